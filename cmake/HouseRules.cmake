@@ -1,0 +1,31 @@
+# Flags every target of ours carries. Float results must match across builds, so no contraction
+# into fused multiply-adds and no fast-math anywhere (tests and benchmarks included).
+add_library(game_flags INTERFACE)
+target_compile_options(game_flags INTERFACE
+  -Wall -Wextra -Werror
+  -ffp-contract=off
+  -fno-fast-math
+)
+
+add_compile_options(-ffp-contract=off)
+
+if(GAME_SANITIZE)
+  # GCC's "undefined" set leaves out float-cast-overflow; add it. Division by zero in floats is
+  # relied on (IEEE infinities), so float-divide-by-zero stays off.
+  set(GAME_SAN_FLAGS -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${GAME_SAN_FLAGS})
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+if(GAME_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# game_module(NAME SOURCES... [DEPS targets...]): one library target per area.
+function(game_module name)
+  cmake_parse_arguments(GM "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
+  add_library(${name} STATIC ${GM_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${GM_DEPS} ${GM_SYSTEM_DEPS} PRIVATE game_flags)
+endfunction()
