@@ -22,10 +22,17 @@ if(GAME_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# game_module(NAME SOURCES... [DEPS targets...]): one library target per area.
+# game_module(NAME SOURCES... [DEPS targets...] [SYSTEM_DEPS libs...]): one library target per area.
+# An area with no sources yet is an interface target, so its dependants can already name it.
 function(game_module name)
   cmake_parse_arguments(GM "" "" "SOURCES;DEPS;SYSTEM_DEPS" ${ARGN})
-  add_library(${name} STATIC ${GM_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${GM_DEPS} ${GM_SYSTEM_DEPS} PRIVATE game_flags)
+  if(GM_SOURCES)
+    add_library(${name} STATIC ${GM_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${GM_DEPS} ${GM_SYSTEM_DEPS} PRIVATE game_flags)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${GM_DEPS} ${GM_SYSTEM_DEPS})
+  endif()
 endfunction()
