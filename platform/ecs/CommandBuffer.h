@@ -57,17 +57,23 @@ void RemapPayload(void* obj, const EntityRemap& remap) {
 }
 
 template <class T>
+constexpr auto RemapFor() -> void (*)(void*, const EntityRemap&) {
+    if constexpr (HasEntityRefs<T>) return &RemapPayload<T>;
+    else return nullptr;
+}
+
+template <class T>
 inline constexpr PayloadOps ComponentPayloadOps{
     [](void* dst, void* src) { *static_cast<T*>(dst) = std::move(*static_cast<T*>(src)); },
     std::is_trivially_destructible_v<T> ? nullptr : +[](void* obj) { static_cast<T*>(obj)->~T(); },
-    HasEntityRefs<T> ? &RemapPayload<T> : nullptr,
+    RemapFor<T>(),
 };
 
 template <class T>
 inline constexpr PayloadOps ElementPayloadOps{
     [](void* storage, void* src) { static_cast<BufferStorage<T>*>(storage)->Items.push_back(std::move(*static_cast<T*>(src))); },
     std::is_trivially_destructible_v<T> ? nullptr : +[](void* obj) { static_cast<T*>(obj)->~T(); },
-    HasEntityRefs<T> ? &RemapPayload<T> : nullptr,
+    RemapFor<T>(),
 };
 
 struct CommandHeader {

@@ -148,7 +148,7 @@ public:
     bool IsEmpty() { return Count() == 0; }
     void ToEntityArray(std::vector<Entity>& out) {
         out.clear();
-        ForEach([&](Entity e) { out.push_back(e); });
+        ForEach([&](Entity e, auto&&...) { out.push_back(e); });
     }
     // The first matching entity, or Null.
     Entity First() {
