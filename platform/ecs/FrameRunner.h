@@ -76,6 +76,8 @@ public:
     void RunInitialization() { Initialization_->Update(); }
     void RunSimulation() { Simulation_->Update(); }
     void RunPresentation() { Presentation_->Update(); }
+    // The engine's fixed-step callbacks: run right before each pass of the fixed-step group.
+    void SetBeforeFixedStep(FixedStepGroup::Hook hook) { Steps_.FixedStep->SetBeforeStep(std::move(hook)); }
     // Starts the engine clock's next frame (when the world has one), then runs the three phases.
     void RunFrame();
 
