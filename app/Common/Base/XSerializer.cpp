@@ -1,0 +1,173 @@
+#include "app/Common/Base/XSerializer.h"
+
+#include <fmt/format.h>
+
+#include "app/Debug/Dbg.h"
+
+namespace app {
+
+namespace serializer_detail {
+
+XStatus CountTooLarge(std::string_view where, size_t count, bool utf8Bytes) {
+    std::string text =
+        utf8Bytes ? fmt::format("netSerializer write {0}: a string of {1} UTF-8 bytes does not fit its 16-bit count "
+                                "(at most 65535)",
+                                where, count)
+                  : fmt::format("netSerializer write {0}: {1} elements do not fit the 16-bit count (at most 65535)",
+                                where, count);
+    Dbg::LogError(text);
+    return XStatus::Failure(std::move(text));
+}
+
+XStatus NullValue(std::string_view where) {
+    return XStatus::Failure(fmt::format("netSerializer write {0}: null value", where));
+}
+
+XStatus JsonFailure(std::string_view what) { return XStatus::Failure(std::string(what)); }
+
+std::string DecodeUtf8(std::span<const uint8_t> bytes) {
+    static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+    std::string text;
+    text.reserve(bytes.size());
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const uint8_t b = bytes[i];
+        if (b < 0x80) {
+            text.push_back(static_cast<char>(b));
+            ++i;
+            continue;
+        }
+        // The length of the sequence and the range its second byte must fall in; anything else is
+        // ill-formed and its longest valid prefix becomes one replacement character.
+        size_t length = 0;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            length = 3;
+            if (b == 0xE0) lo = 0xA0;
+            if (b == 0xED) hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            length = 4;
+            if (b == 0xF0) lo = 0x90;
+            if (b == 0xF4) hi = 0x8F;
+        }
+        if (length == 0) {
+            text.append(Replacement);
+            ++i;
+            continue;
+        }
+        size_t good = 1;
+        while (good < length && i + good < n) {
+            const uint8_t c = bytes[i + good];
+            const uint8_t min = good == 1 ? lo : 0x80;
+            const uint8_t max = good == 1 ? hi : 0xBF;
+            if (c < min || c > max) break;
+            ++good;
+        }
+        if (good == length) {
+            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+        } else {
+            text.append(Replacement);
+        }
+        i += good;
+    }
+    return text;
+}
+
+}  // namespace serializer_detail
+
+XStatus XSerializer::WriteRaw(const void* data, size_t size) {
+    if (size == 0) return XStatus::Success();
+    if (static_cast<int64_t>(size) > MaxBytes) {
+        return serializer_detail::CountTooLarge("bytes", size, false);
+    }
+    auto written = WriteBytes(std::span<const uint8_t>(static_cast<const uint8_t*>(data), size), 0,
+                              static_cast<int32_t>(size));
+    return written.Status();
+}
+
+XStatus XSerializer::WriteCount(size_t count, std::string_view where, bool utf8Bytes) {
+    if (count > static_cast<size_t>(MaxCount)) return serializer_detail::CountTooLarge(where, count, utf8Bytes);
+    return WriteFixed(static_cast<uint16_t>(count));
+}
+
+XStatus XSerializer::WriteString(std::string_view value, std::string_view where) {
+    if (auto s = WriteCount(value.size(), where, true); !s) return s;
+    return WriteRaw(value.data(), value.size());
+}
+
+XStatus XSerializer::WriteSerializer(const XSerializer& other) {
+    std::vector<Fragment> fragments;
+    auto buffer = other.GetBuffer(fragments);
+    if (!buffer) return buffer.Status();
+    for (const Fragment& f : fragments) {
+        if (f.begin < 0 || f.length <= 0 || static_cast<size_t>(f.begin) + static_cast<size_t>(f.length) > buffer.Value().size()) {
+            continue;
+        }
+        if (auto s = WriteRaw(buffer.Value().data() + f.begin, static_cast<size_t>(f.length)); !s) return s;
+    }
+    return XStatus::Success();
+}
+
+XStatus XSerializer::ReadInto(std::span<uint8_t> target) {
+    auto read = ReadBytes(target, static_cast<int32_t>(target.size()));
+    return read.Status();
+}
+
+XStatus XSerializer::ReadString(std::string& value) {
+    uint16_t count = 0;
+    if (auto s = ReadFixed(count); !s) return s;
+    if (count == 0) {
+        value.clear();
+        return XStatus::Success();
+    }
+    auto bytes = ReadBytes(count);
+    if (!bytes) return bytes.Status();
+    if (!bytes.Value()) return XStatus::Failure(std::string(SerializerErrors::IndexOverflow));
+    value = serializer_detail::DecodeUtf8(*bytes.Value());
+    return XStatus::Success();
+}
+
+XStatus XSerializer::ReadByteArray(std::optional<std::vector<uint8_t>>& value) {
+    int32_t length = 0;
+    if (auto s = ReadFixed(length); !s) return s;
+    if (length == 0) {
+        value.emplace();
+        return XStatus::Success();
+    }
+    // A negative length, or one whose bytes are all missing, reads as no array.
+    auto bytes = ReadBytes(length);
+    if (!bytes) return bytes.Status();
+    value = std::move(bytes.Value());
+    return XStatus::Success();
+}
+
+XResult<uint16_t> XSerializer::ReadUShort() { return Read<uint16_t>(); }
+XResult<uint32_t> XSerializer::ReadUInt() { return Read<uint32_t>(); }
+XResult<uint8_t> XSerializer::Readbyte() { return Read<uint8_t>(); }
+
+XResult<std::optional<std::vector<uint8_t>>> XSerializer::PeekBytes(int32_t peekLen) {
+    auto start = readPosition();
+    if (!start) return start.Status();
+    auto result = ReadBytes(peekLen);
+    (void)readPosition(start.Value());
+    return result;
+}
+
+XResult<int32_t> XSerializer::PeekBytes(std::span<uint8_t> bytes, int32_t peekLen) {
+    int32_t position = 0;
+    return PeekBytes(bytes, position, peekLen);
+}
+
+XResult<int32_t> XSerializer::PeekBytes(std::span<uint8_t> bytes, int32_t& position, int32_t peekLen) {
+    auto start = readPosition();
+    if (!start) return start.Status();
+    auto result = ReadBytes(bytes, peekLen);
+    position = readPosition().Value();
+    (void)readPosition(start.Value());
+    return result;
+}
+
+}  // namespace app
