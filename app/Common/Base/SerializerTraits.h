@@ -18,6 +18,8 @@
 
 #include "app/Common/Base/DateTime.h"
 #include "platform/engine/VectorTypes.h"
+#include "platform/reflect/Containers.h"
+#include "platform/reflect/Reflect.h"
 
 namespace app {
 class XSerializer;
@@ -58,6 +60,12 @@ struct VectorOf : std::false_type {};
 template <typename E, typename A>
 struct VectorOf<std::vector<E, A>> : std::true_type {
     using Element = E;
+    static constexpr bool IsList = false;
+};
+template <typename E>
+struct VectorOf<platform::reflect::List<E>> : std::true_type {
+    using Element = E;
+    static constexpr bool IsList = true;
 };
 // Arrays and lists share one form: a 16-bit count, then the elements.
 template <typename T>
@@ -69,6 +77,8 @@ template <typename K, typename V, typename C, typename A>
 struct MapOf<std::map<K, V, C, A>> : std::true_type {};
 template <typename K, typename V, typename H, typename E, typename A>
 struct MapOf<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+template <typename K, typename V>
+struct MapOf<platform::reflect::Dictionary<K, V>> : std::true_type {};
 template <typename T>
 concept Dictionary = MapOf<T>::value;
 
@@ -104,6 +114,34 @@ const auto& Deref(const T& value) {
     return *value;
 }
 
+// Adds a read entry; false when the key is already there.
+template <typename M, typename K, typename V>
+bool AddEntry(M& map, K&& key, V&& value) {
+    if constexpr (requires { map.Add(std::forward<K>(key), std::forward<V>(value)); }) {
+        return map.Add(std::forward<K>(key), std::forward<V>(value));
+    } else {
+        return map.emplace(std::forward<K>(key), std::forward<V>(value)).second;
+    }
+}
+
+template <typename T>
+concept Record = platform::reflect::Record<T>;
+
+// A type that carries the JSON-object marker itself is stored as its JSON text.
+template <typename T>
+concept JsonObjectRecord = Record<T> && platform::reflect::HasJsonObjectMarker<T>();
+
+// What a null field is written as: a one-element array for an array, else a new default value.
+template <typename U>
+U NullFieldDefault() {
+    if constexpr (VectorOf<U>::value) {
+        if constexpr (!VectorOf<U>::IsList) return U(1);
+        else return U{};
+    } else {
+        return U{};
+    }
+}
+
 template <typename T>
 concept Serializer = std::derived_from<T, XSerializer>;
 
@@ -130,7 +168,9 @@ std::string TypeName() {
         return std::string(std::is_signed_v<T> ? "int" : "uint") + std::to_string(sizeof(T) * 8) + "_t";
     else if constexpr (std::is_same_v<T, DateTime>) return "app::DateTime";
     else if constexpr (ByteArray<T>) return "std::vector<uint8_t>";
-    else if constexpr (ElementArray<T>) return "std::vector<" + TypeName<typename VectorOf<T>::Element>() + ">";
+    else if constexpr (ElementArray<T>)
+        return std::string(VectorOf<T>::IsList ? "platform::reflect::List<" : "std::vector<") +
+               TypeName<typename VectorOf<T>::Element>() + ">";
     else if constexpr (Nullable<T>) return TypeName<typename NullableOf<T>::Value>();
     else return std::string(CompilerTypeName<T>());
 }

@@ -23,6 +23,10 @@ XStatus NullValue(std::string_view where) {
     return XStatus::Failure(fmt::format("netSerializer write {0}: null value", where));
 }
 
+void WarnNullField(std::string_view typeName, std::string_view fieldName) {
+    Dbg::LogWarning(fmt::format("netSerializer write {0} {1} null obj", typeName, fieldName));
+}
+
 XStatus JsonFailure(std::string_view what) { return XStatus::Failure(std::string(what)); }
 
 std::string DecodeUtf8(std::span<const uint8_t> bytes) {

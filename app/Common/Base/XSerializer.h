@@ -18,6 +18,8 @@
 #include "app/Common/Base/SerializerErrors.h"
 #include "app/Common/Base/SerializerTraits.h"
 #include "app/Common/Base/XStatus.h"
+#include "platform/reflect/JsonMapping.h"
+#include "platform/reflect/Reflect.h"
 
 namespace app {
 
@@ -126,6 +128,11 @@ private:
     XStatus ReadJsonText(std::string& text) { return ReadString(text); }
 
     template <typename T>
+    XStatus WriteFields(const T& record);
+    template <typename T>
+    XStatus ReadFields(T& record);
+
+    template <typename T>
     XStatus ReadFixed(T& value);
     template <typename T>
     XStatus WriteFixed(T value);
@@ -142,6 +149,7 @@ namespace serializer_detail {
 XStatus CountTooLarge(std::string_view where, size_t count, bool utf8Bytes);
 XStatus NullValue(std::string_view where);
 XStatus JsonFailure(std::string_view what);
+void WarnNullField(std::string_view typeName, std::string_view fieldName);
 // UTF-8 text with every ill-formed sequence replaced by U+FFFD, as a UTF-8 decoder gives it.
 std::string DecodeUtf8(std::span<const uint8_t> bytes);
 }  // namespace serializer_detail
@@ -248,6 +256,16 @@ XStatus XSerializer::WriteValue(const T& value, std::string_view where) {
     } else if constexpr (Nullable<T>) {
         if (IsNull(value)) return NullValue(where);
         return WriteValue(Deref(value), where);
+    } else if constexpr (JsonObjectRecord<T>) {
+        std::string text;
+        try {
+            text = platform::reflect::ToJson(value).dump();
+        } catch (const std::exception& ex) {
+            return JsonFailure(ex.what());
+        }
+        return WriteJsonText(std::move(text), where);
+    } else if constexpr (Record<T>) {
+        return WriteFields(value);
     } else {
         return XStatus::Failure(std::string(SerializerErrors::InvalidType) + TypeName<T>());
     }
@@ -263,8 +281,42 @@ XResult<T> XSerializer::Read() {
 template <typename TType, typename TObj>
     requires std::is_class_v<TObj>
 XStatus XSerializer::Read(TObj& object) {
-    (void)object;
-    return XStatus::Failure(std::string(SerializerErrors::TypeError));
+    using Type = std::conditional_t<std::is_void_v<TType>, TObj, TType>;
+    if constexpr (serializer_detail::Record<Type> && std::is_base_of_v<Type, TObj>) {
+        return ReadFields<Type>(static_cast<Type&>(object));
+    } else {
+        (void)object;
+        return XStatus::Failure(std::string(SerializerErrors::TypeError));
+    }
+}
+
+template <typename T>
+XStatus XSerializer::WriteFields(const T& record) {
+    using namespace serializer_detail;
+    XStatus status;
+    platform::reflect::ForEachField(record, [&](const auto& field, const auto& value) {
+        if (!status) return;
+        using M = typename std::decay_t<decltype(field)>::Type;
+        if constexpr (Nullable<M>) {
+            if (IsNull(value)) {
+                WarnNullField(TypeName<M>(), field.Name);
+                status = WriteValue(NullFieldDefault<typename NullableOf<M>::Value>(), field.Name);
+                return;
+            }
+        }
+        status = WriteValue(value, field.Name);
+    });
+    return status;
+}
+
+template <typename T>
+XStatus XSerializer::ReadFields(T& record) {
+    XStatus status;
+    platform::reflect::ForEachField(record, [&](const auto&, auto& value) {
+        if (!status) return;
+        status = ReadValue(value);
+    });
+    return status;
 }
 
 template <typename T>
@@ -318,7 +370,7 @@ XStatus XSerializer::ReadValue(T& value) {
             typename T::mapped_type item{};
             if (auto s = ReadValue(key); !s) return s;
             if (auto s = ReadValue(item); !s) return s;
-            if (!items.emplace(std::move(key), std::move(item)).second) {
+            if (!AddEntry(items, std::move(key), std::move(item))) {
                 return XStatus::Failure("duplicate key in dictionary " + TypeName<T>());
             }
         }
@@ -328,6 +380,21 @@ XStatus XSerializer::ReadValue(T& value) {
         if (auto s = ReadFixed(value.x); !s) return s;
         if (auto s = ReadFixed(value.y); !s) return s;
         return ReadFixed(value.z);
+    } else if constexpr (JsonObjectRecord<T>) {
+        std::string text;
+        if (auto s = ReadJsonText(text); !s) return s;
+        platform::reflect::Json json;
+        try {
+            json = platform::reflect::Json::parse(text);
+        } catch (const std::exception& ex) {
+            return JsonFailure(ex.what());
+        }
+        if (!platform::reflect::FromJson(json, value)) {
+            return XStatus::Failure("netSerializer read: the JSON text does not fit " + TypeName<T>());
+        }
+        return XStatus::Success();
+    } else if constexpr (Record<T>) {
+        return ReadFields(value);
     } else if constexpr (Nullable<T>) {
         using U = typename NullableOf<T>::Value;
         if constexpr (std::is_same_v<T, std::optional<U>>) {
