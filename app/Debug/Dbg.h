@@ -1,6 +1,7 @@
 // The logging facade of the whole system. Texts with "{0}"-style placeholders are formatted with
 // {fmt}; a text without arguments is written as it stands (some contain literal braces). A bad
-// format never throws: the raw text is logged instead.
+// format, or one whose widths would make a line unboundedly long, never throws: the raw text is
+// logged instead.
 #pragma once
 
 #include <concepts>
