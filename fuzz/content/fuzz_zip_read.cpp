@@ -1,12 +1,15 @@
-// Any bytes opened as an archive: entries are read or skipped, never trusted. Each input is also
-// laid over a valid archive, so short runs reach past the directory into entry data.
+// Any bytes read as the text archive into a cache: entries are read or skipped, never trusted.
+// Each input is also laid over a valid archive, so short runs reach past the directory into
+// entry data.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <vector>
 
+#include "app/Resource/XResource.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/archive/ZipWriter.h"
+#include "platform/engine/EngineLog.h"
 
 namespace {
 
@@ -18,6 +21,11 @@ void Check(std::span<const uint8_t> bytes) {
     uint64_t total = 0;
     for (const auto& entry : result.Entries) total += entry.Data.size();
     if (total > kCap || (!result.Ok && !result.Entries.empty())) std::abort();
+    static platform::engine::LogCapture quiet;
+    app::XResource::TextCache cache;
+    const bool ok = app::XResource::ReadArchiveInto(bytes, cache, "fuzz");
+    if (!ok && !cache.empty()) std::abort();
+    quiet.Clear();
 }
 
 const std::vector<uint8_t>& Sample() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Utility/FileHelper.h"
@@ -173,7 +174,7 @@ TEST(FileHelperDecode, Utf8Readers) {
 }
 
 TEST(FileHelperFiles, WholeFilesAndTheirErrors) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "filehelper_test";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("filehelper_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "t.tab").string();
     {
