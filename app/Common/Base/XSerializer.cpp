@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/Debug/Dbg.h"
+#include "app/Utility/TextCodec.h"
 
 namespace app {
 
@@ -28,57 +29,6 @@ void WarnNullField(std::string_view typeName, std::string_view fieldName) {
 }
 
 XStatus JsonFailure(std::string_view what) { return XStatus::Failure(std::string(what)); }
-
-std::string DecodeUtf8(std::span<const uint8_t> bytes) {
-    static constexpr std::string_view Replacement = "\xEF\xBF\xBD";
-    std::string text;
-    text.reserve(bytes.size());
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const uint8_t b = bytes[i];
-        if (b < 0x80) {
-            text.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        // The length of the sequence and the range its second byte must fall in; anything else is
-        // ill-formed and its longest valid prefix becomes one replacement character.
-        size_t length = 0;
-        uint8_t lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        }
-        if (length == 0) {
-            text.append(Replacement);
-            ++i;
-            continue;
-        }
-        size_t good = 1;
-        while (good < length && i + good < n) {
-            const uint8_t c = bytes[i + good];
-            const uint8_t min = good == 1 ? lo : 0x80;
-            const uint8_t max = good == 1 ? hi : 0xBF;
-            if (c < min || c > max) break;
-            ++good;
-        }
-        if (good == length) {
-            text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-        } else {
-            text.append(Replacement);
-        }
-        i += good;
-    }
-    return text;
-}
 
 }  // namespace serializer_detail
 
@@ -130,7 +80,7 @@ XStatus XSerializer::ReadString(std::string& value) {
     auto bytes = ReadBytes(count);
     if (!bytes) return bytes.Status();
     if (!bytes.Value()) return XStatus::Failure(std::string(SerializerErrors::IndexOverflow));
-    value = serializer_detail::DecodeUtf8(*bytes.Value());
+    value = SanitizeUtf8(*bytes.Value());
     return XStatus::Success();
 }
 

@@ -150,8 +150,6 @@ XStatus CountTooLarge(std::string_view where, size_t count, bool utf8Bytes);
 XStatus NullValue(std::string_view where);
 XStatus JsonFailure(std::string_view what);
 void WarnNullField(std::string_view typeName, std::string_view fieldName);
-// UTF-8 text with every ill-formed sequence replaced by U+FFFD, as a UTF-8 decoder gives it.
-std::string DecodeUtf8(std::span<const uint8_t> bytes);
 }  // namespace serializer_detail
 
 // ---------------------------------------------------------------------------------------------
