@@ -30,6 +30,9 @@ public:
     bool Write(std::string_view fileName, std::span<const uint8_t> bytes) const;
     // Deletes the file when it exists ("remove:" + the path is logged).
     bool Write(std::string_view fileName, std::nullptr_t) const;
+    bool Write(std::string_view fileName, const Bytes& bytes) const {
+        return Write(fileName, std::span<const uint8_t>(bytes));
+    }
     bool Write(std::string_view fileName, const std::optional<Bytes>& bytes) const {
         return bytes ? Write(fileName, std::span<const uint8_t>(*bytes)) : Write(fileName, nullptr);
     }
