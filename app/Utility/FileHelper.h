@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +48,20 @@ public:
     static std::string GetTableTextFromFile(const std::string& fileName);
 
     // --- Plain file utilities of the device stores.
+
+    // How OpenWriter opens a file: CreateNew fails when it exists, Create makes or truncates it,
+    // Open needs it and writes from its start, OpenOrCreate makes it when missing and writes from
+    // its start, Truncate needs it and empties it, Append makes it when missing and writes at its
+    // end.
+    enum class FileMode { CreateNew = 1, Create, Open, OpenOrCreate, Truncate, Append };
+
+    // A UTF-8 text reader over the file's text decoded from encoding (an iconv name; UTF-8 when
+    // empty), a leading byte-order mark dropped; null with the error "OpenTextReaderError : " and
+    // the reason logged.
+    static std::unique_ptr<std::istream> OpenReader(const std::string& path, std::string_view encoding = {});
+    // A UTF-8 text writer over the file opened with mode; null with the error
+    // "OpenTextWriterError : " and the reason logged.
+    static std::unique_ptr<std::ostream> OpenWriter(const std::string& path, FileMode mode);
 
     // The whole file, or nullopt with `error` set: "Reading more than 2GB with this call is not
     // supported" for a larger file, "Unexpected end of stream" when it ends early, else the

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "app/Utility/FileHelper.h"
+#include "app/Debug/Dbg.h"
 #include "app/Utility/TextCodec.h"
 
 namespace app {
@@ -114,6 +118,68 @@ std::string FileHelper::GetTextUTF8(const std::string& path) {
     std::optional<Bytes> bytes = ReadAllBytes(path, error);
     if (!bytes) return "";
     return SanitizeUtf8(*bytes);
+}
+
+std::unique_ptr<std::istream> FileHelper::OpenReader(const std::string& path, std::string_view encoding) {
+    std::string error;
+    std::optional<Bytes> bytes = ReadAllBytes(path, error);
+    if (!bytes) {
+        Dbg::LogError("OpenTextReaderError : " + error);
+        return nullptr;
+    }
+    std::string name(encoding.empty() ? std::string_view("UTF-8") : encoding);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string text;
+    if (upper == "UTF-8" || upper == "UTF8") {
+        std::span<const uint8_t> view(*bytes);
+        if (view.size() >= 3 && view[0] == 0xEF && view[1] == 0xBB && view[2] == 0xBF) view = view.subspan(3);
+        text = SanitizeUtf8(view);
+    } else {
+        const size_t unit = upper.starts_with("UTF-16") || upper.starts_with("UCS-2") ? 2 : 1;
+        std::optional<std::string> converted = ConvertToUtf8(*bytes, name.c_str(), unit, error);
+        if (!converted) {
+            Dbg::LogError("OpenTextReaderError : " + error);
+            return nullptr;
+        }
+        text = std::move(*converted);
+        if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+    }
+    return std::make_unique<std::istringstream>(std::move(text));
+}
+
+std::unique_ptr<std::ostream> FileHelper::OpenWriter(const std::string& path, FileMode mode) {
+    std::error_code ec;
+    const bool exists = fs::exists(path, ec);
+    auto fail = [&](const std::string& why) -> std::unique_ptr<std::ostream> {
+        Dbg::LogError("OpenTextWriterError : " + why + ": " + path);
+        return nullptr;
+    };
+    std::ios::openmode how = std::ios::binary | std::ios::out;
+    switch (mode) {
+        case FileMode::CreateNew:
+            if (exists) return fail("the file already exists");
+            how |= std::ios::trunc;
+            break;
+        case FileMode::Create: how |= std::ios::trunc; break;
+        case FileMode::Open:
+            if (!exists) return fail("the file does not exist");
+            how |= std::ios::in;
+            break;
+        case FileMode::OpenOrCreate:
+            how |= exists ? std::ios::in : std::ios::trunc;
+            break;
+        case FileMode::Truncate:
+            if (!exists) return fail("the file does not exist");
+            how |= std::ios::trunc;
+            break;
+        case FileMode::Append: how |= std::ios::app; break;
+        default: return fail("unknown file mode");
+    }
+    errno = 0;
+    auto stream = std::make_unique<std::ofstream>(path, how);
+    if (!stream->is_open()) return fail(errno != 0 ? std::strerror(errno) : "cannot open");
+    return stream;
 }
 
 bool FileHelper::ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Utility/FileHelper.h"
+#include "platform/engine/EngineLog.h"
 
 namespace app {
 namespace {
@@ -66,6 +67,52 @@ TEST_F(FileHelperFilesTest, ReplaceFileLeavesOnlyTheNewFile) {
     fs::create_directory(Root + "/dir");
     EXPECT_FALSE(FileHelper::ReplaceFile(Root + "/dir", bytes, error));
     EXPECT_EQ(std::distance(fs::directory_iterator(Root), fs::directory_iterator()), 2);
+}
+
+TEST_F(FileHelperFilesTest, TextReadersDecodeTheirEncoding) {
+    Put("u8", "\xEF\xBB\xBFline1\nline2");
+    auto reader = FileHelper::OpenReader(Root + "/u8");
+    ASSERT_TRUE(reader);
+    std::string line;
+    std::getline(*reader, line);
+    EXPECT_EQ(line, "line1");
+    std::getline(*reader, line);
+    EXPECT_EQ(line, "line2");
+    Put("u16", std::string("\x2D\x4E\x0A\x00", 4));
+    auto wide = FileHelper::OpenReader(Root + "/u16", "UTF-16LE");
+    ASSERT_TRUE(wide);
+    std::getline(*wide, line);
+    EXPECT_EQ(line, "中");
+
+    platform::engine::LogCapture cap;
+    EXPECT_FALSE(FileHelper::OpenReader(Root + "/none"));
+    EXPECT_FALSE(FileHelper::OpenReader(Root + "/u8", "NO-SUCH-ENCODING"));
+    ASSERT_EQ(cap.Count(platform::engine::LogLevel::Error), 2u);
+    EXPECT_EQ(cap.Texts(platform::engine::LogLevel::Error)[0].rfind("OpenTextReaderError : ", 0), 0u);
+}
+
+TEST_F(FileHelperFilesTest, TextWritersFollowTheirMode) {
+    using Mode = FileHelper::FileMode;
+    auto read = [&](const std::string& name) {
+        std::ifstream in(Root + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    { *FileHelper::OpenWriter(Root + "/w", Mode::Create) << "hello"; }
+    EXPECT_EQ(read("w"), "hello");
+    { *FileHelper::OpenWriter(Root + "/w", Mode::Append) << "!"; }
+    EXPECT_EQ(read("w"), "hello!");
+    { *FileHelper::OpenWriter(Root + "/w", Mode::Open) << "J"; }
+    EXPECT_EQ(read("w"), "Jello!");
+    { *FileHelper::OpenWriter(Root + "/w", Mode::OpenOrCreate) << "Y"; }
+    EXPECT_EQ(read("w"), "Yello!");
+    { *FileHelper::OpenWriter(Root + "/w", Mode::Truncate) << "x"; }
+    EXPECT_EQ(read("w"), "x");
+    platform::engine::LogCapture cap;
+    EXPECT_FALSE(FileHelper::OpenWriter(Root + "/w", Mode::CreateNew));
+    EXPECT_FALSE(FileHelper::OpenWriter(Root + "/none", Mode::Open));
+    EXPECT_FALSE(FileHelper::OpenWriter(Root + "/no/dir", Mode::Create));
+    ASSERT_EQ(cap.Count(platform::engine::LogLevel::Error), 3u);
+    EXPECT_EQ(cap.Texts(platform::engine::LogLevel::Error)[0].rfind("OpenTextWriterError : ", 0), 0u);
 }
 
 TEST(FileHelperStoreName, OnlyNamesInsideTheFolderPass) {
