@@ -30,12 +30,19 @@ struct Bag : Item {
     REFLECT_DERIVED(Bag, Item, tags, items, counts, extra, mark, ratio)
 };
 
+struct Tree {
+    std::string label;
+    std::vector<Tree> kids;
+    REFLECT_RECORD(Tree, label, kids)
+};
+
 struct Save {
     uint16_t version = 0;
+    Tree tree;
     Bag bag;
     std::vector<Bag> history;
     std::map<int32_t, std::string> names;
-    REFLECT_RECORD(Save, version, bag, history, names)
+    REFLECT_RECORD(Save, version, tree, bag, history, names)
 };
 
 }  // namespace fuzz_persist

@@ -24,6 +24,10 @@ XStatus NullValue(std::string_view where) {
     return XStatus::Failure(fmt::format("netSerializer write {0}: null value", where));
 }
 
+XStatus TooDeep(std::string_view where) {
+    return XStatus::Failure(fmt::format("netSerializer: {0} is nested more than 200 levels deep", where));
+}
+
 void WarnNullField(std::string_view typeName, std::string_view fieldName) {
     Dbg::LogWarning(fmt::format("netSerializer write {0} {1} null obj", typeName, fieldName));
 }

@@ -109,10 +109,21 @@ protected:
     XSerializer& operator=(const XSerializer&) = default;
 
 private:
+    // Nested collections and records deeper than this fail instead of exhausting the stack (a
+    // record type that holds a list of itself could otherwise be nested as deep as the data goes).
+    static constexpr int32_t MaxDepth = 200;
+    template <typename T>
+    static constexpr bool IsCompound = serializer_detail::ElementArray<T> || serializer_detail::Dictionary<T> ||
+                                       serializer_detail::Record<T> || serializer_detail::Nullable<T>;
+
     template <typename T>
     XStatus WriteValue(const T& value, std::string_view where);
     template <typename T>
+    XStatus WriteValueOf(const T& value, std::string_view where);
+    template <typename T>
     XStatus ReadValue(T& value);
+    template <typename T>
+    XStatus ReadValueOf(T& value);
 
     XStatus WriteRaw(const void* data, size_t size);
     XStatus WriteCount(size_t count, std::string_view where, bool utf8Bytes);
@@ -142,12 +153,14 @@ private:
     std::array<uint8_t, 2> Scratch2_{};
     std::array<uint8_t, 4> Scratch4_{};
     std::array<uint8_t, 1> Scratch1_{};
+    int32_t Depth_ = 0;
 };
 
 namespace serializer_detail {
 // Error results that also go to the log: an oversized count names the field or type involved.
 XStatus CountTooLarge(std::string_view where, size_t count, bool utf8Bytes);
 XStatus NullValue(std::string_view where);
+XStatus TooDeep(std::string_view where);
 XStatus JsonFailure(std::string_view what);
 void WarnNullField(std::string_view typeName, std::string_view fieldName);
 }  // namespace serializer_detail
@@ -207,6 +220,32 @@ XStatus XSerializer::WriteObject(const T& value) {
 
 template <typename T>
 XStatus XSerializer::WriteValue(const T& value, std::string_view where) {
+    if constexpr (IsCompound<T>) {
+        if (Depth_ >= MaxDepth) return serializer_detail::TooDeep(where);
+        ++Depth_;
+        XStatus status = WriteValueOf(value, where);
+        --Depth_;
+        return status;
+    } else {
+        return WriteValueOf(value, where);
+    }
+}
+
+template <typename T>
+XStatus XSerializer::ReadValue(T& value) {
+    if constexpr (IsCompound<T>) {
+        if (Depth_ >= MaxDepth) return serializer_detail::TooDeep(serializer_detail::TypeName<T>());
+        ++Depth_;
+        XStatus status = ReadValueOf(value);
+        --Depth_;
+        return status;
+    } else {
+        return ReadValueOf(value);
+    }
+}
+
+template <typename T>
+XStatus XSerializer::WriteValueOf(const T& value, std::string_view where) {
     using namespace serializer_detail;
     if constexpr (std::is_enum_v<T>) {
         return WriteValue(static_cast<std::underlying_type_t<T>>(value), where);
@@ -318,7 +357,7 @@ XStatus XSerializer::ReadFields(T& record) {
 }
 
 template <typename T>
-XStatus XSerializer::ReadValue(T& value) {
+XStatus XSerializer::ReadValueOf(T& value) {
     using namespace serializer_detail;
     if constexpr (std::is_same_v<T, std::string>) {
         return ReadString(value);

@@ -65,6 +65,11 @@ struct Empty {
     REFLECT_RECORD(Empty)
 };
 
+struct Node {
+    std::vector<Node> children;
+    REFLECT_RECORD(Node, children)
+};
+
 template <typename T>
 Bytes Serialize(const T& value) {
     BufferWriter w;
@@ -196,4 +201,24 @@ TEST(XSerializerRecords, OversizedFieldNamesTheField) {
     EXPECT_NE(s.Error().find("name"), std::string::npos) << s.Error();
     EXPECT_EQ(w.available(), 0);
     ASSERT_EQ(cap.Count(LogLevel::Error), 1u);
+}
+
+TEST(XSerializerRecords, DeepNestingFailsInsteadOfExhaustingTheStack) {
+    Bytes deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep.push_back(1);
+        deep.push_back(0);
+    }
+    BufferReader r(deep);
+    auto node = r.Read<Node>();
+    ASSERT_FALSE(node.Ok());
+    EXPECT_NE(node.Error().find("nested"), std::string::npos);
+
+    Bytes shallow = {1, 0, 1, 0, 0, 0};
+    BufferReader s(shallow);
+    auto ok = s.Read<Node>();
+    ASSERT_TRUE(ok.Ok()) << ok.Error();
+    ASSERT_EQ(ok.Value().children.size(), 1u);
+    EXPECT_EQ(ok.Value().children[0].children.size(), 1u);
+    EXPECT_EQ(Serialize(ok.Value()), shallow);
 }
