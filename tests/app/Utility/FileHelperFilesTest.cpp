@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,25 @@ TEST_F(FileHelperFilesTest, ReplaceFileLeavesOnlyTheNewFile) {
     fs::create_directory(Root + "/dir");
     EXPECT_FALSE(FileHelper::ReplaceFile(Root + "/dir", bytes, error));
     EXPECT_EQ(std::distance(fs::directory_iterator(Root), fs::directory_iterator()), 2);
+}
+
+TEST_F(FileHelperFilesTest, ReplaceFileFailingHalfWayKeepsTheOldFile) {
+    Put("f", "old");
+    // The file-size limit stops the write after 100 of its bytes.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const bool replaced = FileHelper::ReplaceFile(Root + "/f", Bytes(1000, 'n'), error);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(replaced);
+    EXPECT_NE(error.find("(write)"), std::string::npos) << error;
+    std::ifstream in(Root + "/f");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(Root), fs::directory_iterator()), 1);
 }
 
 TEST_F(FileHelperFilesTest, TextReadersDecodeTheirEncoding) {

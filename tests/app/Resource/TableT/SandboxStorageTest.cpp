@@ -72,7 +72,6 @@ TEST_F(SandboxStorageTest, NamesThatLeaveTheFolderAreRefused) {
 TEST_F(SandboxStorageTest, ClearEmptiesThePersistentFolder) {
     ASSERT_TRUE(store.Write("Tables/a.tab", Bytes{1}));
     ASSERT_TRUE(LocalStorage::Write("k", "v"));
-    SandboxStorage::getInstance();
     store.Clear();
     EXPECT_TRUE(StoreFolder::Names(folder.Root).empty());
     EXPECT_TRUE(fs::is_directory(folder.Root));
