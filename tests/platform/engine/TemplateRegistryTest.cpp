@@ -210,3 +210,23 @@ TEST(TemplateRegistry, ATooDeepTreeIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplateRegistry, TheDemoContentsDescriptionsLoadCleanly) {
+    platform::engine::Engine e;
+    platform::engine::LogCapture log;
+    EXPECT_GT(e.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates"), 0u);
+    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u);
+    EXPECT_NE(e.Templates().Find("Common/Shadow.prefab"), nullptr);
+}
+
+TEST(TemplateRegistry, AMissingFileOrFolderIsLogged) {
+    platform::engine::Engine e;
+    platform::engine::LogCapture log;
+    EXPECT_EQ(e.Templates().LoadDescriptionFile("/nonexistent/t.json"), 0u);
+    EXPECT_EQ(e.Templates().LoadDescriptionFolder("/nonexistent"), 0u);
+    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 2u);
+}
+
+}  // namespace
