@@ -132,10 +132,18 @@ TEST(TemplateRegistry, TemplatesGetNoCallbacksTheirCopiesDo) {
     enginetest::Journal j;
     SceneObject& root = e.Templates().Create("Tests/Live.prefab", "T");
     root.AddComponent<enginetest::CallbackRecorder>(&j);
+    e.CreateObject("Child", &root.GetTransform()).AddComponent<enginetest::CallbackRecorder>(&j);
+    SceneObject& off = e.CreateObject("Off", &root.GetTransform());
+    off.SetActive(false);
+    off.AddComponent<enginetest::CallbackRecorder>(&j);
     e.RunFrame();
     EXPECT_TRUE(j.empty());
     e.Instantiate(root);
-    EXPECT_THAT(j, ElementsAre("T.OnCreate", "T.OnEnable"));
+    EXPECT_THAT(j, ElementsAre("T.OnCreate", "T.OnEnable", "Child.OnCreate", "Child.OnEnable"));
+    j.clear();
+    e.RunFrame();
+    EXPECT_THAT(j, ElementsAre("T.Start", "Child.Start", "T.FixedUpdate", "Child.FixedUpdate", "T.Update",
+                               "Child.Update", "T.LateUpdate", "Child.LateUpdate"));
 }
 
 TEST(TemplateRegistry, InstantiateUnderAParent) {
