@@ -66,7 +66,6 @@ protected:
 private:
     friend class Engine;
     friend class SceneObject;
-    friend class CallbackRunner;
 
     SceneObject* Object_ = nullptr;
     std::shared_ptr<LifeToken> Life_ = std::make_shared<LifeToken>();
