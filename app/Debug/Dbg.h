@@ -102,6 +102,9 @@ public:
     static void LogColorDebug(std::string_view message, platform::engine::Color color);
     static std::string ColorHex(platform::engine::Color color);
 
+    // A desktop has no in-game console of the platform: lines already reach stderr.
+    static void InitDebugConsole() {}
+
     // Kept for callers that log memory figures on phones; does nothing here.
     static void LogMemoryLog(std::string_view) {}
 
