@@ -76,6 +76,17 @@ std::optional<engine::float3> Marshal<engine::float3>::From(const ScriptValue& v
     return engine::float3(x.ToFloat(), y.ToFloat(), z.ToFloat());
 }
 
+std::optional<engine::Color> Marshal<engine::Color>::From(const ScriptValue& v, std::string& error) {
+    const ScriptObject* obj = v.AsObject();
+    if (obj) {
+        ScriptValue r = obj->Get("r"), g = obj->Get("g"), b = obj->Get("b"), a = obj->Get("a");
+        if (r.IsNumber() && g.IsNumber() && b.IsNumber() && (a.IsUndefined() || a.IsNumber()))
+            return engine::Color{r.ToFloat(), g.ToFloat(), b.ToFloat(), a.IsUndefined() ? 1.0f : a.ToFloat()};
+    }
+    error = "expected a colour {r, g, b, a}";
+    return std::nullopt;
+}
+
 std::optional<ScriptObject> Marshal<ScriptObject>::From(const ScriptValue& v, std::string& error) {
     if (v.IsNullish()) return ScriptObject();
     if (!v.IsObject()) {

@@ -71,6 +71,15 @@ struct Marshal<engine::float3> {
     }
 };
 
+// A colour: an object with numeric r, g and b, and a optional (1 when left out).
+template <>
+struct Marshal<engine::Color> {
+    static std::optional<engine::Color> From(const ScriptValue& v, std::string& error);
+    static ScriptValue To(engine::Color c) {
+        return NumberRecord{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
+    }
+};
+
 template <>
 struct Marshal<ScriptObject> {
     static std::optional<ScriptObject> From(const ScriptValue& v, std::string& error);
