@@ -8,11 +8,12 @@
 namespace app {
 
 // Over the engine's routine and running-routine types (RoutineT is what a routine body returns,
-// HandleT what starting it gives back).
+// HandleT what starting it gives back). A started routine has been handed over to its runner,
+// so stopping names the running routine.
 template <typename RoutineT, typename HandleT>
 struct BasicGlobalCoroutine {
     static inline std::function<HandleT(RoutineT)> StartCoroutine;
-    static inline std::function<void(RoutineT)> StopCoroutine;
+    static inline std::function<void(const HandleT&)> StopCoroutine;
 };
 
 }  // namespace app
