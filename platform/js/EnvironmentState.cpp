@@ -60,6 +60,11 @@ JSObject* NewNative(JSContext* cx, EnvironmentState& env, const NativeFunction& 
 
 }  // namespace
 
+void JobPreparer::invoke(JS::HandleObject global, Closure& closure) {
+    JSAutoRealm realm(Env->Cx, global);
+    if (!closure(Env->Cx)) Env->ReportPending("script job");
+}
+
 ScriptObject EnvironmentState::Wrap(JS::HandleObject obj) {
     std::shared_ptr<ObjectEntry> found;
     std::erase_if(Objects, [&](const std::weak_ptr<ObjectEntry>& weak) {

@@ -34,8 +34,16 @@ struct NativeSlot {
     NativeFunction Fn;
 };
 
+// Runs the engine's own deferred work (a job that throws outside any promise) in our realm and
+// reports what it throws, instead of the engine aborting for want of a preparer.
+struct JobPreparer : ::js::ScriptEnvironmentPreparer {
+    EnvironmentState* Env = nullptr;
+    void invoke(JS::HandleObject global, Closure& closure) override;
+};
+
 struct EnvironmentState {
     JSContext* Cx = nullptr;
+    JobPreparer Preparer;
     std::unique_ptr<JS::PersistentRootedObject> GlobalRoot;
     JS::Realm* OuterRealm = nullptr;
     bool RealmEntered = false;

@@ -30,18 +30,21 @@ using detail::EnvironmentState;
 struct EngineProcess {
     bool Ok = false;
     EngineProcess() : Ok(JS_Init()) {}
-    ~EngineProcess() {
-        if (Ok) JS_ShutDown();
-    }
+    ~EngineProcess();
 };
+
+// The engine allows one context per thread; the environment is main-thread only.
+bool environmentAlive = false;
+
+// An environment still alive at exit keeps the engine up: shutting down under it would crash.
+EngineProcess::~EngineProcess() {
+    if (Ok && !environmentAlive) JS_ShutDown();
+}
 
 bool EngineStarted() {
     static EngineProcess process;
     return process.Ok;
 }
-
-// The engine allows one context per thread; the environment is main-thread only.
-bool environmentAlive = false;
 
 std::string StringPrivate(JSContext* cx, JS::HandleValue v) {
     if (!v.isString()) return {};
@@ -150,6 +153,8 @@ std::unique_ptr<JsEnvironment> JsEnvironment::Create(std::vector<std::shared_ptr
         return nullptr;
     }
     JS_SetContextPrivate(cx, &s);
+    s.Preparer.Env = &s;
+    ::js::SetScriptEnvironmentPreparer(cx, &s.Preparer);
     static const JSClass globalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr,
                                         nullptr, nullptr};
     JS::RealmOptions realmOptions;
