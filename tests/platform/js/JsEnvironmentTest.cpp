@@ -101,6 +101,7 @@ TEST_F(JsEnvironmentTest, ModuleErrorsAreLoggedWithFileAndLine) {
         {"throws", "scripts/throws.mjs", "export const a = 1;\nthrow new RangeError('bad module');\n", "module eval: scripts/throws.mjs:2: RangeError: bad module"},
         {"missing", "scripts/missing.mjs", "import { x } from './nope.mjs';\n", "module link: Error: module not found: 'scripts/nope.mjs' imported from 'scripts/missing.mjs'"},
         {"climbs", "scripts/climbs.mjs", "import { x } from '../../x.mjs';\n", "module link: Error: module path '../../x.mjs' imported from 'scripts/climbs.mjs' climbs"},
+        {"bad utf-8", "scripts/utf8.mjs", "export const a = 1;\nexport const b = '\xff';\n", "module load: scripts/utf8.mjs:2: SyntaxError"},
         {"no default", "scripts/nodefault.mjs", "export const a = 1;\n", "module 'scripts/nodefault.mjs' has no default export function"},
         {"await throws", "scripts/await.mjs", "await null;\nthrow new Error('late');\n", "module eval: scripts/await.mjs:2: Error: late"},
     };
@@ -201,11 +202,11 @@ TEST_F(JsEnvironmentTest, ValuesCrossBothWays) {
               "undefined:undefined object:null boolean:true number:7 number:0.25 string:\"héros\" "
               "object:[\"a\",\"b\"] object:{\"Type\":0,\"Param1\":1.5,\"Param2\":-2,\"Param3\":0,\"Param4\":4} "
               "object:{\"func\":\"f\",\"args\":[1,\"x\"]}");
-    // Bad JSON text fails the call with a log line instead of crashing.
+    // Bad JSON text and malformed UTF-8 fail the call with a log line instead of crashing.
     LogCapture log;
-    ScriptValue bad = JsonText{"{nope"};
-    EXPECT_FALSE(fn.Call(std::span(&bad, 1)));
-    EXPECT_EQ(log.Count(LogLevel::Exception), 1u);
+    const ScriptValue bad[] = {JsonText{"{nope"}, std::string("ab\xff\xfe")};
+    for (const ScriptValue& b : bad) EXPECT_FALSE(fn.Call(std::span(&b, 1)));
+    EXPECT_EQ(log.Count(LogLevel::Exception), 2u);
 }
 
 TEST_F(JsEnvironmentTest, ScriptValuesReachTheHost) {
