@@ -21,7 +21,7 @@ std::string ExceptionText(const ScriptValue& ex) {
     return text;
 }
 
-template <void (*Log)(std::string_view, platform::engine::Color)>
+template <void (*Log)(const std::string&, platform::engine::Color)>
 ScriptValue LogWithColor(NativeCall& call, const char* where) {
     std::string error;
     std::optional<platform::engine::Color> color = Marshal<platform::engine::Color>::From(call.Arg(1), error);
@@ -56,9 +56,9 @@ ClassBinding DbgBinding() {
                       Dbg::LogException(std::string_view(ExceptionText(call.Arg(0))));
                       return ScriptValue();
                   })
-        .Function("LogColor", 2, [](NativeCall& call) { return LogWithColor<&Dbg::LogColor>(call, "Dbg.LogColor"); })
+        .Function("LogColor", 2, [](NativeCall& call) { return LogWithColor<&Dbg::LogColor<std::string>>(call, "Dbg.LogColor"); })
         .Function("LogColorDebug", 2,
-                  [](NativeCall& call) { return LogWithColor<&Dbg::LogColorDebug>(call, "Dbg.LogColorDebug"); })
+                  [](NativeCall& call) { return LogWithColor<&Dbg::LogColorDebug<std::string>>(call, "Dbg.LogColorDebug"); })
         .Function("InitDebugConsole", 0,
                   [](NativeCall&) {
                       Dbg::InitDebugConsole();
