@@ -5,15 +5,14 @@
 
 #include <functional>
 
+#include "platform/engine/Routine.h"
+
 namespace app {
 
-// Over the engine's routine and running-routine types (RoutineT is what a routine body returns,
-// HandleT what starting it gives back). A started routine has been handed over to its runner,
-// so stopping names the running routine.
-template <typename RoutineT, typename HandleT>
-struct BasicGlobalCoroutine {
-    static inline std::function<HandleT(RoutineT)> StartCoroutine;
-    static inline std::function<void(const HandleT&)> StopCoroutine;
+struct GlobalCoroutine {
+    static inline std::function<platform::engine::RoutineHandle(platform::engine::Routine)> StartCoroutine;
+    // A started routine belongs to its runner, so stopping names the running routine.
+    static inline std::function<void(platform::engine::RoutineHandle)> StopCoroutine;
 };
 
 }  // namespace app

@@ -4,7 +4,7 @@ namespace app {
 
 bool InstallScriptBindings(platform::js::JsEnvironment& env) {
     bool ok = true;
-    for (const platform::js::ClassBinding& binding : {DbgBinding(), GameEventCenterBinding(), GameEventBinding()})
+    for (const platform::js::ClassBinding& binding : {DbgBinding(), GameEventCenterBinding(), GameEventBinding(), JSManagerBinding()})
         ok = env.Install(binding) && ok;
     return ok;
 }

@@ -7,9 +7,14 @@
 
 namespace app {
 
+class JavaScriptLauncher;
+
 platform::js::ClassBinding DbgBinding();
 platform::js::ClassBinding GameEventCenterBinding();
 platform::js::ClassBinding GameEventBinding();
+platform::js::ClassBinding JSManagerBinding();
+// The host object handed to the bootstrap module.
+platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 
 // Installs every table as a global object; false when one failed (logged).
 bool InstallScriptBindings(platform::js::JsEnvironment& env);
