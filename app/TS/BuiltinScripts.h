@@ -23,4 +23,7 @@ private:
     static std::map<std::string, std::string, std::less<>>& Assets();
 };
 
+// Registers the demo content's scripts (content/TsProject/output), built into the program.
+void RegisterContentScripts();
+
 }  // namespace app

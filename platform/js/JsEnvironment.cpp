@@ -55,10 +55,10 @@ std::string StringPrivate(JSContext* cx, JS::HandleValue v) {
 
 JSObject* ResolveHook(JSContext* cx, JS::HandleValue referencingPrivate, JS::HandleObject request) {
     auto* state = static_cast<EnvironmentState*>(JS_GetContextPrivate(cx));
-    JS::RootedString spec(cx, JS::GetModuleRequestSpecifier(cx, request));
-    if (!spec) return nullptr;
+    JS::RootedString requested(cx, JS::GetModuleRequestSpecifier(cx, request));
+    if (!requested) return nullptr;
     std::string specifier;
-    if (!state->ToUtf8(spec, specifier)) return nullptr;
+    if (!state->ToUtf8(requested, specifier)) return nullptr;
     std::string referrer = StringPrivate(cx, referencingPrivate);
     std::optional<std::string> path = ResolveModulePath(referrer, specifier);
     if (!path) {
