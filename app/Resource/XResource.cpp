@@ -74,9 +74,10 @@ void XResource::Init(platform::engine::Engine& engine) {
     _inst = platform::engine::RefTo(&object.AddComponent<XResource>());
 }
 
-void XResource::CacheTableZipFromFiles() {
+void XResource::CacheTableZipFromFiles() { CacheTableZipFromFiles(XPath::GetAbPath(XPath::TextZipName)); }
+
+void XResource::CacheTableZipFromFiles(const std::string& shipped) {
     if (XPlatform::isWindowsDebug) return;
-    const std::string shipped = XPath::GetAbPath(XPath::TextZipName);
     std::optional<Bytes> shippedBytes;
     ReadArchiveFile(shipped, ZipTextCachePkg, &shippedBytes);
     FillEffectiveCache(shipped, shippedBytes, false);

@@ -61,8 +61,10 @@ public:
     // updater names (the downloaded one only when its md5 matches), reading a "jar:" location over
     // RequestBytes. Does nothing in desktop debug mode.
     static platform::engine::Routine CacheTableZip();
-    // The same at once, for programs without frames; the shipped archive must be a plain file.
+    // The same at once, for programs without frames, from a plain file: the package folder's
+    // archive, or the one a program was told to use.
     static void CacheTableZipFromFiles();
+    static void CacheTableZipFromFiles(const std::string& shipped);
     // Copies every readable entry of the archive bytes into `cache`, replacing entries of the same
     // name and keeping the others. False (cache unchanged) when the bytes are refused as an archive.
     static bool ReadArchiveInto(std::span<const uint8_t> bytes, TextCache& cache, std::string_view path);
