@@ -219,17 +219,22 @@ std::string XResource::GetTextFromZip(std::unique_ptr<platform::archive::ZipArch
     return FileHelper::DecodeText(*bytes);
 }
 
-std::string XResource::CalcMD5CRC(std::span<const uint8_t> bytes) {
+std::string XResource::CalcMD5CRC(std::string_view bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return "";
-    static constexpr char kHex[] = "0123456789abcdef";
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    static constexpr char hex[] = "0123456789abcdef";
     std::string out;
+    out.reserve(length * 2);
     for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 0xF]);
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0x0F]);
     }
     return out;
+}
+
+std::string XResource::CalcMD5CRC(std::span<const uint8_t> bytes) {
+    return CalcMD5CRC(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void XResource::LoadBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError,

@@ -82,6 +82,7 @@ public:
                                       std::string_view resourcePath);
 
     // MD5 of the bytes as 32 lower-case hex digits.
+    static std::string CalcMD5CRC(std::string_view bytes);
     static std::string CalcMD5CRC(std::span<const uint8_t> bytes);
 
     using BytesCallback = std::function<void(Bytes)>;
