@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/Resource/ContentSource.h"
+#include "platform/http/HttpGet.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void PrintUsage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::http::HttpGlobalInit();  // before any thread is started
     std::printf("game %s\n", GAME_VERSION);
     app::ContentSource content;
     for (int i = 1; i < argc; ++i) {
