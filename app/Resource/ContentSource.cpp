@@ -31,6 +31,7 @@ void ContentSource::Apply() const {
         XPath::ReloadRoots();
         return;
     }
+    XPath::RootPath();  // the roots are fixed (and logged) here, before any read
     XResource::CacheTableZipFromFiles(ArchiveFile.empty() ? XPath::GetAbPath(XPath::TextZipName) : ArchiveFile);
 }
 

@@ -1,5 +1,5 @@
 // The demo content packed plain and scrambled reads back, table by table through each record
-// class, exactly as the loose files do.
+// class (the spawn pool through its JSON form), exactly as the loose files do.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "app/Game/RecordCatalogue.h"
 #include "app/Game/XPlatform.h"
+#include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "app/Resource/TableTextSource.h"
 #include "app/Resource/XPath.h"
@@ -39,10 +40,16 @@ std::vector<std::string> DemoTables() {
 // Every row of every table as JSON, with the errors of each load.
 std::map<std::string, std::string> LoadAll(const std::vector<std::string>& names, std::vector<std::string>& errors) {
     TableDatabase::ClearCache();
+    TableJson::Clear();
     std::map<std::string, std::string> rows;
     for (const std::string& name : names) {
         const RecordClass* recordClass = RecordClassForTable(name);
         if (recordClass == nullptr) {
+            // The spawn pool is read by column name, through its JSON form.
+            if (auto json = TableJson::LoadTable(name)) {
+                rows[name] = json->dump();
+                continue;
+            }
             errors.push_back("no record class for " + name);
             continue;
         }
@@ -83,6 +90,7 @@ TEST(TableArchiveRoundTrip, EveryDemoTableReadsTheSameFromEveryArchive) {
     }
     XResource::ZipTextCache.clear();
     TableDatabase::ClearCache();
+    TableJson::Clear();
 }
 
 }  // namespace
