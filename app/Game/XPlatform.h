@@ -1,4 +1,4 @@
-// Platform facts of the running application, static for the life of the process.
+// Facts about the platform the game runs on.
 #pragma once
 
 #include "platform/reflect/ReflectEnum.h"
@@ -7,7 +7,9 @@ namespace app {
 
 REFLECT_ENUM_VALUES(EPlatform, (Editor, 1), (EditorBundles, 2), (Standalone, 3), (Android, 4), (Ios, 5), (WebGL, 6))
 
-struct XPlatform {
+// Header-only, so the content readers below the game layer can read the flags too.
+class XPlatform {
+public:
     using EPlatform = app::EPlatform;
     // 0 (no platform) until start-up sets it.
     static inline EPlatform Platform = static_cast<EPlatform>(0);

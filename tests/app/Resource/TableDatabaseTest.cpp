@@ -241,7 +241,8 @@ TEST(TableDatabase, CacheTypedViewsAndReplacementTexts) {
     cap.Clear();
     EXPECT_FALSE(TableDatabase::Load<Row>("Test/Missing"));
     EXPECT_EQ(cap.Texts(LogLevel::Error),
-              (std::vector<std::string>{"GetTextResource failed:Tables/Test/Missing.tab", "配置表不存在:Test/Missing"}));
+              (std::vector<std::string>{"读取配置表缓存失败:Tables/Test/Missing.tab filename:Tables_Test_Missing.tab",
+                                        "GetTextResource failed:Tables/Test/Missing.tab", "配置表不存在:Test/Missing"}));
     TableDatabase::ClearTextCache();
     TableDatabase::UnLoadAll();
 }
