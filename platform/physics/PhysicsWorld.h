@@ -49,6 +49,18 @@ public:
     // Colliders that pass `filter` and lie within `radius` of `center`, by distance, then index.
     bool OverlapSphere(engine::float3 center, float radius, const CollisionFilter& filter,
                        std::vector<DistanceHit>& hits) const;
+    // The same overlap without a list or an order: every hit is handed to `visitor` as Box2D's tree
+    // reports it. For callers that reduce the hits to one under an order of their own (the nearest
+    // by distance, then index), which then costs no sort.
+    class OverlapVisitor {
+    public:
+        virtual void Visit(const DistanceHit& hit) = 0;
+
+    protected:
+        ~OverlapVisitor() = default;
+    };
+    void VisitOverlaps(engine::float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const;
+
     // Box2D's exact fixture ray cast. A ray that starts inside a collider does not hit it.
     bool CastRay(const RaycastInput& input, CastHit& closest) const;                 // first by fraction, then index
     bool CastRay(const RaycastInput& input, std::vector<CastHit>& hits) const;       // by fraction, then index

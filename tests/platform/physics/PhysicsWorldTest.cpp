@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -217,6 +218,24 @@ TEST_F(PhysicsQueries, OverlapByDistanceThenIndexWithClosestPoints) {
     EXPECT_FALSE(world.OverlapSphere({7.999f, 0, 0}, 1.5f, {0xFFFFFFFFu, 32, 0}, hits));
     EXPECT_TRUE(hits.empty());
     EXPECT_FALSE(world.OverlapSphere({NAN, 0, 0}, 1, kAll, hits));
+}
+
+TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) {
+    struct Collect final : PhysicsWorld::OverlapVisitor {
+        std::vector<DistanceHit> Hits;
+        void Visit(const DistanceHit& hit) override { Hits.push_back(hit); }
+    } visited;
+    std::vector<DistanceHit> listed;
+    world.OverlapSphere({1, 1, 0}, 20, kAll, listed);
+    world.VisitOverlaps({1, 1, 0}, 20, kAll, visited);
+    ASSERT_EQ(visited.Hits.size(), listed.size());
+    std::sort(visited.Hits.begin(), visited.Hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
+        return a.Distance < b.Distance || (a.Distance == b.Distance && a.Entity.Index < b.Entity.Index);
+    });
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(visited.Hits[i].Entity, listed[i].Entity);
+        EXPECT_EQ(visited.Hits[i].Position, listed[i].Position);
+    }
 }
 
 TEST_F(PhysicsQueries, RaysFirstAndAll) {
