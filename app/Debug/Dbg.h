@@ -1,6 +1,7 @@
 // The logging facade of the whole system. Texts with "{0}"-style placeholders are formatted with
 // {fmt}; a text without arguments is written as it stands (some contain literal braces). A bad
-// format never throws: the raw text is logged instead.
+// format, or one whose widths would make a line unboundedly long, never throws: the raw text is
+// logged instead.
 #pragma once
 
 #include <concepts>
@@ -97,9 +98,17 @@ public:
     static void LogException(const std::exception& ex);
     static void LogException(std::string_view text);
 
-    // "<color=RRGGBB>message</color>", alpha ignored.
-    static void LogColor(std::string_view message, platform::engine::Color color);
-    static void LogColorDebug(std::string_view message, platform::engine::Color color);
+    // "<color=RRGGBB>message</color>", alpha ignored; each digit pair is the component clamped to
+    // 0..1 and rounded to the nearest of 0..255.
+    template <typename T>
+    static void LogColor(const T& message, platform::engine::Color color) {
+        WriteColor(dbg_detail::MessageText(message), color);
+    }
+    // LogColor in a debug build; nothing otherwise.
+    template <typename T>
+    static void LogColorDebug(const T& message, platform::engine::Color color) {
+        if (IsDebugBuild) LogColor(message, color);
+    }
     static std::string ColorHex(platform::engine::Color color);
 
     // Kept for callers that log memory figures on phones; does nothing here.
@@ -107,6 +116,7 @@ public:
 
 private:
     static void Write(platform::engine::LogLevel level, std::string text);
+    static void WriteColor(std::string_view message, platform::engine::Color color);
 };
 
 }  // namespace app

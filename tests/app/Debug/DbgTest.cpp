@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 using app::Dbg;
 using platform::engine::LogCapture;
 using platform::engine::LogLevel;
@@ -55,6 +58,30 @@ TEST(Dbg, ColourLines) {
     Dbg::LogColorDebug("shown", {0, 0, 1, 1});
     Dbg::IsDebugBuild = false;
     EXPECT_EQ(cap.Texts(LogLevel::Info).back(), "<color=0000FF>shown</color>");
+}
+
+TEST(Dbg, ColourDigitsRoundToNearest) {
+    struct Case { float c; const char* hex; };
+    const Case cases[] = {{0.999f, "FFFFFF"}, {0.2f, "333333"}, {0.0019f, "000000"}, {0.002f, "010101"},
+                          {std::numeric_limits<float>::quiet_NaN(), "000000"}};
+    for (const auto& k : cases) EXPECT_EQ(Dbg::ColorHex({k.c, k.c, k.c, 1}), k.hex) << k.c;
+    LogCapture cap;
+    Dbg::LogColor(12, {0, 1, 0, 1});
+    EXPECT_EQ(cap.Texts(LogLevel::Info).at(0), "<color=00FF00>12</color>");
+}
+
+TEST(Dbg, OversizedOrDynamicSpecsAreLoggedRaw) {
+    LogCapture cap;
+    Dbg::Log("{0:2000000000}", 1);
+    Dbg::Log("{0:.999999f}", 1.5);
+    Dbg::Log("{0:{1}}", 1, 5);
+    Dbg::Log("{0:>8}|{{0}}", 12);
+    auto infos = cap.Texts(LogLevel::Info);
+    ASSERT_EQ(infos.size(), 4u);
+    EXPECT_EQ(infos[0], "{0:2000000000}");
+    EXPECT_EQ(infos[1], "{0:.999999f}");
+    EXPECT_EQ(infos[2], "{0:{1}}");
+    EXPECT_EQ(infos[3], "      12|{0}");
 }
 
 TEST(Dbg, ExceptionsAreLoggedAsExceptions) {
