@@ -37,7 +37,8 @@ public:
     //   4. write position x, y and linear velocity x, y back into `bodies`.
     // A non-finite position, rotation, velocity or damping never reaches Box2D: the body keeps what
     // it had and one error line is written. A mass that is not finite and > 0 counts as mass 1,
-    // with an error line.
+    // with an error line. Box2D caps what velocity moves a body in one step at 2 units (100 units
+    // per second); a position written by the caller is not capped.
     void Step(std::span<BodyState> bodies);
 
     int32_t BodyCount() const;
