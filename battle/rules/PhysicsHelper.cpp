@@ -154,15 +154,15 @@ bool PickEnemy(Pick pick, platform::ecs::Entity attacker, const platform::physic
         platform::ecs::Entity Entity;
         void Visit(const DistanceHit& hit) override {
             const platform::ecs::Entity e{hit.Entity.Index, hit.Entity.Version};
-            if (!Filter.Accept(e) || Bans.IsEnabled(e)) return;
             const platform::engine::float3 d = hit.Position - From;
             const float key = d.x * d.x + d.y * d.y + d.z * d.z;
             const bool better = Mode == Pick::Nearest ? key < Key : key > Key;
-            if (better || (Found && key == Key && e.Index < Entity.Index)) {
-                Key = key;
-                Entity = e;
-                Found = true;
-            }
+            // The key first: the creature lookups are only worth it for a hit that would win.
+            if (!better && !(Found && key == Key && e.Index < Entity.Index)) return;
+            if (!Filter.Accept(e) || Bans.IsEnabled(e)) return;
+            Key = key;
+            Entity = e;
+            Found = true;
         }
     };
     const Candidates filter{attacker, teamId, hitRule, creatures, deads};
