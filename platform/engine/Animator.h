@@ -1,0 +1,60 @@
+// An animation controller as data: declared bool, float and trigger parameters, the state names of
+// its first layer and the state playing. Setting a parameter that is not declared with that type
+// fails (false) and changes nothing, so callers can log it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/Component.h"
+
+namespace platform::engine {
+
+enum class AnimatorParameterType : uint8_t { Bool, Float, Trigger };
+
+struct AnimatorParameter {
+    std::string Name;
+    AnimatorParameterType Type = AnimatorParameterType::Bool;
+    float Value = 0;  // bools and triggers: 0 or 1
+    friend bool operator==(const AnimatorParameter&, const AnimatorParameter&) = default;
+};
+
+class Animator : public Component {
+public:
+    // Declaring again changes the type and the default value.
+    void AddParameter(std::string name, AnimatorParameterType type, float defaultValue = 0);
+    bool HasParameter(std::string_view name, AnimatorParameterType type) const;
+    const std::vector<AnimatorParameter>& Parameters() const { return Parameters_; }
+
+    bool SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    bool SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+    bool SetTrigger(std::string_view name);
+    bool ResetTrigger(std::string_view name);
+    bool IsTriggerSet(std::string_view name) const;
+
+    void AddState(std::string name);
+    bool HasState(std::string_view name) const;
+    const std::vector<std::string>& States() const { return States_; }
+    // Plays the state from its start; false (nothing changes) when the first layer has no such state.
+    bool Play(std::string_view state);
+    const std::string& CurrentState() const { return CurrentState_; }
+    // Seconds since the current state began playing (advanced by the window renderer, 0 headless).
+    float StateTime = 0;
+    // How many times Play switched or restarted a state.
+    uint32_t PlayCount() const { return PlayCount_; }
+
+private:
+    AnimatorParameter* Find(std::string_view name, AnimatorParameterType type);
+    const AnimatorParameter* Find(std::string_view name, AnimatorParameterType type) const;
+
+    std::vector<AnimatorParameter> Parameters_;
+    std::vector<std::string> States_;
+    std::string CurrentState_;
+    uint32_t PlayCount_ = 0;
+};
+
+}  // namespace platform::engine

@@ -1,0 +1,504 @@
+#include "platform/engine/Engine.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <unordered_map>
+
+#include "platform/engine/EngineLog.h"
+#include "platform/engine/FrameList.h"
+
+namespace platform::engine {
+namespace {
+
+// The one place where a callback's exception stops: logged with the object's name, frame goes on.
+template <typename F>
+void Guarded(const Component& c, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        EngineLog::Exception(fmt::format("{} of '{}' threw: {}", callback, c.Object().Name(), e.what()));
+    } catch (...) {
+        EngineLog::Exception(fmt::format("{} of '{}' threw an unknown exception", callback, c.Object().Name()));
+    }
+}
+
+template <typename F>
+void GuardedPhase(const char* phase, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        EngineLog::Exception(fmt::format("{} phase threw: {}", phase, e.what()));
+    } catch (...) {
+        EngineLog::Exception(fmt::format("{} phase threw an unknown exception", phase));
+    }
+}
+
+float3 SafeDivide(float3 a, float3 b) {
+    auto d = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
+    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
+}
+
+}  // namespace
+
+class Engine::CloneMap final : public ReferenceMap {
+public:
+    SceneObject* MapObject(SceneObject* source) const override {
+        auto it = Objects.find(source);
+        return it != Objects.end() ? it->second : source;
+    }
+    Component* MapComponent(Component* source) const override {
+        auto it = Components.find(source);
+        return it != Components.end() ? it->second : source;
+    }
+    std::unordered_map<SceneObject*, SceneObject*> Objects;
+    std::unordered_map<Component*, Component*> Components;
+    std::vector<Component*> Copies;  // in tree order
+};
+
+Engine::Engine(DisplaySettings display) : Display_(display), Scenes_(*this), Templates_(*this) {
+    FixedHook_.Owner = this;
+}
+
+Engine::~Engine() {
+    // Routine frames may hold pointers into components: they go first, without running.
+    Routines_.Clear();
+    Live_.clear();
+    PendingStarts_.clear();
+    Objects_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject& Engine::NewObject(std::string name, bool isTemplate) {
+    Objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(this, std::move(name), isTemplate)));
+    return *Objects_.back();
+}
+
+SceneObject& Engine::CreateObject(std::string name, Transform* parent) {
+    if (parent != nullptr && parent->Object().IsDestroyed()) {
+        EngineLog::Error(fmt::format("CreateObject '{}': parent '{}' is destroyed; made top-level", name,
+                                     parent->Object().Name()));
+        parent = nullptr;
+    }
+    const bool isTemplate = parent != nullptr && parent->Object().IsTemplate();
+    SceneObject& o = NewObject(std::move(name), isTemplate);
+    if (!isTemplate) o.Scene_ = Scenes_.SceneForNewObjects();
+    if (parent != nullptr)
+        Link(o, &parent->Object());
+    else if (!isTemplate)
+        RefreshActive(o);
+    return o;
+}
+
+size_t Engine::ObjectCount() const {
+    return static_cast<size_t>(std::count_if(Objects_.begin(), Objects_.end(), [](const auto& o) {
+        return !o->IsTemplate() && !o->IsDestroyed();
+    }));
+}
+
+std::vector<SceneObject*> Engine::RootObjects(SceneId scene) const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : Objects_)
+        if (!o->IsTemplate() && !o->IsDestroyed() && o->GetTransform().Parent() == nullptr && o->Scene() == scene)
+            out.push_back(o.get());
+    return out;
+}
+
+void Engine::Link(SceneObject& child, SceneObject* parent) {
+    Transform& t = child.Transform_;
+    const SceneId scene = child.Scene();
+    if (t.Parent_ != nullptr) t.Parent_->RemoveChild(&t);
+    if (parent != nullptr) {
+        t.Parent_ = &parent->Transform_;
+        parent->Transform_.Children_.push_back(&t);
+    } else if (!child.IsTemplate_) {
+        child.Scene_ = scene != 0 ? scene : Scenes_.ActiveScene();
+    }
+    if (!child.IsTemplate_) RefreshActive(child);
+}
+
+SceneObject& Engine::CloneTree(const SceneObject& source, CloneMap& map) {
+    SceneObject& o = NewObject(source.Name_, false);
+    o.ActiveSelf_ = source.ActiveSelf_;
+    o.Layer_ = source.Layer_;
+    o.Transform_.LocalPosition_ = source.Transform_.LocalPosition_;
+    o.Transform_.LocalRotation_ = source.Transform_.LocalRotation_;
+    o.Transform_.LocalScale_ = source.Transform_.LocalScale_;
+    map.Objects[const_cast<SceneObject*>(&source)] = &o;
+    for (const auto& c : source.Components_) {
+        if (c->IsDestroyed()) continue;
+        std::unique_ptr<Component> copy = c->Clone_ != nullptr ? c->Clone_(*c) : nullptr;
+        if (copy == nullptr) {
+            EngineLog::Error(fmt::format("Instantiate: a component of '{}' cannot be copied and is left out", source.Name_));
+            continue;
+        }
+        copy->Object_ = &o;
+        copy->Clone_ = c->Clone_;
+        map.Components[c.get()] = copy.get();
+        map.Copies.push_back(copy.get());
+        o.Components_.push_back(std::move(copy));
+    }
+    for (const Transform* child : source.Transform_.Children_) {
+        if (child->Object().IsDestroyed()) continue;
+        SceneObject& c = CloneTree(child->Object(), map);
+        c.Transform_.Parent_ = &o.Transform_;
+        o.Transform_.Children_.push_back(&c.Transform_);
+    }
+    return o;
+}
+
+SceneObject* Engine::Instantiate(const SceneObject& source, Transform* parent, bool worldPositionStays) {
+    return InstantiateImpl(source, parent, worldPositionStays, nullptr, nullptr);
+}
+
+SceneObject* Engine::Instantiate(const SceneObject& source, float3 position, quaternion rotation) {
+    return InstantiateImpl(source, nullptr, false, &position, &rotation);
+}
+
+SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* parent, bool worldPositionStays,
+                                     const float3* position, const quaternion* rotation) {
+    if (source.IsDestroyed()) {
+        EngineLog::Error(fmt::format("Instantiate of '{}': the source is destroyed", source.Name_));
+        return nullptr;
+    }
+    if (parent != nullptr && (parent->Object().IsDestroyed() || parent->Object().IsTemplate())) {
+        EngineLog::Error(fmt::format("Instantiate of '{}': parent '{}' is destroyed or a template", source.Name_,
+                                     parent->Object().Name()));
+        return nullptr;
+    }
+    CloneMap map;
+    SceneObject& root = CloneTree(source, map);
+    for (Component* c : map.Copies) Guarded(*c, "RemapReferences", [&] { c->RemapReferences(map); });
+
+    Transform& t = root.Transform_;
+    if (position != nullptr) {
+        t.LocalPosition_ = *position;
+        t.LocalRotation_ = *rotation;
+    } else if (worldPositionStays) {
+        const Transform& s = source.Transform_;
+        if (parent != nullptr) {
+            t.LocalPosition_ = parent->InverseTransformPoint(s.Position());
+            t.LocalRotation_ = Inverse(parent->Rotation()) * s.Rotation();
+            t.LocalScale_ = SafeDivide(s.LossyScale(), parent->LossyScale());
+        } else {
+            t.LocalPosition_ = s.Position();
+            t.LocalRotation_ = s.Rotation();
+            t.LocalScale_ = s.LossyScale();
+        }
+    }
+    root.Scene_ = Scenes_.SceneForNewObjects();
+    for (Component* c : map.Copies) {
+        c->Registered_ = true;
+        Live_.push_back(c);
+    }
+    if (parent != nullptr)
+        Link(root, &parent->Object());
+    else
+        RefreshActive(root);
+    return &root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Active state and the callbacks that come at once
+
+void Engine::OnAttached(SceneObject& object, Component& component) {
+    if (object.IsTemplate_) return;
+    component.Registered_ = true;
+    Live_.push_back(&component);
+    Activate(component);
+}
+
+void Engine::OnEnabledChanged(Component& component) {
+    if (!component.Registered_) return;
+    if (component.Enabled_)
+        Activate(component);
+    else
+        Deactivate(component);
+}
+
+void Engine::OnActiveChanged(SceneObject& object) {
+    if (!object.IsTemplate_) RefreshActive(object);
+}
+
+void Engine::RefreshActive(SceneObject& root) {
+    // First settle the flags of the whole subtree, then call back: a callback sees a consistent tree.
+    std::vector<SceneObject*> changed;
+    auto settle = [&](auto& self, SceneObject& o, bool parentActive) -> void {
+        const bool now = !o.IsDestroyed() && o.ActiveSelf_ && parentActive;
+        if (now == o.ActiveInHierarchy_) return;  // nothing below changes either
+        o.ActiveInHierarchy_ = now;
+        changed.push_back(&o);
+        for (Transform* c : o.Transform_.Children_) self(self, c->Object(), now);
+    };
+    const Transform* parent = root.Transform_.Parent_;
+    settle(settle, root, parent == nullptr || parent->Object().ActiveInHierarchy_);
+    for (SceneObject* o : changed) {
+        for (size_t i = 0; i < o->Components_.size(); ++i) {
+            Component& c = *o->Components_[i];
+            if (o->ActiveInHierarchy_)
+                Activate(c);
+            else
+                Deactivate(c);
+        }
+    }
+}
+
+void Engine::Activate(Component& c) {
+    if (!c.Registered_ || c.Destroyed_ || !c.Object_->ActiveInHierarchy_) return;
+    if (!c.Created_) {
+        c.Created_ = true;
+        Guarded(c, "OnCreate", [&] { c.OnCreate(); });
+        if (c.Destroyed_ || !c.Object_->ActiveInHierarchy_) return;
+    }
+    if (c.Enabled_ && !c.EnabledNow_) {
+        c.EnabledNow_ = true;
+        Guarded(c, "OnEnable", [&] { c.OnEnable(); });
+    }
+    if (c.EnabledNow_ && !c.Started_) QueueStart(c);
+}
+
+void Engine::Deactivate(Component& c) {
+    if (!c.EnabledNow_) return;
+    c.EnabledNow_ = false;
+    Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+}
+
+void Engine::QueueStart(Component& c) {
+    if (c.StartQueued_) return;
+    c.StartQueued_ = true;
+    PendingStarts_.push_back(&c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction: marked at once, delivered and freed at the end of the frame
+
+void Engine::MarkDestroyed(Component& c) {
+    if (c.Destroyed_) return;
+    c.Destroyed_ = true;
+    c.Life_->Alive = false;
+    Routines_.StopOwnedBy(&c);
+    HasFreeWork_ = true;
+}
+
+void Engine::MarkDestroyed(SceneObject& o) {
+    o.Life_->Alive = false;
+    o.ActiveInHierarchy_ = false;
+    for (auto& c : o.Components_) MarkDestroyed(*c);
+    for (Transform* child : o.Transform_.Children_) MarkDestroyed(child->Object());
+    HasFreeWork_ = true;
+}
+
+void Engine::Destroy(SceneObject* object) {
+    if (object == nullptr || object->IsDestroyed()) return;
+    MarkDestroyed(*object);
+    Transform& t = object->Transform_;
+    if (t.Parent_ != nullptr) t.Parent_->RemoveChild(&t);
+    PendingDestroys_.push_back(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (component == nullptr || component->IsDestroyed()) return;
+    component->Object().RemoveComponent(*component);
+}
+
+void Engine::OnRemoved(Component& component) {
+    MarkDestroyed(component);
+    component.Object_->HasRemovedComponents_ = true;
+    PendingRemovals_.push_back(&component);
+}
+
+void Engine::DeliverDestroy(Component& c) {
+    if (c.DestroyDelivered_) return;
+    c.DestroyDelivered_ = true;
+    if (c.EnabledNow_) {
+        c.EnabledNow_ = false;
+        Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    if (c.Created_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+}
+
+void Engine::DeliverDestroy(SceneObject& o) {
+    if (o.Finished_) return;
+    o.Finished_ = true;
+    for (size_t i = 0; i < o.Components_.size(); ++i) {
+        Component& c = *o.Components_[i];
+        if (!c.DestroyDelivered_ && c.EnabledNow_) {
+            c.EnabledNow_ = false;
+            Guarded(c, "OnDisable", [&] { c.OnDisable(); });
+        }
+    }
+    for (size_t i = 0; i < o.Components_.size(); ++i) {
+        Component& c = *o.Components_[i];
+        if (c.DestroyDelivered_) continue;
+        c.DestroyDelivered_ = true;
+        if (c.Created_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
+    }
+    for (size_t i = 0; i < o.Transform_.Children_.size(); ++i) DeliverDestroy(o.Transform_.Children_[i]->Object());
+}
+
+void Engine::FinishDestroys() {
+    // Destroy callbacks may destroy more; those are delivered in the same step, in rounds.
+    constexpr int kMaxRounds = 64;
+    int round = 0;
+    for (; round < kMaxRounds && (!PendingDestroys_.empty() || !PendingRemovals_.empty()); ++round) {
+        DestroyBatch_.swap(PendingDestroys_);
+        RemovalBatch_.swap(PendingRemovals_);
+        for (SceneObject* o : DestroyBatch_) DeliverDestroy(*o);
+        for (Component* c : RemovalBatch_) {
+            DeliverDestroy(*c);
+            RemovedFrom_.push_back(c->Object_);
+        }
+        DestroyBatch_.clear();
+        RemovalBatch_.clear();
+    }
+    if (round == kMaxRounds && (!PendingDestroys_.empty() || !PendingRemovals_.empty()))
+        EngineLog::Error("End-of-frame destroys: destroy callbacks keep destroying; the rest waits for the next frame");
+    FreeDestroyed();
+}
+
+void Engine::FreeDestroyed() {
+    if (!HasFreeWork_) return;
+    HasFreeWork_ = false;
+    auto delivered = [](const Component* c) { return c->Destroyed_ && c->DestroyDelivered_; };
+    std::erase_if(Live_, delivered);
+    std::erase_if(PendingStarts_, delivered);
+    for (SceneObject* o : RemovedFrom_) {
+        if (!o->HasRemovedComponents_ || o->Finished_) continue;
+        o->HasRemovedComponents_ = false;
+        std::erase_if(o->Components_, [&](const auto& c) { return delivered(c.get()); });
+    }
+    RemovedFrom_.clear();
+    // Destroyed components that were never registered (templates, late attaches) go with their object.
+    std::erase_if(Objects_, [](const auto& o) { return o->Finished_; });
+    for (const Component* c : Live_)
+        if (c->Destroyed_) HasFreeWork_ = true;  // delivery postponed to the next frame
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Engine::RunStarts() {
+    const size_t count = PendingStarts_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *PendingStarts_[i];
+        c.StartQueued_ = false;
+        if (c.Destroyed_ || c.Started_ || !c.EnabledNow_) continue;
+        c.Started_ = true;
+        Guarded(c, "Start", [&] { c.Start(); });
+    }
+    PendingStarts_.erase(PendingStarts_.begin(), PendingStarts_.begin() + static_cast<std::ptrdiff_t>(count));
+}
+
+void Engine::RunFixedUpdates() {
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
+    }
+}
+
+void Engine::RunUpdates() {
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "Update", [&] { c.Update(); });
+    }
+}
+
+void Engine::RunLateUpdates() {
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
+    }
+}
+
+void Engine::RunFrame() {
+    ++Frame_;
+    BeginFrameTime();
+    for (const FrameStep& step : EngineFrameList()) {
+        switch (step.Kind) {
+            case FrameStepKind::SceneLoads: Scenes_.FinishPending(); break;
+            case FrameStepKind::Starts: RunStarts(); break;
+            case FrameStepKind::InitializationPhase:
+                if (Battle_ != nullptr) GuardedPhase("Initialization", [&] { Battle_->Initialization(); });
+                break;
+            case FrameStepKind::SimulationPhase:
+                if (Battle_ != nullptr)
+                    GuardedPhase("Simulation", [&] { Battle_->Simulation(FixedHook_); });
+                else
+                    RunOwnFixedSteps();
+                break;
+            case FrameStepKind::FixedUpdates: break;  // inside the simulation phase, through FixedHook_
+            case FrameStepKind::Updates: RunUpdates(); break;
+            case FrameStepKind::RoutineResumes: Routines_.ResumeAll(); break;
+            case FrameStepKind::LateUpdates: RunLateUpdates(); break;
+            case FrameStepKind::PresentationPhase:
+                if (Battle_ != nullptr) GuardedPhase("Presentation", [&] { Battle_->Presentation(); });
+                break;
+            case FrameStepKind::Destroys: FinishDestroys(); break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Between frames
+
+void Engine::SetResolution(int32_t width, int32_t height, bool fullScreen) {
+    if (width <= 0 || height <= 0) {
+        EngineLog::Error(fmt::format("SetResolution {}x{}: width and height must be positive", width, height));
+        return;
+    }
+    Display_.ScreenWidth = width;
+    Display_.ScreenHeight = height;
+    Display_.FullScreen = fullScreen;
+}
+
+void Engine::SetApplicationFocus(bool hasFocus) {
+    if (Focused_ == hasFocus) return;
+    Focused_ = hasFocus;
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.EnabledNow_ && !c.Destroyed_) Guarded(c, "OnApplicationFocus", [&] { c.OnApplicationFocus(hasFocus); });
+    }
+}
+
+void Engine::SetApplicationPause(bool paused) {
+    if (Paused_ == paused) return;
+    Paused_ = paused;
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.EnabledNow_ && !c.Destroyed_) Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+    }
+}
+
+void Engine::Quit() {
+    if (Quitting_) return;
+    Quitting_ = true;
+    const size_t count = Live_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *Live_[i];
+        if (c.EnabledNow_ && !c.Destroyed_) Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); });
+    }
+    for (SceneObject* o : [&] {
+             std::vector<SceneObject*> roots;
+             for (const auto& obj : Objects_)
+                 if (!obj->IsTemplate() && !obj->IsDestroyed() && obj->GetTransform().Parent() == nullptr)
+                     roots.push_back(obj.get());
+             return roots;
+         }())
+        Destroy(o);
+    FinishDestroys();
+    Routines_.Clear();
+}
+
+}  // namespace platform::engine
+
+// TIME-PENDING
+namespace platform::engine {
+void Engine::BeginFrameTime() { Routines_.SetClock({Frame_, 0, 0}); }
+void Engine::RunOwnFixedSteps() { RunFixedUpdates(); }
+}  // namespace platform::engine

@@ -1,0 +1,137 @@
+// The engine stand-in: owns the scene objects, the scenes, the templates and the routines, and runs
+// the frame list (FrameList.h). Headless and single-threaded: everything here runs on the main
+// thread. A battle world attaches through BattlePhases; without one the loop runs the fixed steps
+// itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/BattlePhases.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/DisplaySettings.h"
+#include "platform/engine/RoutineScheduler.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/TemplateRegistry.h"
+
+namespace platform::engine {
+
+class Engine {
+public:
+    explicit Engine(DisplaySettings display = {});
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    // Tears everything down without callbacks (Quit delivers them).
+    ~Engine();
+
+    // --- scene objects ---
+    // A new, active object: top-level in the current scene, or under parent (a child of a template
+    // is part of that template).
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // A deep copy of source (a template or a live object): names, active flags, layers, transforms,
+    // components with their values and enabled flags, children. Under parent when given; with
+    // worldPositionStays the copy takes the source's world place, otherwise its local values.
+    // Null (logged) when source is destroyed.
+    SceneObject* Instantiate(const SceneObject& source, Transform* parent = nullptr, bool worldPositionStays = false);
+    SceneObject* Instantiate(const SceneObject& source, float3 position, quaternion rotation);
+    // Deferred to the end of the frame (OnDisable, OnDestroy then); lookups fail at once. The
+    // object's children go with it. Destroying twice does nothing.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // Live (not destroyed, not template) objects.
+    size_t ObjectCount() const;
+    // Top-level live objects of a scene, in creation order.
+    std::vector<SceneObject*> RootObjects(SceneId scene) const;
+
+    TemplateRegistry& Templates() { return Templates_; }
+    SceneManager& Scenes() { return Scenes_; }
+    RoutineScheduler& Routines() { return Routines_; }
+
+    // --- display ---
+    const DisplaySettings& Display() const { return Display_; }
+    void SetTargetFrameRate(int32_t framesPerSecond) { Display_.TargetFrameRate = framesPerSecond; }
+    void SetResolution(int32_t width, int32_t height, bool fullScreen);
+
+    // --- the frame ---
+    // Null detaches. The engine does not own the battle.
+    void AttachBattle(BattlePhases* battle) { Battle_ = battle; }
+    void RunFrame();
+    // Frames run so far (the frame being run, inside RunFrame).
+    uint64_t FrameCount() const { return Frame_; }
+
+    // --- between frames ---
+    void SetApplicationFocus(bool hasFocus);
+    void SetApplicationPause(bool paused);
+    // OnApplicationQuit to every active component, then every object is destroyed with its callbacks.
+    void Quit();
+    // Asked by the application (a quit button); the program's loop ends when it sees it.
+    void RequestQuit() { QuitRequested_ = true; }
+    bool QuitRequested() const { return QuitRequested_; }
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class SceneManager;
+    friend class TemplateRegistry;
+    friend class Transform;
+
+    struct FixedHook final : FixedStepHook {
+        Engine* Owner = nullptr;
+        void BeforeFixedStep() override { Owner->RunFixedUpdates(); }
+    };
+    class CloneMap;
+
+    SceneObject& NewObject(std::string name, bool isTemplate);
+    SceneObject* InstantiateImpl(const SceneObject& source, Transform* parent, bool worldPositionStays,
+                                 const float3* position, const quaternion* rotation);
+    SceneObject& CloneTree(const SceneObject& source, CloneMap& map);
+    void Link(SceneObject& child, SceneObject* parent);
+    void OnAttached(SceneObject& object, Component& component);
+    void OnEnabledChanged(Component& component);
+    void OnActiveChanged(SceneObject& object);
+    void OnRemoved(Component& component);
+    void RefreshActive(SceneObject& root);
+    void Activate(Component& component);
+    void Deactivate(Component& component);
+    void QueueStart(Component& component);
+    void MarkDestroyed(SceneObject& object);
+    void MarkDestroyed(Component& component);
+    void DeliverDestroy(SceneObject& object);
+    void DeliverDestroy(Component& component);
+
+    void BeginFrameTime();
+    void RunOwnFixedSteps();
+    void RunStarts();
+    void RunFixedUpdates();
+    void RunUpdates();
+    void RunLateUpdates();
+    // Delivers the pending destroys (also those their callbacks cause) and frees what went.
+    void FinishDestroys();
+    void FreeDestroyed();
+
+    DisplaySettings Display_;
+    RoutineScheduler Routines_;
+    std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too
+    std::vector<Component*> Live_;                        // callback receivers, in creation order
+    std::vector<Component*> PendingStarts_;
+    std::vector<SceneObject*> PendingDestroys_;
+    std::vector<Component*> PendingRemovals_;
+    std::vector<SceneObject*> DestroyBatch_;              // scratch lists, kept to avoid reallocating
+    std::vector<Component*> RemovalBatch_;
+    std::vector<SceneObject*> RemovedFrom_;
+    SceneManager Scenes_;
+    TemplateRegistry Templates_;
+    FixedHook FixedHook_;
+    BattlePhases* Battle_ = nullptr;
+    uint64_t Frame_ = 0;
+    bool HasFreeWork_ = false;
+    bool Focused_ = true;
+    bool Paused_ = false;
+    bool QuitRequested_ = false;
+    bool Quitting_ = false;
+};
+
+}  // namespace platform::engine

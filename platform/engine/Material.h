@@ -1,0 +1,44 @@
+// A material as data: a name, a shader name and named float and colour properties. Renderers share
+// one material until someone gives a renderer its own copy.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/VectorTypes.h"
+
+namespace platform::engine {
+
+class Material {
+public:
+    Material() = default;
+    explicit Material(std::string name, std::string shader = {}) : Name(std::move(name)), Shader(std::move(shader)) {}
+
+    std::string Name;
+    std::string Shader;
+
+    bool HasFloat(std::string_view property) const;
+    // 0 for a property the material does not have.
+    float GetFloat(std::string_view property) const;
+    // Adds the property when the material does not have it yet.
+    void SetFloat(std::string_view property, float value);
+
+    bool HasColor(std::string_view property) const;
+    // Transparent black for a property the material does not have.
+    Color GetColor(std::string_view property) const;
+    void SetColor(std::string_view property, Color value);
+
+    // In the order the properties were first set.
+    const std::vector<std::pair<std::string, float>>& Floats() const { return Floats_; }
+    const std::vector<std::pair<std::string, Color>>& Colors() const { return Colors_; }
+
+    friend bool operator==(const Material&, const Material&) = default;
+
+private:
+    std::vector<std::pair<std::string, float>> Floats_;
+    std::vector<std::pair<std::string, Color>> Colors_;
+};
+
+}  // namespace platform::engine

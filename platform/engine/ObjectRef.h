@@ -1,0 +1,39 @@
+// Weak references to scene objects and components. A scene object or component is destroyed at the
+// end of the frame, but every reference to it fails from the moment it is destroyed; a reference
+// kept across frames is the only safe way to hold one.
+#pragma once
+
+#include <memory>
+
+namespace platform::engine {
+
+// Shared between an engine object and every reference to it; cleared when the object is destroyed.
+struct LifeToken {
+    bool Alive = true;
+};
+
+template <typename T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target, std::shared_ptr<const LifeToken> life) : Target_(target), Life_(std::move(life)) {}
+    template <typename U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Target_(other.Target_), Life_(other.Life_) {}
+
+    // Null once the target is destroyed (or when it never was set).
+    T* Get() const { return (Life_ && Life_->Alive) ? Target_ : nullptr; }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // Two references are equal when they were made for the same target, alive or not.
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Target_ == b.Target_; }
+
+private:
+    template <typename U>
+    friend class Ref;
+    T* Target_ = nullptr;
+    std::shared_ptr<const LifeToken> Life_;
+};
+
+}  // namespace platform::engine

@@ -1,0 +1,60 @@
+#include "platform/engine/SceneObject.h"
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+
+namespace platform::engine {
+
+SceneObject::SceneObject(Engine* engine, std::string name, bool isTemplate)
+    : Engine_(engine), Name_(std::move(name)), IsTemplate_(isTemplate) {}
+
+SceneObject::~SceneObject() {
+    Life_->Alive = false;
+    for (auto& c : Components_) c->Life_->Alive = false;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (ActiveSelf_ == active) return;
+    ActiveSelf_ = active;
+    if (!IsDestroyed()) Engine_->OnActiveChanged(*this);
+}
+
+void SceneObject::SetKeptAlive(bool keep) {
+    if (IsTemplate_) return;
+    KeptAlive_ = keep;
+}
+
+SceneId SceneObject::Scene() const {
+    const SceneObject& root = Transform_.Parent() != nullptr
+                                  ? const_cast<Transform&>(Transform_).Root().Object()
+                                  : *this;
+    return root.KeptAlive_ ? 0 : root.Scene_;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone) {
+    Component& c = *component;
+    c.Object_ = this;
+    c.Clone_ = clone;
+    Components_.push_back(std::move(component));
+    if (IsDestroyed()) {
+        EngineLog::Error("AddComponent on '" + Name_ + "': the object is destroyed");
+        c.Life_->Alive = false;
+        c.Destroyed_ = true;
+        return;
+    }
+    Engine_->OnAttached(*this, c);
+}
+
+void SceneObject::RemoveComponent(Component& component) {
+    if (component.Object_ != this || component.IsDestroyed()) return;
+    Engine_->OnRemoved(component);
+}
+
+std::vector<Component*> SceneObject::Components() const {
+    std::vector<Component*> out;
+    for (const auto& c : Components_)
+        if (!c->IsDestroyed()) out.push_back(c.get());
+    return out;
+}
+
+}  // namespace platform::engine
