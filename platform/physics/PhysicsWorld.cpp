@@ -60,11 +60,14 @@ public:
     }
 };
 
-template <typename Hit>
-void SortByFraction(std::vector<Hit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-        if (a.Fraction != b.Fraction) return a.Fraction < b.Fraction;
-        return a.Entity.Index < b.Entity.Index;
+// Hit order: by a key in [+0, inf) first, then by entity index (one hit per entity and query).
+uint64_t OrderKey(float key, BodyEntity e) {
+    return (uint64_t(std::bit_cast<uint32_t>(key)) << 32) | uint64_t(uint32_t(e.Index) ^ 0x80000000u);
+}
+
+void SortByFraction(std::vector<CastHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const CastHit& a, const CastHit& b) {
+        return OrderKey(a.Fraction, a.Entity) < OrderKey(b.Fraction, b.Entity);
     });
 }
 
@@ -306,38 +309,65 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
-bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFilter& filter,
-                                 std::vector<DistanceHit>& hits) const {
-    hits.clear();
-    if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return false;
-    struct Collect final : b2QueryCallback {
-        float3 Center;
-        float Radius;
-        CollisionFilter Filter;
-        std::vector<DistanceHit>* Hits;
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
-            const ClosestPoint closest = ClosestPointTo(PlaceFixture(fixture), {Center.x, Center.y});
-            const float2 d = float2{Center.x, Center.y} - closest.Point;
-            const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
-            if (distance <= Radius)
-                Hits->push_back({EntityOf(fixture->GetBody()), {closest.Point.x, closest.Point.y, Center.z}, distance});
-            return true;
-        }
-    } collect;
-    collect.Center = center;
-    collect.Radius = radius;
-    collect.Filter = filter;
-    collect.Hits = &hits;
+namespace {
+
+// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat).
+template <typename Sink>
+struct OverlapQuery final : b2QueryCallback {
+    float3 Center;
+    float Radius = 0.0f;
+    CollisionFilter Filter;
+    Sink* Out = nullptr;
+    bool ReportFixture(b2Fixture* fixture) override {
+        if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
+        const ClosestPoint closest = ClosestPointTo(PlaceFixture(fixture), {Center.x, Center.y});
+        const float2 d = float2{Center.x, Center.y} - closest.Point;
+        const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
+        if (distance <= Radius) Out->Add({EntityOf(fixture->GetBody()), {closest.Point.x, closest.Point.y, Center.z}, distance});
+        return true;
+    }
+};
+
+template <typename Sink>
+void RunOverlap(const b2World& world, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
+    if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    OverlapQuery<Sink> query;
+    query.Center = center;
+    query.Radius = radius;
+    query.Filter = filter;
+    query.Out = &sink;
     b2AABB box;
     box.lowerBound.Set(center.x - radius, center.y - radius);
     box.upperBound.Set(center.x + radius, center.y + radius);
-    Impl_->World.QueryAABB(&collect, box);
+    world.QueryAABB(&query, box);
+}
+
+struct ListSink {
+    std::vector<DistanceHit>* Hits;
+    void Add(const DistanceHit& hit) { Hits->push_back(hit); }
+};
+struct VisitorSink {
+    PhysicsWorld::OverlapVisitor* Visitor;
+    void Add(const DistanceHit& hit) { Visitor->Visit(hit); }
+};
+
+}  // namespace
+
+bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFilter& filter,
+                                 std::vector<DistanceHit>& hits) const {
+    hits.clear();
+    ListSink sink{&hits};
+    RunOverlap(Impl_->World, center, radius, filter, sink);
+    // Distances are >= +0, so their bits order like the values: one integer compare per pair.
     std::sort(hits.begin(), hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
-        if (a.Distance != b.Distance) return a.Distance < b.Distance;
-        return a.Entity.Index < b.Entity.Index;
+        return OrderKey(a.Distance, a.Entity) < OrderKey(b.Distance, b.Entity);
     });
     return !hits.empty();
+}
+
+void PhysicsWorld::VisitOverlaps(float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const {
+    VisitorSink sink{&visitor};
+    RunOverlap(Impl_->World, center, radius, filter, sink);
 }
 
 namespace {

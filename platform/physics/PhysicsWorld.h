@@ -37,7 +37,8 @@ public:
     //   4. write position x, y and linear velocity x, y back into `bodies`.
     // A non-finite position, rotation, velocity or damping never reaches Box2D: the body keeps what
     // it had and one error line is written. A mass that is not finite and > 0 counts as mass 1,
-    // with an error line.
+    // with an error line. Box2D caps what velocity moves a body in one step at 2 units (100 units
+    // per second); a position written by the caller is not capped.
     void Step(std::span<BodyState> bodies);
 
     int32_t BodyCount() const;
@@ -49,6 +50,18 @@ public:
     // Colliders that pass `filter` and lie within `radius` of `center`, by distance, then index.
     bool OverlapSphere(engine::float3 center, float radius, const CollisionFilter& filter,
                        std::vector<DistanceHit>& hits) const;
+    // The same overlap without a list or an order: every hit is handed to `visitor` as Box2D's tree
+    // reports it. For callers that reduce the hits to one under an order of their own (the nearest
+    // by distance, then index), which then costs no sort.
+    class OverlapVisitor {
+    public:
+        virtual void Visit(const DistanceHit& hit) = 0;
+
+    protected:
+        ~OverlapVisitor() = default;
+    };
+    void VisitOverlaps(engine::float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const;
+
     // Box2D's exact fixture ray cast. A ray that starts inside a collider does not hit it.
     bool CastRay(const RaycastInput& input, CastHit& closest) const;                 // first by fraction, then index
     bool CastRay(const RaycastInput& input, std::vector<CastHit>& hits) const;       // by fraction, then index

@@ -22,7 +22,6 @@ float2 ToLocal(const PlacedShape& s, float2 p) {
 float2 ToWorldDir(const PlacedShape& s, float2 v) {
     return {s.AxisX.x * v.x - s.AxisX.y * v.y, s.AxisX.y * v.x + s.AxisX.x * v.y};
 }
-float2 ToWorld(const PlacedShape& s, float2 v) { return s.Center + ToWorldDir(s, v); }
 
 // Entry fraction in [0, 1] of the segment start + t * d into the axis-aligned box [lo, hi].
 bool SegmentEntersBox(float2 start, float2 d, float2 lo, float2 hi, float& entry) {
@@ -64,31 +63,6 @@ bool SegmentEntersDisc(float2 start, float2 d, float2 c, float r, float& entry) 
 }
 
 }  // namespace
-
-PlacedShape PlacedShape::Place(const Collider& collider, float2 bodyPosition, float2 bodyAxisX) {
-    PlacedShape s;
-    s.Type = collider.Type();
-    s.AxisX = bodyAxisX;
-    const engine::float3 c = collider.Center();
-    s.Center = bodyPosition + float2{bodyAxisX.x * c.x - bodyAxisX.y * c.y, bodyAxisX.y * c.x + bodyAxisX.x * c.y};
-    s.Radius = collider.Radius();
-    s.HalfExtents = {collider.Size().x * 0.5f, collider.Size().y * 0.5f};
-    return s;
-}
-
-ClosestPoint ClosestPointTo(const PlacedShape& shape, float2 p) {
-    if (shape.Type == ColliderType::Sphere) {
-        const float2 d = p - shape.Center;
-        const float len = Length(d);
-        if (len <= shape.Radius) return {p, true};
-        return {shape.Center + d * (shape.Radius / len), false};
-    }
-    const float2 local = ToLocal(shape, p);
-    const float2 clamped{std::clamp(local.x, -shape.HalfExtents.x, shape.HalfExtents.x),
-                         std::clamp(local.y, -shape.HalfExtents.y, shape.HalfExtents.y)};
-    if (clamped == local) return {p, true};
-    return {ToWorld(shape, clamped), false};
-}
 
 bool SweepDisc(const PlacedShape& shape, float2 start, float2 translation, float radius, float& fraction) {
     const ClosestPoint atStart = ClosestPointTo(shape, start);

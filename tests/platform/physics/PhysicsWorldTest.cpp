@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,24 @@ TEST_F(PhysicsQueries, OverlapByDistanceThenIndexWithClosestPoints) {
     EXPECT_FALSE(world.OverlapSphere({NAN, 0, 0}, 1, kAll, hits));
 }
 
+TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) {
+    struct Collect final : PhysicsWorld::OverlapVisitor {
+        std::vector<DistanceHit> Hits;
+        void Visit(const DistanceHit& hit) override { Hits.push_back(hit); }
+    } visited;
+    std::vector<DistanceHit> listed;
+    world.OverlapSphere({1, 1, 0}, 20, kAll, listed);
+    world.VisitOverlaps({1, 1, 0}, 20, kAll, visited);
+    ASSERT_EQ(visited.Hits.size(), listed.size());
+    std::sort(visited.Hits.begin(), visited.Hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
+        return a.Distance < b.Distance || (a.Distance == b.Distance && a.Entity.Index < b.Entity.Index);
+    });
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(visited.Hits[i].Entity, listed[i].Entity);
+        EXPECT_EQ(visited.Hits[i].Position, listed[i].Position);
+    }
+}
+
 TEST_F(PhysicsQueries, RaysFirstAndAll) {
     std::vector<CastHit> hits;
     const RaycastInput ray{{0, 0, 1}, {20, 0, 1}, {0xFFFFFFFFu, 36, 0}};
@@ -259,6 +279,32 @@ TEST_F(PhysicsQueries, SphereCastFirstTouch) {
     EXPECT_EQ(hits[0].Fraction, 0.0f);
     EXPECT_NEAR(hits[0].Position.y, 0.2f, 1e-6f);
     EXPECT_NEAR(hits[0].SurfaceNormal.y, 1.0f, 1e-5f);
+}
+
+TEST(PhysicsWorld, QueriesFromSeveralThreadsAgreeWithTheSerialRun) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s;
+    for (int i = 0; i < 400; ++i) s.push_back(Static(i, shape, {float(i % 20), float(i / 20), 0}));
+    world.Step(s);
+    auto sweep = [&](int first, std::vector<size_t>& counts) {
+        std::vector<DistanceHit> hits;
+        std::vector<CastHit> casts;
+        for (int q = first; q < first + 200; ++q) {
+            const float3 p{float(q % 17) * 1.1f, float(q % 13) * 1.3f, 0};
+            world.OverlapSphere(p, 2.5f, kAll, hits);
+            world.CastSphere(SphereCastInput{p, p + float3{3, 1, 0}, 0.3f, kAll}, casts);
+            counts.push_back(hits.size() * 1000 + casts.size());
+        }
+    };
+    std::vector<size_t> serial, parallel[4];
+    for (int t = 0; t < 4; ++t) sweep(t * 200, serial);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { sweep(t * 200, parallel[t]); });
+    for (std::thread& t : threads) t.join();
+    std::vector<size_t> joined;
+    for (auto& p : parallel) joined.insert(joined.end(), p.begin(), p.end());
+    EXPECT_EQ(joined, serial);
 }
 
 // FNV-1a over the bits of every position: two worlds fed the same must agree bit for bit.
