@@ -55,7 +55,8 @@ public:
     std::vector<Component*> Copies;  // in tree order
 };
 
-Engine::Engine(DisplaySettings display) : Display_(display), Scenes_(*this), Templates_(*this) {
+Engine::Engine(DisplaySettings display, const WorldClockSettings& clock)
+    : Display_(display), Clock_(clock), Scenes_(*this), Templates_(*this) {
     FixedHook_.Owner = this;
 }
 
@@ -390,6 +391,10 @@ void Engine::RunStarts() {
     PendingStarts_.erase(PendingStarts_.begin(), PendingStarts_.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
+void Engine::RunOwnFixedSteps() {
+    for (uint32_t n = Clock_.TakeFixedSteps(); n > 0; --n) RunFixedUpdates();
+}
+
 void Engine::RunFixedUpdates() {
     const size_t count = Live_.size();
     for (size_t i = 0; i < count; ++i) {
@@ -415,8 +420,8 @@ void Engine::RunLateUpdates() {
 }
 
 void Engine::RunFrame() {
-    ++Frame_;
-    BeginFrameTime();
+    Clock_.BeginFrame();
+    Routines_.SetClock({Clock_.FrameCount(), Clock_.ElapsedTime(), Clock_.UnscaledElapsedTime()});
     for (const FrameStep& step : EngineFrameList()) {
         switch (step.Kind) {
             case FrameStepKind::SceneLoads: Scenes_.FinishPending(); break;
@@ -497,8 +502,3 @@ void Engine::Quit() {
 
 }  // namespace platform::engine
 
-// TIME-PENDING
-namespace platform::engine {
-void Engine::BeginFrameTime() { Routines_.SetClock({Frame_, 0, 0}); }
-void Engine::RunOwnFixedSteps() { RunFixedUpdates(); }
-}  // namespace platform::engine

@@ -16,12 +16,13 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/WorldClock.h"
 
 namespace platform::engine {
 
 class Engine {
 public:
-    explicit Engine(DisplaySettings display = {});
+    explicit Engine(DisplaySettings display = {}, const WorldClockSettings& clock = {});
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     // Tears everything down without callbacks (Quit delivers them).
@@ -49,6 +50,10 @@ public:
     TemplateRegistry& Templates() { return Templates_; }
     SceneManager& Scenes() { return Scenes_; }
     RoutineScheduler& Routines() { return Routines_; }
+    // The frame clock: begun by RunFrame; its fixed steps are taken by the simulation phase (the
+    // battle's, or the engine's own when no battle is attached).
+    WorldClock& Clock() { return Clock_; }
+    const WorldClock& Clock() const { return Clock_; }
 
     // --- display ---
     const DisplaySettings& Display() const { return Display_; }
@@ -60,7 +65,7 @@ public:
     void AttachBattle(BattlePhases* battle) { Battle_ = battle; }
     void RunFrame();
     // Frames run so far (the frame being run, inside RunFrame).
-    uint64_t FrameCount() const { return Frame_; }
+    uint64_t FrameCount() const { return Clock_.FrameCount(); }
 
     // --- between frames ---
     void SetApplicationFocus(bool hasFocus);
@@ -102,7 +107,6 @@ private:
     void DeliverDestroy(SceneObject& object);
     void DeliverDestroy(Component& component);
 
-    void BeginFrameTime();
     void RunOwnFixedSteps();
     void RunStarts();
     void RunFixedUpdates();
@@ -113,6 +117,7 @@ private:
     void FreeDestroyed();
 
     DisplaySettings Display_;
+    WorldClock Clock_;
     RoutineScheduler Routines_;
     std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too
     std::vector<Component*> Live_;                        // callback receivers, in creation order
@@ -126,7 +131,6 @@ private:
     TemplateRegistry Templates_;
     FixedHook FixedHook_;
     BattlePhases* Battle_ = nullptr;
-    uint64_t Frame_ = 0;
     bool HasFreeWork_ = false;
     bool Focused_ = true;
     bool Paused_ = false;

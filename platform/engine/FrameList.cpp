@@ -11,12 +11,12 @@ constexpr std::array<FrameStep, 10> kFrame{{
     {FrameStepKind::Starts, "starts", "Start of every component that became active since the last frame, in creation order", false},
     {FrameStepKind::InitializationPhase, "Initialization phase", "the battle's initialization phase", false},
     {FrameStepKind::SimulationPhase, "Simulation phase", "the battle's simulation phase", false},
-    {FrameStepKind::FixedUpdates, "fixed steps", "per 0.02 s step: FixedUpdate in creation order, then the fixed-step group", true},
+    {FrameStepKind::FixedUpdates, "fixed steps", "per 0.02 s step: FixedUpdate in creation order, then the battle's fixed-step group (no battle: the engine takes the steps)", true},
     {FrameStepKind::Updates, "updates", "Update in creation order", false},
     {FrameStepKind::RoutineResumes, "routine resumes", "routines whose wait is over, in start order", false},
     {FrameStepKind::LateUpdates, "late updates", "LateUpdate in creation order", false},
     {FrameStepKind::PresentationPhase, "Presentation phase", "the battle's presentation phase", false},
-    {FrameStepKind::Destroys, "end-of-frame destroys", "OnDisable then OnDestroy of everything destroyed this frame, in destroy order; then it goes", false},
+    {FrameStepKind::Destroys, "end-of-frame destroys", "OnDisable then OnDestroy of everything destroyed this frame, in destroy order, parents before children; then it goes", false},
 }};
 
 }  // namespace
