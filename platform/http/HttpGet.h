@@ -1,0 +1,60 @@
+// One HTTP(S) GET into memory that the caller advances once per frame without ever blocking.
+// Server certificates and host names are always checked; only http and https are spoken, also
+// on redirects. A dead server ends the request with an error after the named timeouts.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform::http {
+
+// Giving up on a server that does not take the connection.
+inline constexpr long kConnectTimeoutMs = 15000;
+// Giving up on a transfer that has received no byte for this long (whole seconds).
+inline constexpr long kStallTimeoutMs = 30000;
+inline constexpr long kMaxRedirects = 10;
+
+struct HttpTimeouts {
+    long ConnectMs = kConnectTimeoutMs;
+    long StallMs = kStallTimeoutMs;
+};
+
+// Sets the transfer library up for the process; call once before any thread is started.
+// Later calls do nothing.
+void HttpGlobalInit();
+
+class HttpGet {
+public:
+    explicit HttpGet(const std::string& url, HttpTimeouts timeouts = {});
+    ~HttpGet();
+    HttpGet(const HttpGet&) = delete;
+    HttpGet& operator=(const HttpGet&) = delete;
+
+    // Moves the transfer on by what is ready now; true once it is done (also on every later call).
+    bool Poll();
+    bool IsDone() const { return Done_; }
+    // Received bytes over the announced length, 0 while the length is unknown, 1 when done.
+    float Progress() const { return Progress_; }
+    // The response status, 0 before one arrived.
+    long Status() const { return Status_; }
+    // Empty when the request succeeded; a status of 400 or more reads "HTTP <status>".
+    const std::string& Error() const { return Error_; }
+    const std::vector<uint8_t>& Body() const { return Body_; }
+    std::vector<uint8_t> TakeBody() { return std::move(Body_); }
+
+private:
+    struct Handles;
+    void Finish(int curlCode);
+    static size_t OnData(char* data, size_t size, size_t count, void* self);
+
+    std::unique_ptr<Handles> Handles_;
+    std::vector<uint8_t> Body_;
+    std::string Error_;
+    long Status_ = 0;
+    float Progress_ = 0.0f;
+    bool Done_ = false;
+};
+
+}  // namespace platform::http
