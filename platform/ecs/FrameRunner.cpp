@@ -32,9 +32,9 @@ void FixedStepGroup::OnUpdate() {
 }
 
 FrameRunner::FrameRunner(World& world) : World_(&world) {
-    Initialization_ = &world.CreateSystem<SystemGroup>("initialization phase");
-    Simulation_ = &world.CreateSystem<SystemGroup>("simulation phase");
-    Presentation_ = &world.CreateSystem<SystemGroup>("presentation phase");
+    Initialization_ = &world.CreateSystem<EngineGroup>("initialization phase");
+    Simulation_ = &world.CreateSystem<EngineGroup>("simulation phase");
+    Presentation_ = &world.CreateSystem<EngineGroup>("presentation phase");
     auto step = [&](const char* name) { return &world.CreateSystem<EngineStep>(name); };
     auto group = [&](const char* name) { return &world.CreateSystem<EngineGroup>(name); };
     Steps_.BeginInitializationCommands = step("begin-of-initialization command-buffer point");
@@ -70,7 +70,7 @@ void List(const SystemBase& s, int depth, int position, std::string& out) {
     out.append(static_cast<size_t>(depth) * 2, ' ');
     if (position > 0) out += fmt::format("{} ", position);
     out += s.Name();
-    if (s.Kind() == SystemKind::EngineStep) out += " [engine]";
+    if (s.IsEngine()) out += " [engine]";
     if (!s.Needs().empty()) {
         out += " needs ";
         for (size_t i = 0; i < s.Needs().size(); ++i) {

@@ -17,7 +17,7 @@ namespace platform::ecs {
 class WorldClockStep : public SystemBase {
 public:
     explicit WorldClockStep(std::string name = "world clock update")
-        : SystemBase(std::move(name), SystemKind::EngineStep) {}
+        : SystemBase(std::move(name), SystemKind::System, true) {}
 
 protected:
     void OnUpdate() override;
@@ -28,7 +28,7 @@ protected:
 class FixedStepGroup : public SystemGroup {
 public:
     using Hook = std::function<void(uint32_t step)>;
-    explicit FixedStepGroup(std::string name = "fixed-step physics group") : SystemGroup(std::move(name)) {}
+    explicit FixedStepGroup(std::string name = "fixed-step physics group") : SystemGroup(std::move(name), true) {}
     void SetBeforeStep(Hook hook) { BeforeStep_ = std::move(hook); }
     // Passes run in the last frame.
     uint32_t LastStepCount() const { return LastSteps_; }

@@ -22,18 +22,20 @@
 
 namespace platform::ecs {
 
-enum class SystemKind : uint8_t { System, Group, EngineStep };
+enum class SystemKind : uint8_t { System, Group };
 
 class SystemBase {
 public:
-    explicit SystemBase(std::string name = {}, SystemKind kind = SystemKind::System)
-        : Name_(std::move(name)), Kind_(kind) {}
+    explicit SystemBase(std::string name = {}, SystemKind kind = SystemKind::System, bool engine = false)
+        : Name_(std::move(name)), Kind_(kind), Engine_(engine) {}
     virtual ~SystemBase();
     SystemBase(const SystemBase&) = delete;
     SystemBase& operator=(const SystemBase&) = delete;
 
     const std::string& Name() const { return Name_; }
     SystemKind Kind() const { return Kind_; }
+    // The engine's own steps and groups, as opposed to the application's systems.
+    bool IsEngine() const { return Engine_; }
     std::span<const TypeId> Needs() const { return Needs_; }
 
     // The run rule: every need exists on some non-template entity right now.
@@ -73,6 +75,7 @@ private:
     World* World_ = nullptr;
     std::string Name_;
     SystemKind Kind_;
+    bool Engine_;
     std::vector<TypeId> Needs_;
     std::unique_ptr<CommandBuffer> Commands_;
     uint64_t UpdateCount_ = 0;
@@ -80,7 +83,8 @@ private:
 
 class SystemGroup : public SystemBase {
 public:
-    explicit SystemGroup(std::string name = {}) : SystemBase(std::move(name), SystemKind::Group) {}
+    explicit SystemGroup(std::string name = {}, bool engine = false)
+        : SystemBase(std::move(name), SystemKind::Group, engine) {}
     void Add(SystemBase& child) { Children_.push_back(&child); }
     std::span<SystemBase* const> Children() const { return Children_; }
 
@@ -95,7 +99,7 @@ class EngineStep : public SystemBase {
 public:
     using Action = std::function<void(World&)>;
     explicit EngineStep(std::string name, Action action = {})
-        : SystemBase(std::move(name), SystemKind::EngineStep), Action_(std::move(action)) {}
+        : SystemBase(std::move(name), SystemKind::System, true), Action_(std::move(action)) {}
     void SetAction(Action action) { Action_ = std::move(action); }
 
 protected:
@@ -110,7 +114,7 @@ private:
 // An engine group: a slot in the order that engine code may fill with steps.
 class EngineGroup : public SystemGroup {
 public:
-    explicit EngineGroup(std::string name) : SystemGroup(std::move(name)) {}
+    explicit EngineGroup(std::string name) : SystemGroup(std::move(name), true) {}
 };
 
 }  // namespace platform::ecs

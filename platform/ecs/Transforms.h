@@ -46,7 +46,7 @@ struct Child {
 class ParentLinkStep : public SystemBase {
 public:
     explicit ParentLinkStep(std::string name = "parent/child link update")
-        : SystemBase(std::move(name), SystemKind::EngineStep) {}
+        : SystemBase(std::move(name), SystemKind::System, true) {}
 
 protected:
     void OnCreate() override;
@@ -69,7 +69,7 @@ private:
 class WorldMatrixStep : public SystemBase {
 public:
     explicit WorldMatrixStep(std::string name = "world-matrix computation")
-        : SystemBase(std::move(name), SystemKind::EngineStep) {}
+        : SystemBase(std::move(name), SystemKind::System, true) {}
 
 protected:
     void OnCreate() override;
