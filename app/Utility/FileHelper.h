@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +46,45 @@ public:
     static std::optional<Bytes> GetBytesFromFile(const std::string& fileName);
     // DecodeText of the file, or "" when it cannot be read.
     static std::string GetTableTextFromFile(const std::string& fileName);
+
+    // --- Plain file utilities of the device stores.
+
+    // How OpenWriter opens a file: CreateNew fails when it exists, Create makes or truncates it,
+    // Open needs it and writes from its start, OpenOrCreate makes it when missing and writes from
+    // its start, Truncate needs it and empties it, Append makes it when missing and writes at its
+    // end.
+    enum class FileMode { CreateNew = 1, Create, Open, OpenOrCreate, Truncate, Append };
+
+    // A UTF-8 text reader over the file's text decoded from encoding (an iconv name; UTF-8 when
+    // empty), a leading byte-order mark dropped; null with the error "OpenTextReaderError : " and
+    // the reason logged.
+    static std::unique_ptr<std::istream> OpenReader(const std::string& path, std::string_view encoding = {});
+    // A UTF-8 text writer over the file opened with mode; null with the error
+    // "OpenTextWriterError : " and the reason logged.
+    static std::unique_ptr<std::ostream> OpenWriter(const std::string& path, FileMode mode);
+
+    // The whole file, or nullopt with `error` set: "Reading more than 2GB with this call is not
+    // supported" for a larger file, "Unexpected end of stream" when it ends early, else the
+    // system's text.
+    static std::optional<Bytes> ReadAllBytes(const std::string& path, std::string& error);
+    // Every file below the folder, at any depth, whose name ends with extension; a folder's own
+    // files (by name) before those of its sub-folders. Empty when the folder does not exist.
+    static std::vector<std::string> GetFileList(const std::string& directory, std::string_view extension);
+    // The file read as UTF-8 as it is (no unscrambling; a byte-order mark is kept), "" when it
+    // cannot be read.
+    static std::string GetTextUTF8(const std::string& path);
+
+    // Replaces the file with bytes so that it is never seen half written: the bytes go to a
+    // temporary file beside it (TempMarker in its name), which is flushed to the disk and renamed
+    // over the old file. On any failure the old file is as it was, the temporary file is gone and
+    // `error` says why ("Disk full" for a full disk). The folder must exist.
+    static bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
+    // Names holding it are never valid store names, so temporary files cannot meet a stored one.
+    static constexpr std::string_view TempMarker = "\\";
+    // Whether a key or file name of a device store stays inside its folder: not empty, not
+    // absolute, no empty, "." or ".." segment between the "/" separators, no backslash, no NUL.
+    // `error` names the rule broken.
+    static bool CheckStoreName(std::string_view name, std::string& error);
 };
 
 }  // namespace app

@@ -34,8 +34,9 @@ public:
     bool IsDestroyed() const { return Destroyed_; }
     std::shared_ptr<const LifeToken> Life() const { return Life_; }
 
-    // Routines owned by this component: started at once (up to their first wait), resumed once per
-    // frame after the update callbacks, ended when stopped or when this component goes.
+    // Routines owned by this component: started at once (up to their first wait; from inside another
+    // routine, right after that routine's step), resumed once per frame after the update callbacks,
+    // held while the object is inactive, ended when stopped or when this component goes.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
@@ -66,7 +67,6 @@ protected:
 private:
     friend class Engine;
     friend class SceneObject;
-    friend class CallbackRunner;
 
     SceneObject* Object_ = nullptr;
     std::shared_ptr<LifeToken> Life_ = std::make_shared<LifeToken>();

@@ -420,6 +420,11 @@ void Engine::RunLateUpdates() {
 }
 
 void Engine::RunFrame() {
+    if (InFrame_) {
+        EngineLog::Error("RunFrame called from inside a frame; ignored");
+        return;
+    }
+    InFrame_ = true;
     Clock_.BeginFrame();
     Routines_.SetClock({Clock_.FrameCount(), Clock_.ElapsedTime(), Clock_.UnscaledElapsedTime()});
     for (const FrameStep& step : EngineFrameList()) {
@@ -445,6 +450,7 @@ void Engine::RunFrame() {
             case FrameStepKind::Destroys: FinishDestroys(); break;
         }
     }
+    InFrame_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -481,6 +487,12 @@ void Engine::SetApplicationPause(bool paused) {
 }
 
 void Engine::Quit() {
+    if (InFrame_) {
+        // Tearing everything down under a running callback would pull the frame from under it.
+        EngineLog::Warning("Quit called during a frame: recorded as a quit request");
+        RequestQuit();
+        return;
+    }
     if (Quitting_) return;
     Quitting_ = true;
     const size_t count = Live_.size();

@@ -71,6 +71,7 @@ public:
     void SetApplicationFocus(bool hasFocus);
     void SetApplicationPause(bool paused);
     // OnApplicationQuit to every active component, then every object is destroyed with its callbacks.
+    // Between frames only; called from a callback it becomes a quit request.
     void Quit();
     // Asked by the application (a quit button); the program's loop ends when it sees it.
     void RequestQuit() { QuitRequested_ = true; }
@@ -136,6 +137,7 @@ private:
     bool Paused_ = false;
     bool QuitRequested_ = false;
     bool Quitting_ = false;
+    bool InFrame_ = false;
 };
 
 }  // namespace platform::engine

@@ -9,7 +9,9 @@
 //   }
 //
 // A routine belongs to the component that started it (Component::StartRoutine) and is resumed by
-// the engine's RoutineScheduler once per frame, after the update callbacks.
+// the engine's RoutineScheduler once per frame, after the update callbacks. Parameters are kept in
+// the routine, but a lambda's captures are not: a routine made from a capturing lambda must not
+// outlive that lambda.
 #pragma once
 
 #include <coroutine>

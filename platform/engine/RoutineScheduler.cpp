@@ -101,7 +101,8 @@ void RoutineScheduler::Free(uint32_t slot) {
     if (h) h.destroy();
 }
 
-bool RoutineScheduler::Ready(Slot& s) {
+bool RoutineScheduler::Ready(uint32_t slot) {
+    Slot& s = Slots_[slot];
     if (Clock_.Frame <= s.LastStepFrame) return false;
     RoutineWait& w = s.H.promise().Wait;
     switch (w.Kind) {
@@ -112,15 +113,22 @@ bool RoutineScheduler::Ready(Slot& s) {
         case WaitKind::RoutineEnd: return !IsRunning(w.Other);
         case WaitKind::Until: {
             if (!w.Predicate) return true;
+            const Component* owner = s.Owner;
+            // The predicate is user code: it may start routines (the slot table may grow), stop
+            // this one, or throw. It counts as this routine's step for what it starts.
+            bool ready = false;
+            Current_ = slot;
             try {
-                return w.Predicate();
+                ready = w.Predicate();
             } catch (const std::exception& e) {
-                EngineLog::Exception(fmt::format("Routine wait on '{}' threw: {}", OwnerName(s.Owner), e.what()));
+                EngineLog::Exception(fmt::format("Routine wait on '{}' threw: {}", OwnerName(owner), e.what()));
+                Slots_[slot].Stopped = true;
             } catch (...) {
-                EngineLog::Exception(fmt::format("Routine wait on '{}' threw an unknown exception", OwnerName(s.Owner)));
+                EngineLog::Exception(fmt::format("Routine wait on '{}' threw an unknown exception", OwnerName(owner)));
+                Slots_[slot].Stopped = true;
             }
-            s.Stopped = true;
-            return false;
+            Current_ = UINT32_MAX;
+            return ready && !Slots_[slot].Stopped;
         }
     }
     return true;
@@ -165,13 +173,14 @@ void RoutineScheduler::ResumeAll() {
     for (size_t i = 0; i < count; ++i) {
         const Entry e = Order_[i];
         if (!Live(e)) continue;
-        Slot& s = Slots_[e.Slot];
-        if (s.Owner != nullptr && !s.Owner->Object().ActiveInHierarchy()) continue;
-        if (!Ready(s)) {
-            if (s.Stopped) Free(e.Slot);
-            continue;
+        const Component* owner = Slots_[e.Slot].Owner;
+        if (owner != nullptr && !owner->Object().ActiveInHierarchy()) continue;
+        const bool ready = Ready(e.Slot);
+        if (Slots_[e.Slot].H && Slots_[e.Slot].Stopped) {
+            Free(e.Slot);
+        } else if (ready) {
+            Step(e.Slot);
         }
-        Step(e.Slot);
         RunDeferredFirstSteps();
     }
 }

@@ -57,7 +57,7 @@ private:
     };
 
     bool Live(Entry e) const;
-    bool Ready(Slot& s);
+    bool Ready(uint32_t slot);
     void Step(uint32_t slot);
     void Free(uint32_t slot);
     void RunDeferredFirstSteps();

@@ -107,8 +107,9 @@ void SceneManager::FinishLoad(SceneOperation& op) {
     const Registered* scene = FindBuilder(op.SceneName_);
     if (op.Mode_ == SceneLoadMode::Single) {
         std::vector<SceneObject*> doomed;
-        for (const SceneInfo& open : Open_)
-            for (SceneObject* root : Engine_.RootObjects(open.Id)) doomed.push_back(root);
+        for (const auto& o : Engine_.Objects_)
+            if (!o->IsTemplate() && !o->IsDestroyed() && o->GetTransform().Parent() == nullptr && !o->KeptAlive())
+                doomed.push_back(o.get());
         for (SceneObject* root : doomed) {
             // Kept-alive objects below a doomed one are lifted out first, keeping their world place.
             std::vector<SceneObject*> kept;

@@ -25,9 +25,7 @@ void SceneObject::SetKeptAlive(bool keep) {
 }
 
 SceneId SceneObject::Scene() const {
-    const SceneObject& root = Transform_.Parent() != nullptr
-                                  ? const_cast<Transform&>(Transform_).Root().Object()
-                                  : *this;
+    const SceneObject& root = Transform_.Root().Object();
     return root.KeptAlive_ ? 0 : root.Scene_;
 }
 

@@ -114,6 +114,7 @@ private:
     friend class Transform;
     SceneObject(Engine* engine, std::string name, bool isTemplate);
 
+    // Copyable components are copied with their values; others start from their default state.
     template <typename T>
     static std::unique_ptr<Component> CloneOf(const Component& source) {
         if constexpr (std::is_copy_constructible_v<T>)

@@ -159,6 +159,12 @@ SceneObject* TemplateRegistry::Find(std::string_view path) const {
     return it != Templates_.end() ? it->second.Get() : nullptr;
 }
 
+std::vector<std::string> TemplateRegistry::Paths() const {
+    std::vector<std::string> out;
+    for (const auto& [path, root] : Templates_) out.push_back(path);
+    return out;
+}
+
 bool TemplateRegistry::Remove(std::string_view path) {
     auto it = Templates_.find(path);
     if (it == Templates_.end()) return false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,8 @@ public:
     SceneObject* Find(std::string_view path) const;
     bool Remove(std::string_view path);
     size_t Count() const { return Templates_.size(); }
+    // Registered paths in path order.
+    std::vector<std::string> Paths() const;
 
     // The component types a description may name: "Renderer" and "Animator" are known from the
     // start; other areas add theirs.

@@ -36,6 +36,7 @@ public:
 
     Transform* Parent() const { return Parent_; }
     Transform& Root();
+    const Transform& Root() const { return const_cast<Transform*>(this)->Root(); }
     size_t ChildCount() const { return Children_.size(); }
     Transform& Child(size_t index) const { return *Children_[index]; }
     size_t SiblingIndex() const;

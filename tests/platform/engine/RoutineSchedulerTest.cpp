@@ -62,6 +62,18 @@ public:
         co_await WaitUntil{[this] { return Flag; }};
         Note("flag");
     }
+    Routine UntilThatStarts() {
+        co_await WaitUntil{[this] {
+            // Growing the routine table from inside a wait must not disturb the pass.
+            for (int i = 0; i < 20; ++i) StartRoutine(Frames(1));
+            return true;
+        }};
+        Note("started twenty");
+    }
+    Routine UntilThatThrows() {
+        co_await WaitUntil{[]() -> bool { throw std::runtime_error("bad predicate"); }};
+        Note("never");
+    }
     Routine Throws() {
         co_await NextFrame();
         throw std::runtime_error("routine broke");
@@ -144,6 +156,19 @@ TEST_F(RoutineFixture, UntilTestsItsPredicateOncePerFrame) {
     W.Flag = true;
     Run(2);
     EXPECT_THAT(W.Seen, ElementsAre("flag@4"));
+}
+
+TEST_F(RoutineFixture, APredicateMayStartRoutinesOrThrow) {
+    LogCapture log;
+    W.StartRoutine(W.UntilThatStarts());
+    RoutineHandle bad = W.StartRoutine(W.UntilThatThrows());
+    Run(3);
+    EXPECT_EQ(std::count(W.Seen.begin(), W.Seen.end(), "begin@1"), 20);
+    EXPECT_EQ(std::count(W.Seen.begin(), W.Seen.end(), "end@2"), 20);
+    EXPECT_EQ(std::count(W.Seen.begin(), W.Seen.end(), "started twenty@1"), 1);
+    EXPECT_FALSE(E.Routines().IsRunning(bad));
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "Routine wait on 'Worker' threw: bad predicate"));
+    EXPECT_EQ(E.Routines().RunningCount(), 0u);
 }
 
 TEST_F(RoutineFixture, IsHeldWhileItsObjectIsInactive) {

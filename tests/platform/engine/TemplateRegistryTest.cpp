@@ -132,10 +132,18 @@ TEST(TemplateRegistry, TemplatesGetNoCallbacksTheirCopiesDo) {
     enginetest::Journal j;
     SceneObject& root = e.Templates().Create("Tests/Live.prefab", "T");
     root.AddComponent<enginetest::CallbackRecorder>(&j);
+    e.CreateObject("Child", &root.GetTransform()).AddComponent<enginetest::CallbackRecorder>(&j);
+    SceneObject& off = e.CreateObject("Off", &root.GetTransform());
+    off.SetActive(false);
+    off.AddComponent<enginetest::CallbackRecorder>(&j);
     e.RunFrame();
     EXPECT_TRUE(j.empty());
     e.Instantiate(root);
-    EXPECT_THAT(j, ElementsAre("T.OnCreate", "T.OnEnable"));
+    EXPECT_THAT(j, ElementsAre("T.OnCreate", "T.OnEnable", "Child.OnCreate", "Child.OnEnable"));
+    j.clear();
+    e.RunFrame();
+    EXPECT_THAT(j, ElementsAre("T.Start", "Child.Start", "T.FixedUpdate", "Child.FixedUpdate", "T.Update",
+                               "Child.Update", "T.LateUpdate", "Child.LateUpdate"));
 }
 
 TEST(TemplateRegistry, InstantiateUnderAParent) {
@@ -207,6 +215,26 @@ TEST(TemplateRegistry, ATooDeepTreeIsRefused) {
     LogCapture log;
     EXPECT_EQ(e.Templates().LoadDescriptions(R"({"templates": [{"path": "D.prefab", "root": )" + nested + "}]}", "deep.json"), 0u);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "deeper than 64 levels"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TemplateRegistry, TheDemoContentsDescriptionsLoadCleanly) {
+    platform::engine::Engine e;
+    platform::engine::LogCapture log;
+    EXPECT_GT(e.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates"), 0u);
+    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u);
+    EXPECT_NE(e.Templates().Find("Common/Shadow.prefab"), nullptr);
+}
+
+TEST(TemplateRegistry, AMissingFileOrFolderIsLogged) {
+    platform::engine::Engine e;
+    platform::engine::LogCapture log;
+    EXPECT_EQ(e.Templates().LoadDescriptionFile("/nonexistent/t.json"), 0u);
+    EXPECT_EQ(e.Templates().LoadDescriptionFolder("/nonexistent"), 0u);
+    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 2u);
 }
 
 }  // namespace
