@@ -245,3 +245,20 @@ TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
     EXPECT_EQ(drops[0], drops[1]);
     EXPECT_EQ(images[0], images[1]);
 }
+
+TEST(BattleBootTest, TwoTaggedEntitiesStopBothSetUps) {
+    LogCapture log;
+    Boot boot;
+    auto& world = boot.W.World;
+    const Entity secondCache = world.CreateEntity();
+    world.AddComponent(secondCache, CacheInitTag{});
+    boot.Frames(2);
+    EXPECT_FALSE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    world.DestroyEntity(secondCache);
+    const Entity secondGlobal = world.CreateEntity();
+    world.AddComponent(secondGlobal, GlobalInitTag{});
+    boot.Frames(2);
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
+}
