@@ -39,6 +39,8 @@ ClassBinding XGameSettingBinding(platform::engine::Engine& engine) {
     ClassBinding b("XGameSetting");
     b.Field("FreeMoveJoystick", XGameSetting::FreeMoveJoystick)
         .Field("ShowJoystick", XGameSetting::ShowJoystick)
+        .Field("CameraShake", XGameSetting::CameraShake)
+        .Field("ControllerShake", XGameSetting::ControllerShake)
         .Field("ShowDamageNumber", XGameSetting::ShowDamageNumber)
         .Field("VFXAlpha", XGameSetting::VFXAlpha)
         .Property(
