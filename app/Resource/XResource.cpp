@@ -288,4 +288,29 @@ platform::engine::Routine XResource::RequestText(std::string fullPath, TextCallb
     if (callBack) callBack(std::move(text));
 }
 
+void XResource::LoadScene(std::string levelName, platform::engine::SceneLoadMode mode, SceneCallback onFinished) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadScene Error, XResource is not initialised, scene:" + levelName);
+        return;
+    }
+    inst->StartRoutine(LoadSceneAsync(std::move(levelName), mode, std::move(onFinished)));
+}
+
+platform::engine::Routine XResource::LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
+                                                    SceneCallback onFinished) {
+    Dbg::Log("LoadScene:" + levelName);
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadScene Error, XResource is not initialised, scene:" + levelName);
+        co_return;
+    }
+    // The scene's asset package is opened here once scenes come in packages.
+    const std::string sceneName = std::string(XPath::ContentURL) + levelName;
+    std::shared_ptr<platform::engine::SceneOperation> operation = inst->GetEngine().Scenes().LoadScene(sceneName, mode);
+    if (!operation) co_return;  // the engine has logged why
+    while (!operation->IsDone()) co_await platform::engine::NextFrame();
+    if (onFinished) onFinished(sceneName);
+}
+
 }  // namespace app

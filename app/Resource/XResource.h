@@ -18,6 +18,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/ObjectRef.h"
 #include "platform/engine/Routine.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/http/HttpGet.h"
 
 namespace platform::engine {
@@ -99,6 +100,15 @@ public:
                                                   ProgressCallback onProgress);
     // Routine: GETs the URL as UTF-8 text; callBack always comes, with "" after an error.
     static platform::engine::Routine RequestText(std::string fullPath, TextCallback callBack);
+
+    // Scenes by content path ("Launcher.scene"): the engine's scene "Assets/Content/" + levelName,
+    // single (replacing the open scenes) or additive. onFinished gets that full name once the scene
+    // is open; a scene the engine cannot load is logged and onFinished never comes.
+    using SceneCallback = std::function<void(std::string)>;
+    static void LoadScene(std::string levelName, platform::engine::SceneLoadMode mode,
+                          SceneCallback onFinished = nullptr);
+    static platform::engine::Routine LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
+                                                    SceneCallback onFinished = nullptr);
 
 private:
     static std::string LoadUTF8From(const TextCache& cache, std::string_view path, bool fromBuild);
