@@ -1,0 +1,11 @@
+#include "battle/Animation/AnimationScaleSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void AnimationScaleSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

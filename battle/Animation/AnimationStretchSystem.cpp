@@ -1,0 +1,11 @@
+#include "battle/Animation/AnimationStretchSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void AnimationStretchSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Bullet/BulletBehaviourTriggerSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void BulletBehaviourTriggerSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Common/XChildSync.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void XChildSync::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

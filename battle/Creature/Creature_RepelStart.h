@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class Creature_RepelStart : public platform::ecs::SystemBase {
+protected:
+    void OnCreate() override;
+};
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Global/GlobalFactoryNoBurstSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void GlobalFactoryNoBurstSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

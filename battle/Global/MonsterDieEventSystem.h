@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class MonsterDieEventSystem : public platform::ecs::SystemBase {
+protected:
+    void OnCreate() override;
+};
+
+}  // namespace battle

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class HybridInitSystem : public platform::ecs::SystemBase {
+};
+
+}  // namespace battle

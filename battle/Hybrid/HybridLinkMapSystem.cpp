@@ -1,0 +1,11 @@
+#include "battle/Hybrid/HybridLinkMapSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void HybridLinkMapSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Player/PlayerInitialSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void PlayerInitialSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Player/PlayerPickupMagnetSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void PlayerPickupMagnetSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Player/PlayerPickupSkillSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void PlayerPickupSkillSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,11 @@
+#include "battle/Skill/SkillTargetSystem.h"
+
+#include "battle/Global/GlobalInitialized.h"
+
+namespace battle {
+
+void SkillTargetSystem::OnCreate() {
+    RequireForUpdate<GlobalInitialized>();
+}
+
+}  // namespace battle

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class AnimationSystemGroup : public platform::ecs::SystemGroup {
+public:
+    AnimationSystemGroup() : SystemGroup("AnimationSystemGroup") {}
+};
+
+}  // namespace battle

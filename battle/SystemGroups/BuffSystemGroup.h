@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class BuffSystemGroup : public platform::ecs::SystemGroup {
+public:
+    BuffSystemGroup() : SystemGroup("BuffSystemGroup") {}
+};
+
+}  // namespace battle

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class DropItemSystemGroup : public platform::ecs::SystemGroup {
+public:
+    DropItemSystemGroup() : SystemGroup("DropItemSystemGroup") {}
+};
+
+}  // namespace battle

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class GlobalSystemGroup : public platform::ecs::SystemGroup {
+public:
+    GlobalSystemGroup() : SystemGroup("GlobalSystemGroup") {}
+};
+
+}  // namespace battle

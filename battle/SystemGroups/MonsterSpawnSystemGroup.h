@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class MonsterSpawnSystemGroup : public platform::ecs::SystemGroup {
+public:
+    MonsterSpawnSystemGroup() : SystemGroup("MonsterSpawnSystemGroup") {}
+};
+
+}  // namespace battle

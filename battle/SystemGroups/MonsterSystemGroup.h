@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/ecs/System.h"
+
+namespace battle {
+
+class MonsterSystemGroup : public platform::ecs::SystemGroup {
+public:
+    MonsterSystemGroup() : SystemGroup("MonsterSystemGroup") {}
+};
+
+}  // namespace battle

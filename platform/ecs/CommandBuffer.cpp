@@ -1,0 +1,260 @@
+#include "platform/ecs/CommandBuffer.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "platform/ecs/World.h"
+#include "platform/engine/EngineLog.h"
+
+namespace platform::ecs {
+
+using detail::CommandHeader;
+using detail::CommandOp;
+using platform::engine::EngineLog;
+
+namespace {
+
+constexpr size_t kPageSize = 64 * 1024;
+constexpr std::align_val_t kPageAlign{16};
+
+const char* OpName(CommandOp op) {
+    switch (op) {
+        case CommandOp::Create: return "CreateEntity";
+        case CommandOp::Instantiate: return "Instantiate";
+        case CommandOp::Add: return "AddComponent";
+        case CommandOp::Set: return "SetComponent";
+        case CommandOp::Remove: return "RemoveComponent";
+        case CommandOp::SetEnabled: return "SetComponentEnabled";
+        case CommandOp::AddBuffer: return "AddBuffer";
+        case CommandOp::Append: return "AppendToBuffer";
+        case CommandOp::Destroy: return "DestroyEntity";
+    }
+    return "?";
+}
+
+class DeferredRemap final : public EntityRemap {
+public:
+    explicit DeferredRemap(const std::vector<Entity>& created) : Created_(created) {}
+    Entity Map(Entity e) const override {
+        if (!e.IsDeferred()) return e;
+        const size_t i = static_cast<size_t>(-(static_cast<int64_t>(e.Index) + 1));
+        return i < Created_.size() ? Created_[i] : Entity::Null();
+    }
+
+private:
+    const std::vector<Entity>& Created_;
+};
+
+}  // namespace
+
+CommandBuffer::CommandBuffer(World& world) : World_(&world), Streams_(2) {}
+
+CommandBuffer::~CommandBuffer() {
+    Clear();
+    for (Stream& s : Streams_)
+        for (Page& p : s.Pages) ::operator delete(p.Data, kPageAlign);
+}
+
+CommandBuffer::Stream& CommandBuffer::Worker() {
+    const size_t i = 1 + CurrentJob().Worker;
+    return Streams_[i < Streams_.size() ? i : 1];
+}
+
+CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
+    const size_t needed = 2 + World_->Jobs().WorkerCount();
+    if (Streams_.size() < needed) Streams_.resize(needed);
+    return ParallelWriter(this);
+}
+
+CommandHeader* CommandBuffer::Allocate(Stream& s, size_t payloadSize, size_t) {
+    const size_t size = detail::kHeaderSize + ((payloadSize + 15) & ~size_t{15});
+    while (s.Current < s.Pages.size() && s.Pages[s.Current].Capacity - s.Pages[s.Current].Used < size) {
+        // A page is left part-empty only when the next command does not fit.
+        ++s.Current;
+    }
+    if (s.Current == s.Pages.size()) {
+        Page p;
+        p.Capacity = std::max(kPageSize, size);
+        p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
+        s.Pages.push_back(p);
+    }
+    Page& page = s.Pages[s.Current];
+    auto* h = reinterpret_cast<CommandHeader*>(page.Data + page.Used);
+    page.Used += size;
+    *h = CommandHeader{};
+    h->Size = static_cast<uint32_t>(size);
+    return h;
+}
+
+void CommandBuffer::Stamp(Stream& s, CommandHeader* h, int32_t key) {
+    if (&s == &Streams_[0]) {
+        h->Batch = 0;
+        h->Sequence = SerialSequence_++;
+        h->SortKey = 0;
+    } else {
+        JobContext& ctx = CurrentJob();
+        h->Batch = ctx.Batch;
+        h->Sequence = ctx.Sequence++;
+        h->SortKey = key;
+        if (!HasKeyed_.load(std::memory_order_relaxed)) HasKeyed_.store(true, std::memory_order_relaxed);
+    }
+    ++s.Count;
+}
+
+Entity CommandBuffer::RecordCreate(Stream& s, CommandOp op, Entity source, int32_t key) {
+    const int32_t d = NextDeferred_.fetch_add(1, std::memory_order_relaxed);
+    CommandHeader* h = Allocate(s, 0, 1);
+    h->Op = op;
+    h->Target = source;
+    h->Deferred = d;
+    Stamp(s, h, key);
+    return Entity{-(d + 1), 0};
+}
+
+void CommandBuffer::Record(Stream& s, CommandOp op, Entity e, TypeId type, int32_t key) {
+    CommandHeader* h = Allocate(s, 0, 1);
+    h->Op = op;
+    h->Target = e;
+    h->Type = type;
+    Stamp(s, h, key);
+}
+
+void CommandBuffer::RecordEnabled(Stream& s, Entity e, TypeId type, bool enabled, int32_t key) {
+    CommandHeader* h = Allocate(s, 0, 1);
+    h->Op = CommandOp::SetEnabled;
+    h->Target = e;
+    h->Type = type;
+    h->Flag = enabled;
+    Stamp(s, h, key);
+}
+
+template <class F>
+void CommandBuffer::ForEachCommand(Stream& s, F&& f) {
+    for (size_t p = 0; p <= s.Current && p < s.Pages.size(); ++p) {
+        Page& page = s.Pages[p];
+        for (size_t off = 0; off < page.Used;) {
+            auto* h = reinterpret_cast<CommandHeader*>(page.Data + off);
+            off += h->Size;
+            f(*h);
+        }
+    }
+}
+
+bool CommandBuffer::IsEmpty() const {
+    for (const Stream& s : Streams_)
+        if (s.Count) return false;
+    return true;
+}
+
+void CommandBuffer::DestroyPayload(CommandHeader& h) {
+    if (h.HasPayload && h.Ops->Destroy) h.Ops->Destroy(reinterpret_cast<std::byte*>(&h) + detail::kHeaderSize);
+    h.HasPayload = false;
+}
+
+void CommandBuffer::Apply(CommandHeader& h) {
+    World& w = *World_;
+    const DeferredRemap remap(Created_);
+    const Entity target = remap.Map(h.Target);
+    void* payload = reinterpret_cast<std::byte*>(&h) + detail::kHeaderSize;
+    auto skipped = [&] {
+        EngineLog::Warning(fmt::format("ecs: {} skipped: entity {}:{} has no {}", OpName(h.Op), target.Index,
+                                       target.Version, TypeInfoOf(h.Type).Name));
+    };
+    switch (h.Op) {
+        case CommandOp::Create:
+            Created_[static_cast<size_t>(h.Deferred)] = w.CreateEntity();
+            return;
+        case CommandOp::Instantiate:
+            Created_[static_cast<size_t>(h.Deferred)] = w.Instantiate(target);
+            return;
+        case CommandOp::Destroy:
+            w.DestroyEntity(target);
+            return;
+        default:
+            break;
+    }
+    if (!w.Exists(target)) return;
+    switch (h.Op) {
+        case CommandOp::Add: {
+            void* dst = w.AddComponentRaw(target, h.Type);
+            if (dst && h.HasPayload) {
+                if (h.Ops->Remap) h.Ops->Remap(payload, remap);
+                h.Ops->Assign(dst, payload);
+            }
+            return;
+        }
+        case CommandOp::Set: {
+            if (!w.HasRaw(target, h.Type)) return skipped();
+            void* dst = w.GetRaw(target, h.Type);
+            if (dst && h.HasPayload) {
+                if (h.Ops->Remap) h.Ops->Remap(payload, remap);
+                h.Ops->Assign(dst, payload);
+            }
+            return;
+        }
+        case CommandOp::Remove:
+            w.RemoveComponentRaw(target, h.Type);
+            return;
+        case CommandOp::SetEnabled:
+            if (!w.SetEnabledRaw(target, h.Type, h.Flag)) skipped();
+            return;
+        case CommandOp::AddBuffer: {
+            void* storage = w.AddComponentRaw(target, h.Type);
+            if (storage) TypeInfoOf(h.Type).ClearBuffer(storage);
+            return;
+        }
+        case CommandOp::Append: {
+            void* storage = w.GetRaw(target, h.Type);
+            if (!storage) return skipped();
+            if (h.Ops->Remap) h.Ops->Remap(payload, remap);
+            h.Ops->Assign(storage, payload);
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void CommandBuffer::Playback() {
+    Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
+    ForEachCommand(Streams_[0], [&](CommandHeader& h) {
+        Apply(h);
+        DestroyPayload(h);
+    });
+    if (HasKeyed_.load(std::memory_order_relaxed)) {
+        Sorted_.clear();
+        for (size_t i = 1; i < Streams_.size(); ++i)
+            ForEachCommand(Streams_[i], [&](CommandHeader& h) {
+                const uint64_t key = static_cast<uint32_t>(h.SortKey) ^ 0x80000000u;
+                Sorted_.push_back({(key << 32) | h.Batch, h.Sequence, &h});
+            });
+        std::sort(Sorted_.begin(), Sorted_.end(), [](const SortEntry& a, const SortEntry& b) {
+            return a.Primary != b.Primary ? a.Primary < b.Primary : a.Sequence < b.Sequence;
+        });
+        for (SortEntry& e : Sorted_) {
+            Apply(*e.Command);
+            DestroyPayload(*e.Command);
+        }
+    }
+    Reset();
+}
+
+void CommandBuffer::Clear() {
+    for (Stream& s : Streams_) ForEachCommand(s, [&](CommandHeader& h) { DestroyPayload(h); });
+    Reset();
+}
+
+void CommandBuffer::Reset() {
+    for (Stream& s : Streams_) {
+        for (Page& p : s.Pages) p.Used = 0;
+        s.Current = 0;
+        s.Count = 0;
+    }
+    NextDeferred_.store(0, std::memory_order_relaxed);
+    HasKeyed_.store(false, std::memory_order_relaxed);
+    SerialSequence_ = 0;
+    Created_.clear();
+}
+
+}  // namespace platform::ecs

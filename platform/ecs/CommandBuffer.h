@@ -1,0 +1,235 @@
+// Deferred structural changes. A system records into its own buffer during its update and the
+// buffer is played back before the update returns. Entities the buffer creates are deferred
+// entities (negative indices) until playback; they may be used as targets and inside component
+// and buffer payloads of the same buffer, and are replaced by the real entities at playback.
+//
+// Jobs record through a ParallelWriter with a sort key (the entity's index in the query). Playback
+// applies the plain commands first, in record order, then the keyed ones stably by key, then by
+// record order, so the result never depends on threads.
+//
+// Playback skips a command whose entity is gone (destroying it again is a no-op); a set, append or
+// enable on a live entity lacking the component is skipped and logged with the component's name.
+// The storage is kept between frames, so a warmed-up buffer records and plays without allocating.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/ecs/ComponentType.h"
+#include "platform/ecs/DynamicBuffer.h"
+#include "platform/ecs/Entity.h"
+#include "platform/ecs/JobPool.h"
+
+namespace platform::ecs {
+
+class World;
+
+namespace detail {
+
+enum class CommandOp : uint8_t {
+    Create,
+    Instantiate,
+    Add,
+    Set,
+    Remove,
+    SetEnabled,
+    AddBuffer,
+    Append,
+    Destroy,
+};
+
+// What playback does with a payload of one type.
+struct PayloadOps {
+    void (*Assign)(void* dst, void* src);  // component: move-assign; buffer: append (move)
+    void (*Destroy)(void* obj);            // null when trivially destructible
+    void (*Remap)(void* obj, const EntityRemap& remap);  // null without entity references
+};
+
+template <class T>
+void RemapPayload(void* obj, const EntityRemap& remap) {
+    static_cast<T*>(obj)->VisitEntities([&](Entity& e) { e = remap.Map(e); });
+}
+
+template <class T>
+constexpr auto RemapFor() -> void (*)(void*, const EntityRemap&) {
+    if constexpr (HasEntityRefs<T>) return &RemapPayload<T>;
+    else return nullptr;
+}
+
+template <class T>
+inline constexpr PayloadOps ComponentPayloadOps{
+    [](void* dst, void* src) { *static_cast<T*>(dst) = std::move(*static_cast<T*>(src)); },
+    std::is_trivially_destructible_v<T> ? nullptr : +[](void* obj) { static_cast<T*>(obj)->~T(); },
+    RemapFor<T>(),
+};
+
+template <class T>
+inline constexpr PayloadOps ElementPayloadOps{
+    [](void* storage, void* src) { static_cast<BufferStorage<T>*>(storage)->Items.push_back(std::move(*static_cast<T*>(src))); },
+    std::is_trivially_destructible_v<T> ? nullptr : +[](void* obj) { static_cast<T*>(obj)->~T(); },
+    RemapFor<T>(),
+};
+
+struct CommandHeader {
+    uint32_t Size;  // header and payload, a multiple of 16
+    CommandOp Op;
+    bool Flag;      // SetEnabled: the state
+    bool HasPayload;
+    uint8_t Reserved;
+    TypeId Type;
+    Entity Target;
+    int32_t Deferred;  // Create, Instantiate: the deferred entity's number
+    uint32_t Batch;
+    uint32_t Sequence;
+    int32_t SortKey;
+    const PayloadOps* Ops;
+};
+inline constexpr size_t kHeaderSize = (sizeof(CommandHeader) + 15) & ~size_t{15};
+
+}  // namespace detail
+
+class CommandBuffer {
+public:
+    explicit CommandBuffer(World& world);
+    ~CommandBuffer();
+    CommandBuffer(const CommandBuffer&) = delete;
+    CommandBuffer& operator=(const CommandBuffer&) = delete;
+
+    World& GetWorld() const { return *World_; }
+
+    Entity CreateEntity() { return RecordCreate(Serial(), detail::CommandOp::Create, Entity::Null(), SerialKey()); }
+    Entity Instantiate(Entity source) { return RecordCreate(Serial(), detail::CommandOp::Instantiate, source, SerialKey()); }
+    void DestroyEntity(Entity e) { Record(Serial(), detail::CommandOp::Destroy, e, InvalidTypeId, SerialKey()); }
+    // Adds, or overwrites the value when present.
+    template <class T>
+    void AddComponent(Entity e, T value = T{}) { RecordValue(Serial(), detail::CommandOp::Add, e, std::move(value), SerialKey()); }
+    template <class T>
+    void SetComponent(Entity e, T value) { RecordValue(Serial(), detail::CommandOp::Set, e, std::move(value), SerialKey()); }
+    template <class T>
+    void RemoveComponent(Entity e) { Record(Serial(), detail::CommandOp::Remove, e, TypeIdOf<T>(), SerialKey()); }
+    template <class T>
+    void SetComponentEnabled(Entity e, bool enabled) { RecordEnabled(Serial(), e, TypeIdOf<T>(), enabled, SerialKey()); }
+    // Adds an empty buffer, emptying one already there.
+    template <class T>
+    void AddBuffer(Entity e) { Record(Serial(), detail::CommandOp::AddBuffer, e, BufferTypeIdOf<T>(), SerialKey()); }
+    template <class T>
+    void RemoveBuffer(Entity e) { Record(Serial(), detail::CommandOp::Remove, e, BufferTypeIdOf<T>(), SerialKey()); }
+    template <class T>
+    void AppendToBuffer(Entity e, T element) { RecordElement(Serial(), e, std::move(element), SerialKey()); }
+    template <class T>
+    void SetBufferEnabled(Entity e, bool enabled) { RecordEnabled(Serial(), e, BufferTypeIdOf<T>(), enabled, SerialKey()); }
+
+    // Records from jobs. Each call names the sort key of the entity it is about.
+    class ParallelWriter {
+    public:
+        Entity CreateEntity(int32_t key) { return B_->RecordCreate(B_->Worker(), detail::CommandOp::Create, Entity::Null(), key); }
+        Entity Instantiate(int32_t key, Entity source) { return B_->RecordCreate(B_->Worker(), detail::CommandOp::Instantiate, source, key); }
+        void DestroyEntity(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::Destroy, e, InvalidTypeId, key); }
+        template <class T>
+        void AddComponent(int32_t key, Entity e, T value = T{}) { B_->RecordValue(B_->Worker(), detail::CommandOp::Add, e, std::move(value), key); }
+        template <class T>
+        void SetComponent(int32_t key, Entity e, T value) { B_->RecordValue(B_->Worker(), detail::CommandOp::Set, e, std::move(value), key); }
+        template <class T>
+        void RemoveComponent(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::Remove, e, TypeIdOf<T>(), key); }
+        template <class T>
+        void SetComponentEnabled(int32_t key, Entity e, bool enabled) { B_->RecordEnabled(B_->Worker(), e, TypeIdOf<T>(), enabled, key); }
+        template <class T>
+        void AddBuffer(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::AddBuffer, e, BufferTypeIdOf<T>(), key); }
+        template <class T>
+        void AppendToBuffer(int32_t key, Entity e, T element) { B_->RecordElement(B_->Worker(), e, std::move(element), key); }
+        template <class T>
+        void SetBufferEnabled(int32_t key, Entity e, bool enabled) { B_->RecordEnabled(B_->Worker(), e, BufferTypeIdOf<T>(), enabled, key); }
+
+    private:
+        friend class CommandBuffer;
+        explicit ParallelWriter(CommandBuffer* b) : B_(b) {}
+        CommandBuffer* B_;
+    };
+    // Call on the main thread before the jobs start.
+    ParallelWriter AsParallelWriter();
+
+    bool IsEmpty() const;
+    // Applies every command and empties the buffer. Main thread, outside any iteration.
+    void Playback();
+    // Drops every command unplayed.
+    void Clear();
+
+private:
+    struct Page {
+        size_t Capacity = 0;
+        size_t Used = 0;
+        std::byte* Data = nullptr;
+    };
+    struct Stream {
+        std::vector<Page> Pages;
+        size_t Current = 0;
+        uint32_t Count = 0;
+    };
+    struct SortEntry {
+        uint64_t Primary;
+        uint32_t Sequence;
+        detail::CommandHeader* Command;
+    };
+
+    Stream& Serial() { return Streams_[0]; }
+    Stream& Worker();
+    int32_t SerialKey() const { return 0; }
+
+    detail::CommandHeader* Allocate(Stream& s, size_t payloadSize, size_t payloadAlign);
+    void Stamp(Stream& s, detail::CommandHeader* h, int32_t key);
+    Entity RecordCreate(Stream& s, detail::CommandOp op, Entity source, int32_t key);
+    void Record(Stream& s, detail::CommandOp op, Entity e, TypeId type, int32_t key);
+    void RecordEnabled(Stream& s, Entity e, TypeId type, bool enabled, int32_t key);
+    template <class T>
+    void RecordValue(Stream& s, detail::CommandOp op, Entity e, T&& value, int32_t key) {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_empty_v<U>) {
+            Record(s, op, e, TypeIdOf<U>(), key);
+        } else {
+            static_assert(alignof(U) <= 16, "over-aligned component");
+            detail::CommandHeader* h = Allocate(s, sizeof(U), alignof(U));
+            h->Op = op;
+            h->Type = TypeIdOf<U>();
+            h->Target = e;
+            h->HasPayload = true;
+            h->Ops = &detail::ComponentPayloadOps<U>;
+            new (reinterpret_cast<std::byte*>(h) + detail::kHeaderSize) U(std::forward<T>(value));
+            Stamp(s, h, key);
+        }
+    }
+    template <class T>
+    void RecordElement(Stream& s, Entity e, T&& element, int32_t key) {
+        using U = std::remove_cvref_t<T>;
+        static_assert(alignof(U) <= 16, "over-aligned buffer element");
+        detail::CommandHeader* h = Allocate(s, sizeof(U), alignof(U));
+        h->Op = detail::CommandOp::Append;
+        h->Type = BufferTypeIdOf<U>();
+        h->Target = e;
+        h->HasPayload = true;
+        h->Ops = &detail::ElementPayloadOps<U>;
+        new (reinterpret_cast<std::byte*>(h) + detail::kHeaderSize) U(std::forward<T>(element));
+        Stamp(s, h, key);
+    }
+
+    template <class F>
+    void ForEachCommand(Stream& s, F&& f);
+    void Apply(detail::CommandHeader& h);
+    void DestroyPayload(detail::CommandHeader& h);
+    void Reset();
+
+    World* World_;
+    std::vector<Stream> Streams_;
+    std::vector<SortEntry> Sorted_;
+    std::vector<Entity> Created_;
+    std::atomic<int32_t> NextDeferred_{0};
+    std::atomic<bool> HasKeyed_{false};
+    uint32_t SerialSequence_ = 0;
+};
+
+}  // namespace platform::ecs

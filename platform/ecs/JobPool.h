@@ -1,0 +1,67 @@
+// An optional pool of worker threads for per-entity work. A parallel loop splits its range into
+// batches fixed by the range alone, so the batches (and every ordering derived from them) are the
+// same for any number of workers; the calling thread works too, and with no workers the loop runs
+// serially on it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace platform::ecs {
+
+// What a parallel batch knows about itself; commands recorded inside a batch are ordered by it.
+struct JobContext {
+    uint32_t Batch = 0;
+    uint32_t Sequence = 0;
+    uint32_t Worker = 0;  // 0 is the calling thread
+};
+JobContext& CurrentJob();
+
+// A non-owning reference to a callable, so running a loop never allocates.
+class BatchFunction {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, BatchFunction>)
+    BatchFunction(F& f) : Object_(&f), Call_([](void* o, uint32_t b) { (*static_cast<F*>(o))(b); }) {}
+    void operator()(uint32_t batch) const { Call_(Object_, batch); }
+
+private:
+    void* Object_;
+    void (*Call_)(void*, uint32_t);
+};
+
+class JobPool {
+public:
+    explicit JobPool(uint32_t workers = 0);
+    ~JobPool();
+    JobPool(const JobPool&) = delete;
+    JobPool& operator=(const JobPool&) = delete;
+
+    uint32_t WorkerCount() const { return static_cast<uint32_t>(Threads_.size()); }
+    // Runs fn(b) for every b in [0, batches), returning when all are done. Not reentrant.
+    void Run(uint32_t batches, BatchFunction fn);
+
+private:
+    void WorkerMain(uint32_t worker);
+    void Drain(uint32_t worker);
+
+    std::vector<std::thread> Threads_;
+    std::mutex Mutex_;
+    std::condition_variable Wake_;
+    std::condition_variable Done_;
+    uint64_t Generation_ = 0;
+    bool Stop_ = false;
+    const BatchFunction* Current_ = nullptr;
+    uint32_t Batches_ = 0;
+    std::atomic<uint32_t> Next_{0};
+    std::atomic<uint32_t> Finished_{0};
+    uint32_t Busy_ = 0;
+};
+
+}  // namespace platform::ecs

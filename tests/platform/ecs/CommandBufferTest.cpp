@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "TestComponents.h"
+#include "platform/engine/EngineLog.h"
+
+using namespace ecs_test;
+using namespace platform::ecs;
+using platform::engine::LogCapture;
+using platform::engine::LogLevel;
+
+TEST(CommandBufferTest, DeferredEntitiesAreRemappedInTargetsAndPayloads) {
+    World w;
+    const Entity owner = w.CreateEntity();
+    w.AddBuffer<Member>(owner);
+    CommandBuffer cb(w);
+    const Entity summon = cb.CreateEntity();
+    const Entity other = cb.CreateEntity();
+    EXPECT_TRUE(summon.IsDeferred());
+    cb.AddComponent(summon, Target{other});
+    cb.AddComponent(other, Target{summon});
+    cb.AddBuffer<Member>(summon);
+    cb.AppendToBuffer(summon, Member{owner});
+    cb.AppendToBuffer(owner, Member{summon});
+    cb.Playback();
+    EXPECT_TRUE(cb.IsEmpty());
+
+    const Entity realSummon = w.GetBuffer<Member>(owner)[0].Value;
+    ASSERT_TRUE(w.Exists(realSummon));
+    const Entity realOther = w.GetComponent<Target>(realSummon).Value;
+    ASSERT_TRUE(w.Exists(realOther));
+    EXPECT_EQ(w.GetComponent<Target>(realOther).Value, realSummon);
+    EXPECT_EQ(w.GetBuffer<Member>(realSummon)[0].Value, owner);
+}
+
+TEST(CommandBufferTest, InstantiateReturnsADeferredEntity) {
+    World w;
+    const Entity tpl = w.CreateEntity(Health{4}, TemplateTag{});
+    CommandBuffer cb(w);
+    const Entity e = cb.Instantiate(tpl);
+    cb.SetComponent(e, Health{8});
+    cb.Playback();
+    int n = 0;
+    w.Query<const Health>().ForEach([&](const Health& h) {
+        EXPECT_EQ(h.Value, 8);
+        ++n;
+    });
+    EXPECT_EQ(n, 1);
+}
+
+TEST(CommandBufferTest, PlaybackSkipsGoneEntitiesAndLogsMissingComponents) {
+    LogCapture log;
+    World w;
+    const Entity gone = w.CreateEntity(Health{1});
+    const Entity bare = w.CreateEntity();
+    w.DestroyEntity(gone);
+    CommandBuffer cb(w);
+    cb.SetComponent(gone, Health{2});
+    cb.AddComponent(gone, Position{});
+    cb.DestroyEntity(gone);
+    cb.SetComponent(bare, Health{3});
+    cb.SetComponentEnabled<Stunned>(bare, true);
+    cb.AppendToBuffer(bare, Hit{1});
+    cb.AddComponent(bare, Health{5});
+    cb.AddComponent(bare, Health{6});  // add overwrites
+    cb.Playback();
+    EXPECT_EQ(w.GetComponent<Health>(bare).Value, 6);
+    const auto warnings = log.Texts(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("Health"), std::string::npos);
+    EXPECT_NE(warnings[1].find("Stunned"), std::string::npos);
+    EXPECT_NE(warnings[2].find("Hit"), std::string::npos);
+}
+
+TEST(CommandBufferTest, KeyedCommandsPlayByKeyThenRecordOrder) {
+    World w;
+    const Entity e = w.CreateEntity();
+    w.AddBuffer<Hit>(e);
+    CommandBuffer cb(w);
+    auto writer = cb.AsParallelWriter();
+    const int keys[] = {5, 1, 5, 0, 1, 5};
+    for (int i = 0; i < 6; ++i) writer.AppendToBuffer(keys[i], e, Hit{i});
+    cb.AppendToBuffer(e, Hit{100});  // plain commands first
+    cb.Playback();
+    std::vector<int> order;
+    for (const Hit& h : w.GetBuffer<Hit>(e)) order.push_back(h.Damage);
+    EXPECT_EQ(order, (std::vector<int>{100, 3, 1, 4, 0, 2, 5}));
+}
+
+TEST(CommandBufferTest, NonTrivialPayloadsAreMovedInAndDroppedPayloadsReleased) {
+    World w;
+    auto object = std::make_shared<std::string>("x");
+    const Entity e = w.CreateEntity();
+    {
+        CommandBuffer cb(w);
+        cb.AddComponent(e, Names{{"a", "b"}});
+        cb.AddComponent(e, Owned{object});
+        cb.Playback();
+        cb.AddComponent(e, Owned{object});
+        cb.Clear();
+        cb.AddComponent(e, Owned{object});
+    }  // destroyed unplayed
+    EXPECT_EQ(w.GetComponent<Names>(e).List.size(), 2u);
+    EXPECT_EQ(object.use_count(), 2);
+}
+
+namespace {
+
+// Each entity of the query writes a mix of keyed commands; the world must come out the same for
+// any worker count.
+std::vector<std::byte> RunKeyedWorkload(uint32_t workers) {
+    World w;
+    w.SetWorkerCount(workers);
+    const Entity sink = w.CreateEntity();
+    w.AddBuffer<Member>(sink);
+    const Entity tpl = w.CreateEntity(Health{1}, TemplateTag{});
+    for (int i = 0; i < 10000; ++i) {
+        const Entity e = w.CreateEntity(Health{i}, Stunned{float(i)});
+        if (i % 2) w.AddComponent(e, Position{float(i), 1});
+    }
+    CommandBuffer cb(w);
+    auto writer = cb.AsParallelWriter();
+    w.Query<const Health, Stunned>().ParallelForEach([&](Entity e, int32_t index, const Health& h, Stunned& s) {
+        s.Remaining += 1;
+        writer.SetComponent(index, e, Health{h.Value * 3});
+        writer.SetComponentEnabled<Stunned>(index, e, h.Value % 3 != 0);
+        writer.AppendToBuffer(index, sink, Member{e});
+        if (h.Value % 10 == 0) {
+            const Entity n = writer.Instantiate(index, tpl);
+            writer.AppendToBuffer(index, sink, Member{n});
+            writer.AddComponent(index, n, Target{e});
+        }
+        if (h.Value % 7 == 0) writer.RemoveComponent<Position>(index, e);
+        if (h.Value % 97 == 0) writer.DestroyEntity(index, e);
+    });
+    cb.Playback();
+    std::vector<std::byte> image;
+    w.WriteSnapshot(image);
+    return image;
+}
+
+}  // namespace
+
+TEST(CommandBufferTest, AnyWorkerCountGivesAByteIdenticalWorld) {
+    const std::vector<std::byte> serial = RunKeyedWorkload(0);
+    for (uint32_t workers : {1u, 2u, 8u}) EXPECT_EQ(RunKeyedWorkload(workers), serial) << workers << " workers";
+}
