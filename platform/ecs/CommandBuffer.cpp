@@ -52,8 +52,25 @@ CommandBuffer::CommandBuffer(World& world) : World_(&world), Streams_(2) {}
 
 CommandBuffer::~CommandBuffer() {
     Clear();
-    for (Stream& s : Streams_)
-        for (Page& p : s.Pages) ::operator delete(p.Data, kPageAlign);
+    for (Page& p : FreePages_) ::operator delete(p.Data, kPageAlign);
+}
+
+CommandBuffer::Page CommandBuffer::TakePage(size_t minCapacity) {
+    {
+        std::lock_guard lock(PoolMutex_);
+        for (size_t i = FreePages_.size(); i-- > 0;) {
+            if (FreePages_[i].Capacity >= minCapacity) {
+                Page p = FreePages_[i];
+                FreePages_[i] = FreePages_.back();
+                FreePages_.pop_back();
+                return p;
+            }
+        }
+    }
+    Page p;
+    p.Capacity = std::max(kPageSize, minCapacity);
+    p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
+    return p;
 }
 
 CommandBuffer::Stream& CommandBuffer::Worker() {
@@ -69,17 +86,9 @@ CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
 
 CommandHeader* CommandBuffer::Allocate(Stream& s, size_t payloadSize, size_t) {
     const size_t size = detail::kHeaderSize + ((payloadSize + 15) & ~size_t{15});
-    while (s.Current < s.Pages.size() && s.Pages[s.Current].Capacity - s.Pages[s.Current].Used < size) {
-        // A page is left part-empty only when the next command does not fit.
-        ++s.Current;
-    }
-    if (s.Current == s.Pages.size()) {
-        Page p;
-        p.Capacity = std::max(kPageSize, size);
-        p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
-        s.Pages.push_back(p);
-    }
-    Page& page = s.Pages[s.Current];
+    // A page is left part-empty only when the next command does not fit.
+    if (s.Pages.empty() || s.Pages.back().Capacity - s.Pages.back().Used < size) s.Pages.push_back(TakePage(size));
+    Page& page = s.Pages.back();
     auto* h = reinterpret_cast<CommandHeader*>(page.Data + page.Used);
     page.Used += size;
     *h = CommandHeader{};
@@ -131,8 +140,7 @@ void CommandBuffer::RecordEnabled(Stream& s, Entity e, TypeId type, bool enabled
 
 template <class F>
 void CommandBuffer::ForEachCommand(Stream& s, F&& f) {
-    for (size_t p = 0; p <= s.Current && p < s.Pages.size(); ++p) {
-        Page& page = s.Pages[p];
+    for (Page& page : s.Pages) {
         for (size_t off = 0; off < page.Used;) {
             auto* h = reinterpret_cast<CommandHeader*>(page.Data + off);
             off += h->Size;
@@ -246,11 +254,27 @@ void CommandBuffer::Clear() {
 }
 
 void CommandBuffer::Reset() {
+    size_t bytes = 0;
     for (Stream& s : Streams_) {
-        for (Page& p : s.Pages) p.Used = 0;
-        s.Current = 0;
+        for (Page& p : s.Pages) {
+            bytes += p.Used;
+            p.Used = 0;
+            FreePages_.push_back(p);
+        }
+        s.Pages.clear();
         s.Count = 0;
     }
+    // Enough pages for the same volume however it is spread over the streams next time, so a
+    // steady workload stops allocating after its first frame.
+    const size_t wanted = (bytes + kPageSize - 1) / kPageSize + Streams_.size();
+    while (FreePages_.size() < wanted) {
+        Page p;
+        p.Capacity = kPageSize;
+        p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
+        FreePages_.push_back(p);
+    }
+    for (Stream& s : Streams_)
+        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size());
     NextDeferred_.store(0, std::memory_order_relaxed);
     HasKeyed_.store(false, std::memory_order_relaxed);
     SerialSequence_ = 0;

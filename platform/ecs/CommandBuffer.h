@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -166,9 +167,10 @@ private:
         size_t Used = 0;
         std::byte* Data = nullptr;
     };
+    // Pages in use, the last one being filled. Pages come from the buffer's shared pool, so a
+    // frame's commands need the same pages whichever threads recorded them.
     struct Stream {
         std::vector<Page> Pages;
-        size_t Current = 0;
         uint32_t Count = 0;
     };
     struct SortEntry {
@@ -223,8 +225,12 @@ private:
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
 
+    Page TakePage(size_t minCapacity);
+
     World* World_;
     std::vector<Stream> Streams_;
+    std::vector<Page> FreePages_;
+    std::mutex PoolMutex_;
     std::vector<SortEntry> Sorted_;
     std::vector<Entity> Created_;
     std::atomic<int32_t> NextDeferred_{0};

@@ -393,14 +393,15 @@ Entity World::SingletonEntity(TypeId t) {
 // ---- snapshot -----------------------------------------------------------------------------
 
 namespace {
+void PutBytes(std::vector<std::byte>& out, const void* data, size_t n) {
+    if (n == 0) return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, data, n);
+}
 template <class T>
 void Put(std::vector<std::byte>& out, const T& v) {
-    const auto* p = reinterpret_cast<const std::byte*>(&v);
-    out.insert(out.end(), p, p + sizeof(T));
-}
-void PutBytes(std::vector<std::byte>& out, const void* data, size_t n) {
-    const auto* p = static_cast<const std::byte*>(data);
-    out.insert(out.end(), p, p + n);
+    PutBytes(out, &v, sizeof(T));
 }
 }  // namespace
 

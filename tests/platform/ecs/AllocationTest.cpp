@@ -1,0 +1,100 @@
+// A warmed-up frame allocates nothing: every operator new of this test binary is counted.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "TestComponents.h"
+#include "platform/ecs/FrameRunner.h"
+#include "platform/engine/WorldClock.h"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+}  // namespace
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    const size_t align = static_cast<size_t>(a);
+    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+using namespace ecs_test;
+using namespace platform::ecs;
+
+namespace {
+
+class Writer : public SystemBase {
+protected:
+    void OnCreate() override { Q_ = Query<const Health>(); }
+    void OnUpdate() override {
+        auto writer = Commands().AsParallelWriter();
+        Q_.ParallelForEach([&](Entity e, int32_t i, const Health& h) {
+            writer.SetComponent(i, e, Health{h.Value + 1});
+            writer.SetComponentEnabled<Stunned>(i, e, (h.Value & 1) != 0);
+            writer.AppendToBuffer(i, e, Hit{h.Value});
+        });
+        Commands().SetComponent(First_, Position{1, 2});
+    }
+
+public:
+    Entity First_;
+
+private:
+    EntityQuery<const Health> Q_;
+};
+
+class Drain : public SystemBase {
+protected:
+    void OnCreate() override {
+        Q_ = Query<Buffer<Hit>>();
+        Q_.IncludeDisabled();
+    }
+    void OnUpdate() override {
+        Q_.ForEach([](DynamicBuffer<Hit> hits) { hits.Clear(); });
+    }
+
+private:
+    EntityQuery<Buffer<Hit>> Q_;
+};
+
+uint64_t AllocationsOverTenFrames(uint32_t workers) {
+    World w;
+    w.SetWorkerCount(workers);
+    platform::engine::WorldClock clock;
+    w.SetResource(&clock);
+    FrameRunner runner(w);
+    runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
+    runner.Simulation().Add(*runner.Steps().FixedStep);
+    auto& writer = w.CreateSystem<Writer>();
+    runner.Simulation().Add(writer);
+    runner.Simulation().Add(w.CreateSystem<Drain>());
+    for (int i = 0; i < 10000; ++i) {
+        const Entity e = w.CreateEntity(Health{i}, Stunned{}, Position{});
+        w.AddBuffer<Hit>(e);
+    }
+    writer.First_ = w.Query<Position>().First();
+    for (int i = 0; i < 5; ++i) runner.RunFrame();
+    const uint64_t before = gAllocations.load();
+    for (int i = 0; i < 10; ++i) runner.RunFrame();
+    return gAllocations.load() - before;
+}
+
+}  // namespace
+
+TEST(AllocationTest, AWarmedUpFrameAllocatesNothing) {
+    for (uint32_t workers : {0u, 2u}) EXPECT_EQ(AllocationsOverTenFrames(workers), 0u) << workers << " workers";
+}
