@@ -1,0 +1,17 @@
+// A creature's buff entities in the order they were added. Entries may be dead until the late phase.
+#pragma once
+
+#include "platform/ecs/Entity.h"
+
+namespace battle {
+
+struct BuffEntities {
+    static constexpr bool Enableable = true;
+    static constexpr int InlineCapacity = 8;
+    platform::ecs::Entity Value;
+
+    template <class F>
+    void VisitEntities(F&& f) { f(Value); }
+};
+
+}  // namespace battle
