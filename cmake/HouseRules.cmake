@@ -18,7 +18,9 @@ if(GAME_SANITIZE)
 endif()
 
 if(GAME_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  # clang 14 cannot compile a coroutine under fuzzer coverage with -fsanitize=function ("Cannot
+  # represent a difference across sections"); that one check is left out of the fuzz tree.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -111,6 +111,9 @@ public:
     }
     static std::string ColorHex(platform::engine::Color color);
 
+    // A desktop has no in-game console of the platform: lines already reach stderr.
+    static void InitDebugConsole() {}
+
     // Kept for callers that log memory figures on phones; does nothing here.
     static void LogMemoryLog(std::string_view) {}
 

@@ -65,6 +65,15 @@ Entity CommonTemplate(platform::ecs::World& world, platform::engine::TemplateReg
     return MakeTemplateEntity(world, scene);
 }
 
+// A row names its template by content path, with or without the template extension.
+platform::engine::SceneObject* FindTemplate(platform::engine::TemplateRegistry& templates, const std::string& path) {
+    if (platform::engine::SceneObject* found = templates.Find(path)) return found;
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    if (hasExtension || path.empty()) return nullptr;
+    return templates.Find(path + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
+}
+
 // One "Resource" row; false (logged) when its template cannot be used.
 bool BakeResourceRow(platform::ecs::World& world, platform::engine::TemplateRegistry& templates,
                      const app::ResourceDeploy& row, BattleScene& scene, ResourceBuffer& out) {
@@ -96,7 +105,7 @@ bool BakeResourceRow(platform::ecs::World& world, platform::engine::TemplateRegi
         return true;
     }
 
-    platform::engine::SceneObject* object = templates.Find(row.Resource);
+    platform::engine::SceneObject* object = FindTemplate(templates, row.Resource);
     if (object == nullptr) {
         app::Dbg::LogError("bake prefab res error, url:" + row.Resource);
         return false;

@@ -128,6 +128,7 @@ TEST(BattleBootTest, TheFirstFrameBuildsTheCacheAndTheGlobalState) {
     EXPECT_EQ(material.PrefabRotation, platform::engine::quaternion::identity());
     const ResourceBuffer hybrid = Row(g, 2);
     EXPECT_TRUE(hybrid.UseHybrid);
+    EXPECT_TRUE(hybrid.Loop);
     EXPECT_TRUE(hybrid.Prefab.IsNull());
     EXPECT_EQ(hybrid.MaxFrame, -1);
     EXPECT_EQ(hybrid.Alpha, 1);
@@ -137,6 +138,8 @@ TEST(BattleBootTest, TheFirstFrameBuildsTheCacheAndTheGlobalState) {
     EXPECT_EQ(spark.MaxFrame, -1);
     EXPECT_EQ(spark.Alpha, 1);
     EXPECT_EQ(spark.ZOffset, 0.1f);
+    EXPECT_TRUE(spark.Loop);
+    EXPECT_EQ(spark.Scale, 2);
     EXPECT_EQ(spark.PrefabScale, (platform::engine::float3{2, 3, 1}));
     ResourceBuffer none;
     EXPECT_FALSE(g.GetResourceInfo(4, none));
@@ -241,4 +244,21 @@ TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
     }
     EXPECT_EQ(drops[0], drops[1]);
     EXPECT_EQ(images[0], images[1]);
+}
+
+TEST(BattleBootTest, TwoTaggedEntitiesStopBothSetUps) {
+    LogCapture log;
+    Boot boot;
+    auto& world = boot.W.World;
+    const Entity secondCache = world.CreateEntity();
+    world.AddComponent(secondCache, CacheInitTag{});
+    boot.Frames(2);
+    EXPECT_FALSE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    world.DestroyEntity(secondCache);
+    const Entity secondGlobal = world.CreateEntity();
+    world.AddComponent(secondGlobal, GlobalInitTag{});
+    boot.Frames(2);
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
 }

@@ -1,0 +1,22 @@
+# Writes OUT, a C++ source that registers every script under ROOT as a built-in script named by
+# its path below ROOT ("scripts/bootstrap.mjs"). Run as: cmake -DROOT=... -DOUT=... -P EmbedScripts.cmake
+file(GLOB_RECURSE scripts RELATIVE ${ROOT} ${ROOT}/*.mjs ${ROOT}/*.js ${ROOT}/*.json)
+list(SORT scripts)
+set(body "")
+foreach(s IN LISTS scripts)
+  file(READ ${ROOT}/${s} text)
+  string(FIND "${text}" ")__script__\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${s} contains the embedding delimiter )__script__\"")
+  endif()
+  string(APPEND body "    BuiltinScripts::Add(\"${s}\", R\"__script__(${text})__script__\");\n")
+endforeach()
+set(source "// Generated from the demo content's scripts; do not edit.\n#include \"app/TS/BuiltinScripts.h\"\n\nnamespace app {\n\nvoid RegisterContentScripts() {\n${body}}\n\n}  // namespace app\n")
+# Rewritten only when it changes, so an unchanged content tree rebuilds nothing.
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+  if(old STREQUAL source)
+    return()
+  endif()
+endif()
+file(WRITE ${OUT} "${source}")
