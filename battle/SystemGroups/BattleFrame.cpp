@@ -159,22 +159,22 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     : Runner_(&runner), Replace_(&replace) {
     const platform::ecs::EngineSteps& steps = runner.Steps();
 
-    runner.Initialization().Add(*steps.BeginInitializationCommands);
-    runner.Initialization().Add(System<HybridInitSystem>());
-    runner.Initialization().Add(*steps.WorldClockUpdate);
+    runner.InitializationPhase().Add(*steps.BeginInitializationCommands);
+    runner.InitializationPhase().Add(System<HybridInitSystem>());
+    runner.InitializationPhase().Add(*steps.WorldClockUpdate);
     auto& monsterSpawnSystemGroup = Group<MonsterSpawnSystemGroup>();
-    runner.Initialization().Add(monsterSpawnSystemGroup);
+    runner.InitializationPhase().Add(monsterSpawnSystemGroup);
     monsterSpawnSystemGroup.Add(System<SpawnTimelineInitSystem>());
     monsterSpawnSystemGroup.Add(System<SpawnDynamicSystem>());
     monsterSpawnSystemGroup.Add(System<SpawnMonsterInitialSystem>());
     monsterSpawnSystemGroup.Add(System<SpawnMonsterSystem>());
 
-    runner.Initialization().Add(System<CacheInitialSystem>());
-    runner.Initialization().Add(*steps.SceneStreaming);
-    runner.Initialization().Add(*steps.BlobRetention);
-    runner.Initialization().Add(*steps.AllocatorReset);
+    runner.InitializationPhase().Add(System<CacheInitialSystem>());
+    runner.InitializationPhase().Add(*steps.SceneStreaming);
+    runner.InitializationPhase().Add(*steps.BlobRetention);
+    runner.InitializationPhase().Add(*steps.AllocatorReset);
     auto& globalSystemGroup = Group<GlobalSystemGroup>();
-    runner.Initialization().Add(globalSystemGroup);
+    runner.InitializationPhase().Add(globalSystemGroup);
     globalSystemGroup.Add(System<FactoryDamageNumberSystem>());
     globalSystemGroup.Add(System<FactoryBulletSystem>());
     globalSystemGroup.Add(System<GlobalInitialSystem>());
@@ -194,22 +194,22 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     globalSystemGroup.Add(System<MissionEndSystem>());
 
     auto& mapSystemGroup = Group<MapSystemGroup>();
-    runner.Initialization().Add(mapSystemGroup);
+    runner.InitializationPhase().Add(mapSystemGroup);
     mapSystemGroup.Add(System<MapGenerateSystem>());
     mapSystemGroup.Add(System<MapInitialSystem>());
 
     auto& creatureInitSystemGroup = Group<CreatureInitSystemGroup>();
-    runner.Initialization().Add(creatureInitSystemGroup);
+    runner.InitializationPhase().Add(creatureInitSystemGroup);
     creatureInitSystemGroup.Add(System<SpawnLocalPlayerSystem>());
     creatureInitSystemGroup.Add(System<PlayerInitialSystem>());
 
-    runner.Initialization().Add(*steps.EndInitializationCommands);
+    runner.InitializationPhase().Add(*steps.EndInitializationCommands);
 
-    runner.Simulation().Add(*steps.BeginSimulationCommands);
-    runner.Simulation().Add(*steps.FixedStep);
-    runner.Simulation().Add(*steps.VariableRate);
-    runner.Simulation().Add(*steps.SceneObjectSync);
-    runner.Simulation().Add(*steps.Transform);
+    runner.SimulationPhase().Add(*steps.BeginSimulationCommands);
+    runner.SimulationPhase().Add(*steps.FixedStep);
+    runner.SimulationPhase().Add(*steps.VariableRate);
+    runner.SimulationPhase().Add(*steps.SceneObjectSync);
+    runner.SimulationPhase().Add(*steps.Transform);
     steps.Transform->Add(*steps.PhysicsSmoothing);
     steps.Transform->Add(*steps.ParentLink);
     steps.Transform->Add(System<XLocalSyncSystem>());
@@ -217,12 +217,12 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     steps.Transform->Add(*steps.WorldMatrix);
     steps.Transform->Add(System<HybridEntitySystem>());
 
-    runner.Simulation().Add(System<HybridUpdateSystem>());
-    runner.Simulation().Add(System<CameraSystem>());
-    runner.Simulation().Add(*steps.SceneObjectTransformSync);
-    runner.Simulation().Add(System<EntitySetAlphaSystem>());
+    runner.SimulationPhase().Add(System<HybridUpdateSystem>());
+    runner.SimulationPhase().Add(System<CameraSystem>());
+    runner.SimulationPhase().Add(*steps.SceneObjectTransformSync);
+    runner.SimulationPhase().Add(System<EntitySetAlphaSystem>());
     auto& bulletSystemGroup = Group<BulletSystemGroup>();
-    runner.Simulation().Add(bulletSystemGroup);
+    runner.SimulationPhase().Add(bulletSystemGroup);
     bulletSystemGroup.Add(System<BulletCheckMasterSystem>());
     bulletSystemGroup.Add(System<BulletMoveSystem>());
     bulletSystemGroup.Add(System<BulletSplitSystem>());
@@ -234,7 +234,7 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     bulletSystemGroup.Add(System<BulletBehaviourActionSystem>());
 
     auto& skillSystemGroup = Group<SkillSystemGroup>();
-    runner.Simulation().Add(skillSystemGroup);
+    runner.SimulationPhase().Add(skillSystemGroup);
     skillSystemGroup.Add(System<SkillOtherSystem>());
     skillSystemGroup.Add(System<SkillTriggerSystem>());
     skillSystemGroup.Add(System<SkillTargetSystem>());
@@ -242,12 +242,12 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     skillSystemGroup.Add(System<SkillActionSystem>());
 
     auto& buffSystemGroup = Group<BuffSystemGroup>();
-    runner.Simulation().Add(buffSystemGroup);
+    runner.SimulationPhase().Add(buffSystemGroup);
     buffSystemGroup.Add(System<BuffUpdateSystem>());
     buffSystemGroup.Add(System<BuffRemoveSystem>());
 
     auto& creatureSystemGroup = Group<CreatureSystemGroup>();
-    runner.Simulation().Add(creatureSystemGroup);
+    runner.SimulationPhase().Add(creatureSystemGroup);
     creatureSystemGroup.Add(System<Creature_CollisionDamageCD>());
     creatureSystemGroup.Add(System<Creature_DashFollowLine>());
     creatureSystemGroup.Add(System<CreatureColor>());
@@ -277,7 +277,7 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     creatureSystemGroup.Add(System<Creature_ElementBuff>());
 
     auto& playerSystemGroup = Group<PlayerSystemGroup>();
-    runner.Simulation().Add(playerSystemGroup);
+    runner.SimulationPhase().Add(playerSystemGroup);
     playerSystemGroup.Add(System<PlayerHitSystem>());
     playerSystemGroup.Add(System<InputSystem>());
     playerSystemGroup.Add(System<PlayerMoveSystem>());
@@ -288,7 +288,7 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     playerSystemGroup.Add(System<PlayerDpsCalcSystem>());
 
     auto& monsterSystemGroup = Group<MonsterSystemGroup>();
-    runner.Simulation().Add(monsterSystemGroup);
+    runner.SimulationPhase().Add(monsterSystemGroup);
     monsterSystemGroup.Add(System<ServantAlphaSystem>());
     monsterSystemGroup.Add(System<MonsterBornSystem>());
     monsterSystemGroup.Add(System<MonsterHatredSystem>());
@@ -303,19 +303,19 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     monsterSystemGroup.Add(System<MonsterDestroySystem>());
 
     auto& dropItemSystemGroup = Group<DropItemSystemGroup>();
-    runner.Simulation().Add(dropItemSystemGroup);
+    runner.SimulationPhase().Add(dropItemSystemGroup);
     dropItemSystemGroup.Add(System<DropItemPickupSystem>());
     dropItemSystemGroup.Add(System<DropItemBornSystem>());
     dropItemSystemGroup.Add(System<DropItemFlySystem>());
 
     auto& effectSystemGroup = Group<EffectSystemGroup>();
-    runner.Simulation().Add(effectSystemGroup);
+    runner.SimulationPhase().Add(effectSystemGroup);
     effectSystemGroup.Add(System<Effect_DelayDestroy>());
     effectSystemGroup.Add(System<EffectDestroyWithEntitySystem>());
     effectSystemGroup.Add(System<Effect_UpdateFrame>());
 
     auto& animationSystemGroup = Group<AnimationSystemGroup>();
-    runner.Simulation().Add(animationSystemGroup);
+    runner.SimulationPhase().Add(animationSystemGroup);
     animationSystemGroup.Add(System<AnimationScaleSystem>());
     animationSystemGroup.Add(System<AnimationDamageNumber>());
     animationSystemGroup.Add(System<AnimationStretchSystem>());
@@ -324,7 +324,7 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     animationSystemGroup.Add(System<AnimationTailSystem>());
     animationSystemGroup.Add(System<AnimationMoveSystem>());
 
-    runner.Simulation().Add(*steps.LateSimulation);
+    runner.SimulationPhase().Add(*steps.LateSimulation);
     auto& lateSystemGroup = Group<LateSystemGroup>();
     steps.LateSimulation->Add(lateSystemGroup);
     lateSystemGroup.Add(System<XChildSync>());
@@ -338,9 +338,9 @@ BattleFrame::BattleFrame(platform::ecs::FrameRunner& runner, const Replacement& 
     steps.LateSimulation->Add(System<HybridDestroySystem>());
     steps.LateSimulation->Add(System<EntityDestroySystem>());
 
-    runner.Simulation().Add(*steps.EndSimulationCommands);
+    runner.SimulationPhase().Add(*steps.EndSimulationCommands);
 
-    runner.Presentation().Add(*steps.EntityRendering);
+    runner.PresentationPhase().Add(*steps.EntityRendering);
 
     Replace_ = nullptr;
 }

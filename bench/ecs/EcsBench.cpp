@@ -243,8 +243,8 @@ void BM_FrameAllocations(benchmark::State& state) {
     World w;
     FrameRunner runner(w);
     battle::BattleFrame frame(runner);
-    runner.Simulation().Add(w.CreateSystem<Writer>());
-    runner.Simulation().Add(w.CreateSystem<Drain>());
+    runner.SimulationPhase().Add(w.CreateSystem<Writer>());
+    runner.SimulationPhase().Add(w.CreateSystem<Drain>());
     for (int i = 0; i < 10000; ++i) {
         const Entity e = w.CreateEntity(Health{i}, Active{});
         w.AddBuffer<Hit>(e);

@@ -115,7 +115,10 @@ public:
     template <class T>
     void RemoveComponent(Entity e) { Record(Serial(), detail::CommandOp::Remove, e, TypeIdOf<T>(), SerialKey()); }
     template <class T>
-    void SetComponentEnabled(Entity e, bool enabled) { RecordEnabled(Serial(), e, TypeIdOf<T>(), enabled, SerialKey()); }
+    void SetComponentEnabled(Entity e, bool enabled) {
+        static_assert(detail::IsEnableable<T>(), "the component is not enableable");
+        RecordEnabled(Serial(), e, TypeIdOf<T>(), enabled, SerialKey());
+    }
     // Adds an empty buffer, emptying one already there.
     template <class T>
     void AddBuffer(Entity e) { Record(Serial(), detail::CommandOp::AddBuffer, e, BufferTypeIdOf<T>(), SerialKey()); }
@@ -139,7 +142,10 @@ public:
         template <class T>
         void RemoveComponent(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::Remove, e, TypeIdOf<T>(), key); }
         template <class T>
-        void SetComponentEnabled(int32_t key, Entity e, bool enabled) { B_->RecordEnabled(B_->Worker(), e, TypeIdOf<T>(), enabled, key); }
+        void SetComponentEnabled(int32_t key, Entity e, bool enabled) {
+            static_assert(detail::IsEnableable<T>(), "the component is not enableable");
+            B_->RecordEnabled(B_->Worker(), e, TypeIdOf<T>(), enabled, key);
+        }
         template <class T>
         void AddBuffer(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::AddBuffer, e, BufferTypeIdOf<T>(), key); }
         template <class T>

@@ -16,8 +16,8 @@ public:
     // Present, enabled or not.
     bool HasComponent(Entity e) const { return W_->HasRaw(e, Id_); }
     bool IsEnabled(Entity e) const { return W_->IsEnabledRaw(e, Id_); }
-    // Not structural: flipping enabled states of distinct entities from jobs is safe.
-    bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledRaw(e, Id_, enabled); }
+    // Not structural, and atomic: jobs may flip the states of distinct entities concurrently.
+    bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledAtomic(e, Id_, enabled); }
     // Null when absent; the value is readable and writable in place, disabled or not.
     T* TryGet(Entity e) const { return static_cast<T*>(W_->GetRaw(e, Id_)); }
     bool TryGetValue(Entity e, T& out) const {
@@ -44,7 +44,7 @@ public:
 
     bool HasBuffer(Entity e) const { return W_->HasRaw(e, Id_); }
     bool IsEnabled(Entity e) const { return W_->IsEnabledRaw(e, Id_); }
-    bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledRaw(e, Id_, enabled); }
+    bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledAtomic(e, Id_, enabled); }
     // IsCreated() is false when absent.
     DynamicBuffer<T> TryGet(Entity e) const {
         return DynamicBuffer<T>(static_cast<BufferStorage<T>*>(W_->GetRaw(e, Id_)));

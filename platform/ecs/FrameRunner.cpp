@@ -25,6 +25,7 @@ void FixedStepGroup::OnUpdate() {
     for (uint32_t i = 0; i < steps; ++i) {
         elapsed += stepD;
         w.SetTime({elapsed, step});
+        if (EngineHook_) EngineHook_->BeforeFixedStep();
         if (BeforeStep_) BeforeStep_(i);
         SystemGroup::OnUpdate();
     }
@@ -56,6 +57,12 @@ FrameRunner::FrameRunner(World& world) : World_(&world) {
     Steps_.PhysicsDebugDisplay = group("physics debug display group");
     Steps_.EndSimulationCommands = step("end-of-simulation command-buffer point");
     Steps_.EntityRendering = step("entity rendering");
+}
+
+void FrameRunner::Simulation(platform::engine::FixedStepHook& beforeEachFixedStep) {
+    Steps_.FixedStep->SetEngineHook(&beforeEachFixedStep);
+    RunSimulation();
+    Steps_.FixedStep->SetEngineHook(nullptr);
 }
 
 void FrameRunner::RunFrame() {

@@ -10,6 +10,7 @@
 
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
+#include "platform/engine/BattlePhases.h"
 
 namespace platform::ecs {
 
@@ -30,6 +31,8 @@ public:
     using Hook = std::function<void(uint32_t step)>;
     explicit FixedStepGroup(std::string name = "fixed-step physics group") : SystemGroup(std::move(name), true) {}
     void SetBeforeStep(Hook hook) { BeforeStep_ = std::move(hook); }
+    // The engine's hook, called before the function hook; null for none.
+    void SetEngineHook(platform::engine::FixedStepHook* hook) { EngineHook_ = hook; }
     // Passes run in the last frame.
     uint32_t LastStepCount() const { return LastSteps_; }
 
@@ -38,6 +41,7 @@ protected:
 
 private:
     Hook BeforeStep_;
+    platform::engine::FixedStepHook* EngineHook_ = nullptr;
     uint32_t LastSteps_ = 0;
 };
 
@@ -63,21 +67,30 @@ struct EngineSteps {
     EngineStep* EntityRendering;
 };
 
-class FrameRunner {
+class FrameRunner final : public platform::engine::BattlePhases {
 public:
     explicit FrameRunner(World& world);
 
     World& GetWorld() const { return *World_; }
-    SystemGroup& Initialization() const { return *Initialization_; }
-    SystemGroup& Simulation() const { return *Simulation_; }
-    SystemGroup& Presentation() const { return *Presentation_; }
+    SystemGroup& InitializationPhase() const { return *Initialization_; }
+    SystemGroup& SimulationPhase() const { return *Simulation_; }
+    SystemGroup& PresentationPhase() const { return *Presentation_; }
     const EngineSteps& Steps() const { return Steps_; }
 
     void RunInitialization() { Initialization_->Update(); }
     void RunSimulation() { Simulation_->Update(); }
     void RunPresentation() { Presentation_->Update(); }
+    // The engine's fixed-step callbacks: run right before each pass of the fixed-step group.
+    void SetBeforeFixedStep(FixedStepGroup::Hook hook) { Steps_.FixedStep->SetBeforeStep(std::move(hook)); }
     // Starts the engine clock's next frame (when the world has one), then runs the three phases.
+    // An engine loop that owns the clock calls the phases through BattlePhases instead.
     void RunFrame();
+
+    // BattlePhases: the engine loop's view. The world's WorldClock resource must be the engine's
+    // clock, whose fixed steps the simulation phase takes.
+    void Initialization() override { RunInitialization(); }
+    void Simulation(platform::engine::FixedStepHook& beforeEachFixedStep) override;
+    void Presentation() override { RunPresentation(); }
 
     // One line per member, indented by depth: position, name, and the needs of systems.
     std::string OrderListing() const;

@@ -59,7 +59,7 @@ void JobPool::WorkerMain(uint32_t worker) {
 
 void JobPool::Run(uint32_t batches, BatchFunction fn) {
     if (batches == 0) return;
-    if (Threads_.empty() || batches == 1) {
+    if (Threads_.empty() || batches == 1 || Running_.load(std::memory_order_acquire)) {
         JobContext& ctx = CurrentJob();
         const JobContext saved = ctx;
         for (uint32_t b = 0; b < batches; ++b) {
@@ -71,6 +71,7 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
         ctx = saved;
         return;
     }
+    Running_.store(true, std::memory_order_release);
     {
         std::lock_guard lock(Mutex_);
         Current_ = &fn;
@@ -85,6 +86,7 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
     // Every batch finished and no worker still inside Drain (it may be about to read Current_).
     Done_.wait(lock, [&] { return Finished_.load(std::memory_order_acquire) == Batches_ && Busy_ == 0; });
     Current_ = nullptr;
+    Running_.store(false, std::memory_order_release);
 }
 
 }  // namespace platform::ecs

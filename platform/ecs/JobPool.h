@@ -44,7 +44,8 @@ public:
     JobPool& operator=(const JobPool&) = delete;
 
     uint32_t WorkerCount() const { return static_cast<uint32_t>(Threads_.size()); }
-    // Runs fn(b) for every b in [0, batches), returning when all are done. Not reentrant.
+    // Runs fn(b) for every b in [0, batches), returning when all are done. A loop started inside
+    // another one runs serially on its caller.
     void Run(uint32_t batches, BatchFunction fn);
 
 private:
@@ -62,6 +63,7 @@ private:
     std::atomic<uint32_t> Next_{0};
     std::atomic<uint32_t> Finished_{0};
     uint32_t Busy_ = 0;
+    std::atomic<bool> Running_{false};
 };
 
 }  // namespace platform::ecs

@@ -210,7 +210,8 @@ private:
 Entity World::Instantiate(Entity source) {
     if (RefuseInIteration("Instantiate")) return Entity::Null();
     if (!Exists(source) || Slots_[static_cast<size_t>(source.Index)].Remains) return Entity::Null();
-    std::vector<Entity> members;
+    std::vector<Entity>& members = ScratchMembers_;
+    members.clear();
     if (auto* g = static_cast<BufferStorage<InstanceGroup>*>(GetRaw(source, BufferTypeIdOf<InstanceGroup>()))) {
         members.push_back(source);
         for (const InstanceGroup& m : g->Items)
@@ -218,8 +219,8 @@ Entity World::Instantiate(Entity source) {
     } else {
         members.push_back(source);
     }
-    std::vector<Entity> copies;
-    copies.reserve(members.size());
+    std::vector<Entity>& copies = ScratchCopies_;
+    copies.clear();
     const TypeId templateTag = TypeIdOf<TemplateTag>();
     for (Entity m : members) {
         const uint32_t srcArch = Slots_[static_cast<size_t>(m.Index)].Archetype;
@@ -299,6 +300,21 @@ bool World::IsEnabledRaw(Entity e, TypeId t) const {
     if (c < 0) return false;
     const Column& col = a.ColumnAt(c);
     return !col.Info->Enableable || col.IsEnabled(s.Row);
+}
+
+bool World::SetEnabledAtomic(Entity e, TypeId t, bool enabled) {
+    if (!Exists(e)) return false;
+    const Slot& s = Slots_[static_cast<size_t>(e.Index)];
+    Archetype& a = *Archetypes_[s.Archetype];
+    const int32_t c = a.ColumnOf(t);
+    if (c < 0) return false;
+    Column& col = a.ColumnAt(c);
+    if (!col.Info->Enableable) return false;
+    std::atomic_ref<uint64_t> word(col.Enabled[s.Row >> 6]);
+    const uint64_t bit = uint64_t{1} << (s.Row & 63);
+    if (enabled) word.fetch_or(bit, std::memory_order_relaxed);
+    else word.fetch_and(~bit, std::memory_order_relaxed);
+    return true;
 }
 
 bool World::SetEnabledRaw(Entity e, TypeId t, bool enabled) {

@@ -159,6 +159,9 @@ public:
     bool HasRaw(Entity e, TypeId t) const;
     bool IsEnabledRaw(Entity e, TypeId t) const;
     bool SetEnabledRaw(Entity e, TypeId t, bool enabled);
+    // The same as one atomic update of the row's bit word, for jobs that flip bits of distinct
+    // entities concurrently.
+    bool SetEnabledAtomic(Entity e, TypeId t, bool enabled);
     void* GetRaw(Entity e, TypeId t) {
         if (!Exists(e)) return nullptr;
         const Slot& s = Slots_[static_cast<size_t>(e.Index)];
@@ -293,6 +296,7 @@ private:
     int32_t IterationDepth_ = 0;
     std::vector<Entity> Scratch_;
     std::vector<Entity> ScratchCopies_;
+    std::vector<Entity> ScratchMembers_;
     std::vector<TypeId> ScratchTypes_;
 };
 

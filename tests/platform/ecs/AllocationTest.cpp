@@ -77,11 +77,11 @@ uint64_t AllocationsOverTenFrames(uint32_t workers) {
     platform::engine::WorldClock clock;
     w.SetResource(&clock);
     FrameRunner runner(w);
-    runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
-    runner.Simulation().Add(*runner.Steps().FixedStep);
+    runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
+    runner.SimulationPhase().Add(*runner.Steps().FixedStep);
     auto& writer = w.CreateSystem<Writer>();
-    runner.Simulation().Add(writer);
-    runner.Simulation().Add(w.CreateSystem<Drain>());
+    runner.SimulationPhase().Add(writer);
+    runner.SimulationPhase().Add(w.CreateSystem<Drain>());
     for (int i = 0; i < 10000; ++i) {
         const Entity e = w.CreateEntity(Health{i}, Stunned{}, Position{});
         w.AddBuffer<Hit>(e);

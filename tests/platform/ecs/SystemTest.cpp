@@ -81,11 +81,11 @@ TEST(SystemTest, FixedStepGroupRunsOncePerStepWithTheStepAsDeltaTime) {
     auto& early = w.CreateSystem<RecordTime>();
     auto& fixed = w.CreateSystem<RecordTime>();
     auto& late = w.CreateSystem<RecordTime>();
-    runner.Initialization().Add(early);
-    runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
-    runner.Simulation().Add(*runner.Steps().FixedStep);
+    runner.InitializationPhase().Add(early);
+    runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
+    runner.SimulationPhase().Add(*runner.Steps().FixedStep);
     runner.Steps().FixedStep->Add(fixed);
-    runner.Simulation().Add(late);
+    runner.SimulationPhase().Add(late);
     std::vector<uint32_t> hooks;
     runner.Steps().FixedStep->SetBeforeStep([&](uint32_t step) { hooks.push_back(step); });
     for (int i = 0; i < 2; ++i) runner.RunFrame();
@@ -102,7 +102,7 @@ TEST(SystemTest, TransformsFollowParentsAndChildListsStayInIndexOrder) {
     using platform::engine::quaternion;
     World w;
     FrameRunner runner(w);
-    runner.Simulation().Add(*runner.Steps().Transform);
+    runner.SimulationPhase().Add(*runner.Steps().Transform);
     runner.Steps().Transform->Add(*runner.Steps().ParentLink);
     runner.Steps().Transform->Add(*runner.Steps().WorldMatrix);
 
