@@ -1,4 +1,5 @@
-// A creature's buff entities in the order they were added. Entries may be dead until the late phase.
+// The buff entities acting on a creature, in the order they were added. Entries may be dead until
+// the late phase prunes them.
 #pragma once
 
 #include "platform/ecs/Entity.h"
@@ -8,6 +9,7 @@ namespace battle {
 struct BuffEntities {
     static constexpr bool Enableable = true;
     static constexpr int InlineCapacity = 8;
+
     platform::ecs::Entity Value;
 
     template <class F>

@@ -1,13 +1,13 @@
-// A creature's movement state; a base speed above 0 marks a creature that can move.
+// How fast a creature moves and whether it moved this frame.
 #pragma once
 
 namespace battle {
 
 struct CreatureMove {
-    float MoveSpeedSource = 0;  // base speed
+    float MoveSpeedSource = 0;  // base speed; above 0 for creatures that can move
     float MoveSpeedResult = 0;
-    bool InMove = false;        // the creature moves this frame
-    float MoveDistTemp = 0;     // distance walked since the last move trigger
+    bool InMove = false;
+    float MoveDistTemp = 0;  // distance walked since the last move trigger
 };
 
 }  // namespace battle

@@ -1,5 +1,5 @@
-// The main record of every creature: class, element, fight properties, attack snapshot, hit points
-// and the summon link that the buff walk climbs.
+// The main record of every creature: its class, element, fight properties, attack snapshot, hit
+// points, summon link, scale, collision class, mass and tint.
 #pragma once
 
 #include <cstdint>
@@ -15,21 +15,21 @@
 namespace battle {
 
 struct CreatureProperties {
-    app::ECreatureType Type = app::ECreatureType::None;
-    app::EElement BelongElementId = app::EElement::None;
+    app::ECreatureType Type{};
+    app::EElement BelongElementId{};
     app::FightProps Props;
     battle::AtkValue AtkValue;
     int32_t OriginMaxHp = 0;
     int32_t CurHp = 0;
     int32_t MaxHp = 0;
     int32_t ExtraHp = 0;
-    int32_t SummonMonsterId = 0;       // the monster id of a summon; 0 for the hero
-    platform::ecs::Entity SummonParent;  // who summoned it; null for the hero and spawned monsters
+    int32_t SummonMonsterId = 0;
+    platform::ecs::Entity SummonParent;
     float OriginScale = 0;
     app::ECollisionType CollisionType{};
     int32_t Mass = 0;
     platform::engine::float4 Color;
-    bool InMoveCopy = false;  // CreatureMove.InMove as of this frame
+    bool InMoveCopy = false;
     float MoveSpeedCopy = 0;
 
     template <class F>

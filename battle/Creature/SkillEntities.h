@@ -1,4 +1,5 @@
-// A creature's skill entities in the order they were built. Entries may be dead until the late phase.
+// The skill entities a creature owns, in the order they were built. Entries may be dead until the
+// late phase prunes them.
 #pragma once
 
 #include "platform/ecs/Entity.h"
@@ -7,7 +8,8 @@ namespace battle {
 
 struct SkillEntities {
     static constexpr bool Enableable = true;
-    static constexpr int InlineCapacity = 2;
+    static constexpr int InlineCapacity = 8;
+
     platform::ecs::Entity Value;
 
     template <class F>

@@ -1,4 +1,5 @@
-// The component of every monster: its row, spawn link and hit-reaction state.
+// The record of every monster-built creature, enemy or ally: config id, side, spawn record, birth
+// and centre positions, dynamic drop chances and the hit-reaction state.
 #pragma once
 
 #include <cstdint>

@@ -1,24 +1,14 @@
-// The running state of one skill entity.
+// The running state of a skill entity. A creature's SkillEntities entry whose entity lacks it is
+// dead.
 #pragma once
 
 #include <cstdint>
 
 #include "battle/Global/AtkValue.h"
 #include "battle/Skill/SkillPrevTarget.h"
-#include "platform/ecs/Entity.h"
-#include "platform/engine/VectorTypes.h"
+#include "battle/Skill/SkillStartInfo.h"
 
 namespace battle {
-
-struct SkillStartInfo {
-    bool IsBindSkill = false;  // built as a companion of its binding group
-    float CastDelayTime = 0;
-    platform::ecs::Entity StartEntity;
-    platform::engine::float3 StartPos;
-
-    template <class F>
-    void VisitEntities(F&& f) { f(StartEntity); }
-};
 
 struct SkillProperties {
     int32_t Id = 0;
@@ -35,7 +25,7 @@ struct SkillProperties {
     bool InSubCdStatus = false;
     float SubCdTimer = 0;
     bool IsPrevCasting = false;
-    float PreCastTimer = 0;  // seconds of wind-up left
+    float PreCastTimer = 0;  // seconds of pre-cast left
     float CountFlag = 0;
     battle::AtkValue AtkValue;
     SkillStartInfo StartInfo;

@@ -1,4 +1,4 @@
-// Marks a skill entity with its row id; a listed skill without it is dead or not yet built.
+// Marks a skill entity with its skill row id.
 #pragma once
 
 #include <cstdint>

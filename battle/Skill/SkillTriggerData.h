@@ -1,5 +1,4 @@
-// One event that may start a skill, kept in every skill's buffer of the same name until the
-// trigger system has read it.
+// One skill trigger event, an element of the per-skill buffer of the same name.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +11,12 @@
 namespace battle {
 
 struct SkillTriggerData {
-    app::ESkillTrigger Type = app::ESkillTrigger::None;
+    static constexpr int InlineCapacity = 4;
+
+    app::ESkillTrigger Type{};
     EDamageFrom From = EDamageFrom::None;
-    int32_t FromParam = 0;  // the bullet id for bullet hits
-    platform::ecs::Entity Entity;  // the other party
+    int32_t FromParam = 0;
+    platform::ecs::Entity Entity;
     platform::engine::float3 Pos;
     platform::engine::float3 Forward;
     int32_t IntValue1 = 0;
