@@ -149,7 +149,7 @@ TEST_F(BuffRequests, ElementOverloadsDifferOnTheAdvancedBuff) {
     platform::engine::LogCapture log;
     BuffHelper::AddElementBuff(5, attacker, hit, r.Global, r.Cache, lookup, l, writer, 3);
     cb.Playback();
-    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "GetElementConfig error, id:Poison"));
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "GetElementConfig error, id:Bleed"));
     const auto queue = r.W.GetBuffer<CreateBuffData>(r.Global);
     ASSERT_EQ(queue.Length(), 1);
     EXPECT_EQ(queue[0].BuffId, 30);
