@@ -94,7 +94,10 @@ BodyEntity AdapterNearest(AdapterCrowd& crowd, float3 p) {
         float3 From;
         float Best = std::numeric_limits<float>::max();
         BodyEntity Found{};
-        void Visit(const DistanceHit& h) override {
+        void Visit(std::span<const DistanceHit> hits) override {
+            for (const DistanceHit& h : hits) Consider(h);
+        }
+        void Consider(const DistanceHit& h) {
             const float dx = h.Position.x - From.x, dy = h.Position.y - From.y, key = dx * dx + dy * dy;
             if (key < Best || (key == Best && h.Entity.Index < Found.Index)) {
                 Best = key;

@@ -301,14 +301,20 @@ int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
 namespace {
 
-// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat).
+// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat). The tree
+// is walked through the broad phase's template query, which b2World::QueryAABB also uses, so that
+// this test is called directly and inlined instead of through QueryAABB's virtual callback.
 template <typename Sink>
-struct OverlapQuery final : b2QueryCallback {
+struct OverlapQuery {
+    const b2BroadPhase* BroadPhase = nullptr;
     float3 Center;
     float Radius = 0.0f;
     CollisionFilter Filter;
     Sink* Out = nullptr;
-    bool ReportFixture(b2Fixture* fixture) override {
+    bool QueryCallback(int32 proxyId) {
+        return Report(static_cast<const b2FixtureProxy*>(BroadPhase->GetUserData(proxyId))->fixture);
+    }
+    bool Report(b2Fixture* fixture) {
         const Collider& collider = ColliderOf(fixture);
         if (!CanCollide(Filter, collider.Filter())) return true;
         b2Body* body = fixture->GetBody();
@@ -346,6 +352,7 @@ template <typename Sink>
 void RunOverlap(const b2World& world, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
     if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
     OverlapQuery<Sink> query;
+    query.BroadPhase = &world.GetContactManager().m_broadPhase;
     query.Center = center;
     query.Radius = radius;
     query.Filter = filter;
@@ -353,7 +360,7 @@ void RunOverlap(const b2World& world, float3 center, float radius, const Collisi
     b2AABB box;
     box.lowerBound.Set(center.x - radius, center.y - radius);
     box.upperBound.Set(center.x + radius, center.y + radius);
-    world.QueryAABB(&query, box);
+    query.BroadPhase->Query(&query, box);
 }
 
 struct ListSink {
@@ -361,8 +368,18 @@ struct ListSink {
     void Add(const DistanceHit& hit) { Hits->push_back(hit); }
 };
 struct VisitorSink {
-    PhysicsWorld::OverlapVisitor* Visitor;
-    void Add(const DistanceHit& hit) { Visitor->Visit(hit); }
+    static constexpr size_t kBatch = 64;
+    PhysicsWorld::OverlapVisitor* Visitor = nullptr;
+    DistanceHit Batch[kBatch];
+    size_t Count = 0;
+    void Add(const DistanceHit& hit) {
+        Batch[Count++] = hit;
+        if (Count == kBatch) Flush();
+    }
+    void Flush() {
+        if (Count > 0) Visitor->Visit(std::span<const DistanceHit>(Batch, Count));
+        Count = 0;
+    }
 };
 
 }  // namespace
@@ -377,8 +394,10 @@ bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFil
 }
 
 void PhysicsWorld::VisitOverlaps(float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const {
-    VisitorSink sink{&visitor};
+    VisitorSink sink;
+    sink.Visitor = &visitor;
     RunOverlap(Impl_->World, center, radius, filter, sink);
+    sink.Flush();
 }
 
 namespace {
