@@ -68,13 +68,9 @@ void SortHits(std::vector<Hit>& hits, float bound) {
     // Counted one place up and summed: the start of each bucket, advanced to its end by the dealing.
     uint32_t edge[(1u << kMaxBucketBits) + 2];
     std::fill_n(edge, buckets + 2, 0u);
-    for (size_t i = 0; i < n; ++i) ++edge[bucketOf(hits[i]) + 1];
     uint32_t largest = 0;
-    for (uint32_t b = 1; b <= buckets; ++b) {
-        largest = std::max(largest, edge[b]);
-        edge[b] += edge[b - 1];
-    }
-    largest = std::max(largest, edge[buckets + 1]);
+    for (size_t i = 0; i < n; ++i) largest = std::max(largest, ++edge[bucketOf(hits[i]) + 1]);
+    for (uint32_t b = 1; b <= buckets; ++b) edge[b] += edge[b - 1];
 
     hits.resize(2 * n);
     const auto front = hits.begin();
