@@ -1,0 +1,47 @@
+// One frame of attachment posing and draw depth: 20,000 positioned entities, 5,000 of them
+// attached to the others, serially (the reference run). Target: under 2 ms a frame.
+#include <benchmark/benchmark.h>
+
+#include "battle/Common/EntityType.h"
+#include "battle/Common/XLocal.h"
+#include "battle/Common/XLocalSyncSystem.h"
+#include "battle/Common/XParent.h"
+#include "battle/Common/ZPositionSystem.h"
+#include "battle/Global/EntityDestroyBuffer.h"
+#include "battle/Global/GlobalInitialized.h"
+#include "platform/ecs/World.h"
+
+namespace {
+
+void BM_XLocalSyncAndZPosition(benchmark::State& state) {
+    platform::ecs::World world;
+    const auto global = world.CreateEntity();
+    world.AddComponent(global, battle::GlobalInitialized{});
+    world.AddBuffer<battle::EntityDestroyBuffer>(global);
+    std::vector<platform::ecs::Entity> roots;
+    for (int i = 0; i < 15000; ++i) {
+        const auto e = world.CreateEntity();
+        world.AddComponent(e, battle::EntityType{static_cast<battle::EEntityType>(i % 7), 0});
+        world.AddComponent(e, platform::ecs::EntityTransform{{i * 0.01f, i * 0.02f, 0}, {}, 1});
+        roots.push_back(e);
+    }
+    for (int i = 0; i < 5000; ++i) {
+        const auto e = world.CreateEntity();
+        world.AddComponent(e, battle::EntityType{battle::EEntityType::Effect, 0});
+        world.AddComponent(e, platform::ecs::EntityTransform{});
+        world.AddComponent(e, battle::XParent{roots[static_cast<size_t>(i) * 3]});
+        world.AddComponent(e, battle::XLocal{{0, 1, -0.1f}, {}, 1});
+    }
+    auto& sync = world.CreateSystem<battle::XLocalSyncSystem>();
+    auto& depth = world.CreateSystem<battle::ZPositionSystem>();
+    for (auto _ : state) {
+        sync.Update();
+        depth.Update();
+    }
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_XLocalSyncAndZPosition)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
