@@ -66,7 +66,7 @@ TEST_F(TableCommandTest, ExitCodes) {
     const struct {
         std::vector<std::string> args;
         int code;
-        const char* printed;  // a piece of stdout; "" when nothing is printed
+        const char* printed;  // text expected in stdout; "" when nothing is printed
     } cases[] = {
         {{"Skill"}, 0, "\"Fire\""},
         {{"Skill", "--typed"}, 0, "\"Ice\""},
