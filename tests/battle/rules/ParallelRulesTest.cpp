@@ -95,15 +95,15 @@ struct Crowd {
             out.insert(out.end(), {float(q.SkillId), float(q.Master.Index)});
         for (const auto& q : w.GetBuffer<CreateBuffData>(R.Global))
             out.insert(out.end(), {float(q.BuffId), float(q.Master.Index), float(q.Attacker.Index), q.ContTime,
-                                   float(q.From), float(q.FromId)});
+                                   float(int32_t(q.From)), float(q.FromId)});
         for (const auto& q : w.GetBuffer<BulletCreateBuffer>(R.Global))
             out.insert(out.end(), {float(q.BulletId), q.ShootPos.x, float(q.ParentCreature.Index)});
         for (const Entity s : Skills)
             for (const auto& t : w.GetBuffer<SkillTriggerData>(s))
-                out.insert(out.end(), {float(t.Type), float(t.Entity.Index), float(t.IntValue1)});
+                out.insert(out.end(), {float(int32_t(t.Type)), float(t.Entity.Index), float(t.IntValue1)});
         for (const Entity b : Buffs) {
             out.push_back(w.IsBufferEnabled<BuffUpdateBuffer>(b));
-            for (const auto& u : w.GetBuffer<BuffUpdateBuffer>(b)) out.push_back(float(u.Value));
+            for (const auto& u : w.GetBuffer<BuffUpdateBuffer>(b)) out.push_back(float(int32_t(u.Value)));
         }
         for (const Entity c : Creatures) {
             out.insert(out.end(), {float(w.IsComponentEnabled<DisableMoveTag>(c)),
