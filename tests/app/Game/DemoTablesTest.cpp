@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "app/Game/BuffDeploy.h"
 #include "app/Game/BulletBehaviourDeploy.h"
 #include "app/Game/BulletDeploy.h"
@@ -93,6 +96,39 @@ TEST_F(DemoTables, CrossTableIdsExist) {
     for (int32_t tip = EStartTips::GameStart; tip <= EStartTips::HotFixDownloadFailed; ++tip)
         EXPECT_TRUE(StartTipsDeploy::GetDeploy(tip)) << tip;
     EXPECT_TRUE(ElementDeploy::GetDeploy(EElement::Ice));
+}
+
+// The demo battle meets every way buffs and skills combine: two buffs of one group, an element
+// whose advanced buff blocks its basic one, two skills that exclude each other and two learnt together.
+TEST_F(DemoTables, BuffAndSkillRowsCombine) {
+    std::map<int32_t, int32_t> buffGroups;
+    for (const auto& buff : BuffDeploy::GetTableRows())
+        if (buff->Group != 0) ++buffGroups[buff->Group];
+    EXPECT_TRUE(std::any_of(buffGroups.begin(), buffGroups.end(), [](const auto& g) { return g.second >= 2; }));
+
+    bool blockingElement = false;
+    for (const auto& element : ElementDeploy::GetTableRows()) {
+        if (element->buffId > 0) {
+            EXPECT_TRUE(BuffDeploy::GetDeploy(element->buffId)) << element->name;
+        }
+        if (element->advBuffId > 0) {
+            EXPECT_TRUE(BuffDeploy::GetDeploy(element->advBuffId)) << element->name;
+            blockingElement |= !element->allowOverlap && element->advBuffId != element->buffId;
+        }
+    }
+    EXPECT_TRUE(blockingElement);
+
+    std::map<int32_t, int32_t> groups, bindingGroups;
+    for (const auto& skill : SkillDeploy::GetTableList()) {
+        if (skill->Group != 0) ++groups[skill->Group];
+        if (skill->BindingGroup > 0) ++bindingGroups[skill->BindingGroup];
+        if (skill->End_1 == ESkillAction::AddBuff) {
+            EXPECT_TRUE(BuffDeploy::GetDeploy(static_cast<int32_t>(skill->End_1_Param1))) << skill->id;
+        }
+    }
+    const auto twoOrMore = [](const auto& g) { return g.second >= 2; };
+    EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), twoOrMore));
+    EXPECT_TRUE(std::any_of(bindingGroups.begin(), bindingGroups.end(), twoOrMore));
 }
 
 }  // namespace

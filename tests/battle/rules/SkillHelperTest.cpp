@@ -87,10 +87,14 @@ TEST_F(Skills, BindingGroupIsBuiltTogetherAndStackedTogether) {
     EXPECT_EQ(Ids().size(), 3u);
     for (const auto& s : r.W.GetBuffer<SkillEntities>(m)) EXPECT_EQ(Layers(s.Value), 1);
 
+    const auto other = r.Creature(app::ECreatureType::Character);
+    r.Skill(other, 201);
     CommandBuffer cb(r.W);
     SkillHelper::DeleteSkill(m, 202, cb, r.G(), r.C(), r.L());
     cb.Playback();
-    EXPECT_EQ(r.W.GetBuffer<EntityDestroyBuffer>(r.Global).Length(), 3);
+    const auto destroy = r.W.GetBuffer<EntityDestroyBuffer>(r.Global);
+    ASSERT_EQ(destroy.Length(), 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(destroy[i].Value, r.W.GetBuffer<SkillEntities>(m)[i].Value);
 }
 
 TEST_F(Skills, ASubSkillIsAlwaysBuiltAndNeverStacks) {
