@@ -4,9 +4,6 @@
 //   taskset -c 2 build/bench/bench/battle/bench_battle_depth
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "battle/Common/EntityType.h"
@@ -17,30 +14,7 @@
 #include "battle/Global/EntityDestroyBuffer.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "platform/ecs/World.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// Every allocation through operator new is counted, aligned ones included.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -67,13 +41,13 @@ void BM_XLocalSyncAndZPosition(benchmark::State& state) {
     auto& depth = world.CreateSystem<battle::ZPositionSystem>();
     sync.Update();  // the first frame sizes the command buffer's pages
     depth.Update();
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = test_support::AllocationCount();
     for (auto _ : state) {
         sync.Update();
         depth.Update();
     }
     state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(test_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_XLocalSyncAndZPosition)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,6 @@
 //   taskset -c 2 build/bench/bench/ecs/bench_ecs
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -18,30 +15,7 @@
 #include "battle/SystemGroups/BattleFrame.h"
 #include "platform/ecs/Ecs.h"
 #include "platform/ecs/FrameRunner.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// Every allocation through operator new is counted, aligned ones included.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -251,12 +225,12 @@ void BM_FrameAllocations(benchmark::State& state) {
     }
     for (int i = 0; i < 10; ++i) runner.RunFrame();
     uint64_t frames = 0;
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = test_support::AllocationCount();
     for (auto _ : state) {
         runner.RunFrame();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(test_support::AllocationCount() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FrameAllocations)->Unit(benchmark::kMicrosecond);
 

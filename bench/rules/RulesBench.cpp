@@ -4,38 +4,12 @@
 //   taskset -c 2 build/bench/bench/rules/bench_rules
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <iterator>
-#include <cstdlib>
-#include <new>
 
 #include "battle/rules/BuffHelper.h"
 #include "battle/rules/DamageHelper.h"
 #include "tests/battle/rules/RulesWorld.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-// Every allocation through operator new is counted, aligned ones included.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -98,14 +72,14 @@ struct Chain {
 
 void BM_GetBuffAddFactorOnASummonChain(benchmark::State& state) {
     Chain c;
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = test_support::AllocationCount();
     float checkFloat = 0;
     for (auto _ : state) {
         checkFloat = checkFloat < 1 ? checkFloat + 0.125f : 0;
         benchmark::DoNotOptimize(battle::BuffHelper::GetBuffAddFactor(c.Sprite, BuffType::Crit, 0, 0, checkFloat,
                                                                       false, c.L));
     }
-    const uint64_t allocations = gAllocations.load() - before;
+    const uint64_t allocations = test_support::AllocationCount() - before;
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_call"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
@@ -117,7 +91,7 @@ void BM_CalcDamageOfASummonOnABoss(benchmark::State& state) {
     Chain c;
     const battle::GlobalAspect global = c.R.G();
     const battle::CacheAspect cache = c.R.C();
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = test_support::AllocationCount();
     float damage = 0;
     for (auto _ : state) {
         bool canCrit = false;
@@ -126,7 +100,7 @@ void BM_CalcDamageOfASummonOnABoss(benchmark::State& state) {
                                                   c.L, canCrit);
         benchmark::DoNotOptimize(damage);
     }
-    const uint64_t allocations = gAllocations.load() - before;
+    const uint64_t allocations = test_support::AllocationCount() - before;
     state.SetItemsProcessed(state.iterations());
     state.counters["allocs_per_call"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());

@@ -1,36 +1,11 @@
 // A warmed-up frame allocates nothing: every operator new of this test binary is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "TestComponents.h"
 #include "platform/ecs/FrameRunner.h"
 #include "platform/engine/WorldClock.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-}  // namespace
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, std::align_val_t a) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/support/AllocationCounter.h"
 
 using namespace ecs_test;
 using namespace platform::ecs;
@@ -88,9 +63,9 @@ uint64_t AllocationsOverTenFrames(uint32_t workers) {
     }
     writer.First_ = w.Query<Position>().First();
     for (int i = 0; i < 5; ++i) runner.RunFrame();
-    const uint64_t before = gAllocations.load();
+    const uint64_t before = test_support::AllocationCount();
     for (int i = 0; i < 10; ++i) runner.RunFrame();
-    return gAllocations.load() - before;
+    return test_support::AllocationCount() - before;
 }
 
 }  // namespace
