@@ -64,7 +64,7 @@ bool ReadRecord(const RecordFields<T>& fields, const platform::js::ScriptValue& 
     return true;
 }
 
-inline nlohmann::json ToJson(const platform::js::ScriptValue& v) {
+inline nlohmann::ordered_json ToJson(const platform::js::ScriptValue& v) {
     using platform::js::ValueKind;
     switch (v.Kind()) {
         case ValueKind::Bool: return v.ToBool();
@@ -72,7 +72,7 @@ inline nlohmann::json ToJson(const platform::js::ScriptValue& v) {
         case ValueKind::Double: return v.ToNumber();
         case ValueKind::String: return *v.AsString();
         case ValueKind::Record: {
-            nlohmann::json out = nlohmann::json::object();
+            nlohmann::ordered_json out = nlohmann::ordered_json::object();
             for (const platform::js::NumberField& f : *v.AsRecord()) out[f.Name] = f.Value;
             return out;
         }
@@ -83,9 +83,9 @@ inline nlohmann::json ToJson(const platform::js::ScriptValue& v) {
 // Copies of the records, as a JSON array of plain objects.
 template <typename T>
 platform::js::JsonText ToJsonArray(const RecordFields<T>& fields, const std::vector<T>& records) {
-    nlohmann::json out = nlohmann::json::array();
+    nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const T& r : records) {
-        nlohmann::json row = nlohmann::json::object();
+        nlohmann::ordered_json row = nlohmann::ordered_json::object();
         for (const RecordField<T>& field : fields) row[field.Name] = ToJson(field.Get(r));
         out.push_back(std::move(row));
     }
