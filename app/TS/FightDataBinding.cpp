@@ -97,11 +97,7 @@ void IdList(ClassBinding& b, JsEnvironment& env, const std::string& name, std::v
     ListProperty(
         b, env, "FightData", name, list,
         [](const ScriptValue& v, std::string& error) { return Marshal<int32_t>::From(v, error); },
-        [](const std::vector<int32_t>& ids) {
-            std::string json = "[";
-            for (size_t i = 0; i < ids.size(); ++i) json += (i ? "," : "") + std::to_string(ids[i]);
-            return ScriptValue(JsonText{json + "]"});
-        });
+        [](const std::vector<int32_t>& ids) { return ScriptValue(JsonText{nlohmann::ordered_json(ids).dump()}); });
 }
 
 template <typename T>
