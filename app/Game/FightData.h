@@ -30,6 +30,28 @@ public:
     static inline std::vector<MissionItemDrop> NormalItemDrop;
     static inline std::vector<MissionItemDrop> BossItemDrop;
     static inline int32_t GoldDropCount = 0;  // scales the wanted-gold curve; 0 gives zeros
+
+    // Resets the input for a new battle: the numbers and blocks to zero, every list emptied in
+    // place (the lists are never replaced, so handles on them stay valid).
+    static void Clear() {
+        MissionId = 0;
+        CharacterId = 0;
+        GoldDropCount = 0;
+        ServantProps.clear();
+        ServantSkills.clear();
+        PlayerFeatures.clear();
+        PlayerSkills.clear();
+        SmallSkills.clear();
+        EliteSkills.clear();
+        BossSkills.clear();
+        MapItems.clear();
+        MonsterList.clear();
+        NormalItemDrop.clear();
+        BossItemDrop.clear();
+        PlayerProps = {};
+        MonsterProps = {};
+        Params = {};
+    }
 };
 
 }  // namespace app

@@ -18,7 +18,8 @@ public:
 
     static void StartRun() { _paused = false; }
     // Calls the live host's JSDoEvent at once and returns after it; dropped silently when there
-    // is no live host or it has no JSDoEvent.
+    // is no live host or it has no JSDoEvent. Senders below the script host (the battle) use
+    // JSEventChannel instead, whose sink a starting host becomes; both reach the same JSDoEvent.
     static void DispatchJSEvent(const std::string& eventName,
                                 const platform::js::ScriptValue& eventParam = platform::js::ScriptValue::Null());
     // Destroys the current host's object (at the end of the frame) and makes a new "main" object

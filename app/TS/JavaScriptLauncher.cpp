@@ -3,12 +3,36 @@
 #include "app/Debug/Dbg.h"
 #include "app/Resource/XPath.h"
 #include "app/TS/BuiltinScriptLoader.h"
+#include "app/TS/JSEventChannel.h"
 #include "app/TS/ScriptDirectoryLoader.h"
 #include "app/TS/ScriptBindings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
 namespace app {
+
+namespace {
+
+platform::js::ScriptValue ToScript(const JSEventParam& param) {
+    using platform::js::ScriptValue;
+    if (const int32_t* boxed = std::get_if<int32_t>(&param)) return *boxed;
+    if (const battle::UIEventData_ToTS* r = std::get_if<battle::UIEventData_ToTS>(&param))
+        return platform::js::NumberRecord{{"Type", static_cast<double>(static_cast<int32_t>(r->Type))},
+                                          {"Param1", r->Param1},
+                                          {"Param2", r->Param2},
+                                          {"Param3", r->Param3},
+                                          {"Param4", r->Param4}};
+    return ScriptValue::Null();
+}
+
+// The channel's sink: the live host only, so events sent between a restart and the new start
+// are dropped with the destroyed host.
+void DeliverToLiveHost(const std::string& eventName, const JSEventParam& eventParam) {
+    JavaScriptLauncher* host = JavaScriptLauncher::inst.Get();
+    if (host && host->JSDoEvent) host->DoDispatchJSEvent(eventName, ToScript(eventParam));
+}
+
+}  // namespace
 
 std::vector<std::unique_ptr<IScriptLoader>> JavaScriptLauncher::CreateLoaders() {
     std::vector<std::unique_ptr<IScriptLoader>> loaders;
@@ -20,6 +44,7 @@ std::vector<std::unique_ptr<IScriptLoader>> JavaScriptLauncher::CreateLoaders() 
 void JavaScriptLauncher::StartJavaScript() {
     Object().SetKeptAlive(true);
     inst = platform::engine::RefTo(this);
+    JSEventChannel::SetSink(&DeliverToLiveHost);
     loader = std::make_shared<JavaScriptLoader>(debuggerRoot, CreateLoaders());
     environment = platform::js::JsEnvironment::Create({loader});
     // A failing step is logged and the host stays as far as it got.

@@ -7,7 +7,8 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
     for (const platform::js::ClassBinding& binding :
          {DbgBinding(), GameEventCenterBinding(), GameEventBinding(), JSManagerBinding(), XPlatformBinding(engine),
           XGameSettingBinding(engine), EnumResolutionBinding(), XResourceBinding(), TableDatabaseBinding(),
-          FightDataBinding(env)})
+          FightDataBinding(env), UIDataTransferBinding(env), UIEventToCSharpBinding(), VirtualMoveJoystickBinding(),
+          EMoveJoyModeBinding()})
         ok = env.Install(binding) && ok;
     return ok;
 }

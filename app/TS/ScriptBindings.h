@@ -24,6 +24,10 @@ platform::js::ClassBinding XResourceBinding();
 platform::js::ClassBinding TableDatabaseBinding();
 // List views are made in env, which must outlive the installed table.
 platform::js::ClassBinding FightDataBinding(platform::js::JsEnvironment& env);
+platform::js::ClassBinding UIDataTransferBinding(platform::js::JsEnvironment& env);
+platform::js::ClassBinding UIEventToCSharpBinding();
+platform::js::ClassBinding VirtualMoveJoystickBinding();
+platform::js::ClassBinding EMoveJoyModeBinding();
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Game/FightData.h"
 #include "app/Game/XGameSetting.h"
 #include "app/Game/XPlatform.h"
@@ -14,6 +15,7 @@
 #include "app/Resource/XResource.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -68,9 +70,11 @@ protected:
         }
         TableDatabase::ClearCache();
         GameEventCenter::ClearListener();
-        FightData::MissionId = 0;
-        FightData::PlayerSkills.clear();
-        FightData::BossSkills.clear();
+        FightData::Clear();
+        battle::UIDataTransfer::UIEvents.clear();
+        VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
+        VirtualMoveJoystick::Direction = {};
+        VirtualMoveJoystick::Percent = 0;
         XGameSetting::ShowJoystick = false;
         XGameSetting::_musicVolume = 0;
         XGameSetting::_originResolution = {};
@@ -96,6 +100,13 @@ TEST_F(BoundClassesTest, AScriptReachesEachClassByName) {
     EXPECT_EQ(Trace(), (std::vector<std::string>{
                            "skills 2 [101,102]",
                            "FightData.PlayerSkills.Add: argument 1: expected a number",
+                           "atk 12.5 keys true items [{\"DropItemId\":5,\"X\":3,\"Y\":4,\"Slot\":0}]",
+                           "FightData.MapItems.Add: argument 1: DropItemId: expected a number",
+                           "cleared 0 0 0 0 false",
+                           "commands [{\"Command\":1,\"Param1\":1001,\"Param2\":300,\"Param3\":0,\"Param4\":0}]",
+                           "UIDataTransfer.UIEvents.Add: argument 1: expected a record object",
+                           "stick 1 {\"x\":0.6000000238418579,\"y\":-0.800000011920929}",
+                           "VirtualMoveJoystick.Mode: expected 0 (None) or 1 (Walk)",
                            "mission 1 Ashen Meadow 300",
                            "missions 2",
                            "tip Preparing the mission…",
@@ -109,6 +120,17 @@ TEST_F(BoundClassesTest, AScriptReachesEachClassByName) {
     EXPECT_EQ(FightData::MissionId, 2);
     EXPECT_EQ(FightData::PlayerSkills, (std::vector<int32_t>{101, 102}));
     EXPECT_EQ(FightData::BossSkills, (std::vector<int32_t>{7, 8, 9}));
+    EXPECT_TRUE(FightData::MapItems.empty());
+    EXPECT_TRUE(FightData::NormalItemDrop.empty());
+    EXPECT_EQ(FightData::PlayerProps, FightProps{});
+    ASSERT_EQ(battle::UIDataTransfer::UIEvents.size(), 1u);
+    EXPECT_EQ(battle::UIDataTransfer::UIEvents[0].Command, battle::UIEventToCSharp::AddSkill);
+    EXPECT_EQ(battle::UIDataTransfer::UIEvents[0].Param1, 1001);
+    EXPECT_EQ(battle::UIDataTransfer::UIEvents[0].Param2, 300);
+    EXPECT_EQ(VirtualMoveJoystick::Mode, battle::EMoveJoyMode::Walk);
+    EXPECT_EQ(VirtualMoveJoystick::Direction.x, 0.6f);
+    EXPECT_EQ(VirtualMoveJoystick::Direction.y, -0.8f);
+    EXPECT_EQ(VirtualMoveJoystick::Percent, 0.5f);
     EXPECT_TRUE(XGameSetting::ShowJoystick);
     EXPECT_EQ(XGameSetting::MusicVolume(), 1.0f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "设置MusicVolume错误，大于1了，当前值:1.5"));

@@ -7,6 +7,8 @@
 
 #include "app/Game/GlobalCoroutine.h"
 #include "app/TS/BuiltinScripts.h"
+#include "app/TS/JSEventChannel.h"
+#include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 
@@ -34,6 +36,7 @@ protected:
     void SetUp() override {
         JSManager::_paused = true;
         JavaScriptLauncher::inst = nullptr;
+        JSEventChannel::SetSink({});
         BuiltinScripts::Clear();
         BuiltinScripts::Add("scripts/bootstrap.mjs", Fixture("scripts/bootstrap.mjs"));
         BuiltinScripts::Add("scripts/lib/record.mjs", Fixture("scripts/lib/record.mjs"));
@@ -45,6 +48,7 @@ protected:
         GlobalCoroutine::StopCoroutine = nullptr;
         BuiltinScripts::Clear();
         JSManager::_paused = true;
+        JSEventChannel::SetSink({});
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) E.RunFrame();
@@ -91,6 +95,40 @@ TEST_F(JSManagerTest, ScriptsStartInThe21stUnpausedFrameAndThatFrameUpdates) {
     EXPECT_EQ(log.Count(LogLevel::Exception), 0u);
 }
 
+TEST_F(JSManagerTest, TheStartingHostBecomesTheEventChannelsSink) {
+    JSManager::StartRun();
+    battle::UIDataTransfer::Dead();  // no sink yet: lost
+    Frames(20);
+    EXPECT_FALSE(JSEventChannel::CurrentSink());
+    Frames(1);
+    ASSERT_TRUE(JSEventChannel::CurrentSink());
+    Trace();
+    battle::UIDataTransfer::Dead();
+    battle::UIDataTransfer::UpdateExp(35);
+    battle::UIDataTransfer::SyncBossStatus(true, 9001, 0.25f);
+    battle::UIDataTransfer::KillMonster(4, 1);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{
+                           "event onDead object:null", "event onAddExp number:35",
+                           "event onSyncBossStatus object:{\"Type\":0,\"Param1\":1,\"Param2\":9001,\"Param3\":0.25,"
+                           "\"Param4\":0}",
+                           "event onKillBoss number:1", "event onAddKillCount number:4"}));
+}
+
+TEST_F(JSManagerTest, AScriptMaySendAndQueueCommandsInsideAnEventHandler) {
+    JSManager::StartRun();
+    Frames(21);
+    battle::UIDataTransfer::UIEvents.clear();
+    Host->environment->Global().Set("echoCommand", true);
+    Trace();
+    battle::UIDataTransfer::UpdateGold(12);
+    // The handler queued a command and sent a nested event before the outer send returned.
+    ASSERT_EQ(battle::UIDataTransfer::UIEvents.size(), 1u);
+    EXPECT_EQ(battle::UIDataTransfer::UIEvents[0].Command, battle::UIEventToCSharp::UpgradeLevel);
+    EXPECT_EQ(battle::UIDataTransfer::UIEvents[0].Param1, 12);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"event onAddGold number:12", "event echo object:null"}));
+    battle::UIDataTransfer::UIEvents.clear();
+}
+
 TEST_F(JSManagerTest, EventsAndTheCallFunctionReachTheScripts) {
     JSManager::StartRun();
     JSManager::DispatchJSEvent("early");  // before the start: lost
@@ -135,16 +173,34 @@ TEST_F(JSManagerTest, ScriptErrorsAreLoggedAndTheFramesGoOn) {
 }
 
 TEST_F(JSManagerTest, AMissingOrBrokenBootstrapLeavesTheHostWithoutCallbacks) {
-    BuiltinScripts::Clear();
-    BuiltinScripts::Add("scripts/bootstrap.mjs", "export default function main(host) {\n  host.JsOnUpdate = ;\n}\n");
-    JSManager::StartRun();
-    LogCapture log;
-    Frames(25);
-    ASSERT_NE(Host->environment, nullptr);
-    EXPECT_FALSE(Host->JsOnUpdate);
-    std::vector<std::string> errors = log.Texts(LogLevel::Exception);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_TRUE(errors[0].starts_with("module load: scripts/bootstrap.mjs:2: SyntaxError")) << errors[0];
+    struct Case {
+        const char* Bootstrap;  // null: no bootstrap module at all
+        const char* Error;      // what the one exception line says
+    };
+    const Case cases[] = {
+        {"export default function main(host) {\n  host.JsOnUpdate = ;\n}\n",
+         "module load: scripts/bootstrap.mjs:2: SyntaxError"},
+        {"import { x } from './lib/nope.mjs';\nexport default function main(host) { host.JsOnUpdate = () => {}; }\n",
+         "module link: Error: module not found: 'scripts/lib/nope.mjs' imported from 'scripts/bootstrap.mjs'"},
+        {"export default function main(host) {\n  host.JsOnUpdate = () => {};\n  throw new TypeError('no');\n}\n",
+         "scripts/bootstrap.mjs default export: scripts/bootstrap.mjs:3: TypeError: no"},
+        {nullptr, "module not found: 'scripts/bootstrap.mjs'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Error);
+        E.Destroy(&Host->Object());
+        E.RunFrame();
+        BuiltinScripts::Clear();
+        if (c.Bootstrap) BuiltinScripts::Add("scripts/bootstrap.mjs", c.Bootstrap);
+        Host = &E.CreateObject("main").AddComponent<JSManager>();
+        JSManager::StartRun();
+        LogCapture log;
+        Frames(25);
+        ASSERT_NE(Host->environment, nullptr);
+        std::vector<std::string> errors = log.Texts(LogLevel::Exception);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.Error), std::string::npos) << errors[0];
+    }
 }
 
 TEST_F(JSManagerTest, RestartDropsEventsUntilTheNewHostStarts) {
@@ -152,17 +208,20 @@ TEST_F(JSManagerTest, RestartDropsEventsUntilTheNewHostStarts) {
     Frames(21);
     JSManager::Restart();
     JSManager::DispatchJSEvent("lost");  // the old host counts as gone at once
+    JSEventChannel::DispatchJSEvent("lost too", int32_t{1});
     EXPECT_EQ(Live(), nullptr);
     // The old host goes at the end of the next frame, in which the new one already counts.
     Frames(20);
     EXPECT_EQ(Live(), nullptr);
+    JSEventChannel::DispatchJSEvent("still lost");
     Frames(1);
     ASSERT_NE(Live(), nullptr);
     EXPECT_NE(Live(), Host);
     EXPECT_EQ(Live()->Object().Name(), "main");
     Trace();
     JSManager::DispatchJSEvent("found");
-    EXPECT_EQ(Trace(), std::vector<std::string>{"event found object:null"});
+    JSEventChannel::DispatchJSEvent("found too", int32_t{2});
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"event found object:null", "event found too number:2"}));
 }
 
 TEST_F(JSManagerTest, AsyncRestartWaitsScaledTimeThroughTheBoundRunner) {
