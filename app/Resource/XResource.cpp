@@ -171,6 +171,10 @@ std::string XResource::GetTextFromZip(std::unique_ptr<platform::archive::ZipArch
     return FileHelper::DecodeText(*bytes);
 }
 
+std::string XResource::CalcMD5CRC(std::string_view text) {
+    return CalcMD5CRC(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 std::string XResource::CalcMD5CRC(std::span<const uint8_t> bytes) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

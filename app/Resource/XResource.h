@@ -62,6 +62,7 @@ public:
 
     // MD5 of the bytes as 32 lower-case hex digits.
     static std::string CalcMD5CRC(std::span<const uint8_t> bytes);
+    static std::string CalcMD5CRC(std::string_view text);
 
 private:
     static std::string LoadUTF8From(const TextCache& cache, std::string_view path, bool fromBuild);

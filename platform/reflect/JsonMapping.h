@@ -117,8 +117,14 @@ bool IntegerFromJson(const Json& j, T& out) {
 template <typename T>
 Json ToJson(const T& value) {
     constexpr Kind kind = KindOf<T>();
-    if constexpr (kind == Kind::Bool || kind == Kind::Integer || kind == Kind::Float || kind == Kind::Double ||
-                  kind == Kind::Text) {
+    if constexpr (kind == Kind::Float) {
+        // The shortest decimal that reads back as this float, so 0.6f is written 0.6.
+        char buf[32];
+        auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+        double widened = value;
+        if (ec == std::errc() && std::isfinite(value)) std::from_chars(buf, ptr, widened);
+        return Json(widened);
+    } else if constexpr (kind == Kind::Bool || kind == Kind::Integer || kind == Kind::Double || kind == Kind::Text) {
         return Json(value);
     } else if constexpr (kind == Kind::Char) {
         return Json(Utf8FromUnit(value));

@@ -1,0 +1,22 @@
+// A tuning value of the spawn systems, read by fixed id.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Game/DeployAccess.h"
+
+namespace app {
+
+struct SpawnTimelineParam : DeployAccess<SpawnTimelineParam> {
+    static constexpr std::string_view TableName = "MonsterSpawn/TimelineParams";
+
+    int32_t id = 0;
+    float value = 0;
+
+    REFLECT_DERIVED(SpawnTimelineParam, BaseDeploy, id, value)
+};
+
+}  // namespace app

@@ -1,0 +1,45 @@
+// Puts the battle scene's baked content into the entity world, between frames, so the next frame
+// is the first battle frame: the cache entity, the global entity (common templates, the resource
+// table from "Resource", the 22 empty queues, GlobalInitTag) and the map entity. Unloading takes
+// all of it away again, the template entities included.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/ecs/Entity.h"
+
+namespace platform::ecs {
+class World;
+}
+namespace platform::engine {
+class TemplateRegistry;
+}
+
+namespace battle {
+
+struct BattleScene {
+    platform::ecs::Entity Cache;
+    platform::ecs::Entity Global;
+    platform::ecs::Entity Map;
+    std::vector<platform::ecs::Entity> Templates;  // every template entity the load made
+};
+
+class BattleSceneLoader {
+public:
+    // Template paths of the four common templates, in GlobalPrefabs order.
+    static constexpr std::string_view ProgressBarPath = "Common/ProgressBar.prefab";
+    static constexpr std::string_view DamageNumberPath = "Common/DamageNumber.prefab";
+    static constexpr std::string_view ShadowPath = "Common/Shadow.prefab";
+    static constexpr std::string_view EmptyPath = "Shaders/Default/Empty.prefab";
+
+    // Main thread, outside any frame phase. Rows whose template is missing are logged and left out.
+    static BattleScene Load(platform::ecs::World& world, platform::engine::TemplateRegistry& templates);
+    static void Unload(platform::ecs::World& world, BattleScene& scene);
+
+    // True when the path's extension (from its last '.' within the last segment) is ".mat", case
+    // and all.
+    static bool IsMaterialPath(std::string_view resource);
+};
+
+}  // namespace battle

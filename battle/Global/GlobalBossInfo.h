@@ -1,0 +1,13 @@
+// The boss the battle UI shows.
+#pragma once
+
+#include <cstdint>
+
+namespace battle {
+
+struct GlobalBossInfo {
+    int32_t MonsterId = 0;
+    float HpPercent = 0;
+};
+
+}  // namespace battle

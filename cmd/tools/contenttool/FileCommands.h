@@ -1,0 +1,19 @@
+// The single-file commands of the content tool and the writing of their output.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace contenttool {
+
+// Writes through a temporary file beside `path`, so a failed write leaves no half file.
+bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& error);
+
+// Exit codes: 0 done, 1 failed (message on stderr).
+int ScrambleFile(int version, const std::filesystem::path& in, const std::filesystem::path& out);
+int UnscrambleFile(const std::filesystem::path& in, const std::filesystem::path& out);
+int PackFolder(const std::filesystem::path& contentDir, const std::filesystem::path& out, int scrambleVersion);
+
+}  // namespace contenttool

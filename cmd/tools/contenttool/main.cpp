@@ -1,0 +1,62 @@
+// The content tool: packs the content tree into the text archive and scrambles single files.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd/tools/contenttool/FileCommands.h"
+#include "platform/engine/EngineLog.h"
+
+namespace {
+
+void PrintUsage() {
+    std::fprintf(stderr,
+                 "usage:\n"
+                 "  contenttool pack CONTENT_DIR OUT [--scramble 3|4|5]\n"
+                 "  contenttool scramble --version 3|4|5 IN OUT\n"
+                 "  contenttool unscramble IN OUT\n");
+}
+
+bool ParseVersion(std::string_view text, int& version) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9') return false;
+    version = text[0] - '0';
+    return true;
+}
+
+int Usage() {
+    PrintUsage();
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::engine::EngineLog::SetEchoInfo(false);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    const std::string_view command = args[0];
+    if (command == "pack") {
+        std::vector<std::string_view> positional;
+        int version = 0;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--scramble") {
+                if (i + 1 >= args.size() || !ParseVersion(args[i + 1], version)) return Usage();
+                ++i;
+            } else {
+                positional.push_back(args[i]);
+            }
+        }
+        if (positional.size() != 2) return Usage();
+        return contenttool::PackFolder(std::string(positional[0]), std::string(positional[1]), version);
+    }
+    if (command == "scramble") {
+        int version = 0;
+        if (args.size() != 5 || args[1] != "--version" || !ParseVersion(args[2], version)) return Usage();
+        return contenttool::ScrambleFile(version, std::string(args[3]), std::string(args[4]));
+    }
+    if (command == "unscramble") {
+        if (args.size() != 3) return Usage();
+        return contenttool::UnscrambleFile(std::string(args[1]), std::string(args[2]));
+    }
+    return Usage();
+}

@@ -1,0 +1,462 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <box2d/box2d.h>
+#include <fmt/format.h>
+
+#include "platform/engine/EngineLog.h"
+#include "platform/physics/PlacedShape.h"
+
+namespace platform::physics {
+namespace {
+
+using engine::float2;
+using engine::float3;
+
+static_assert(sizeof(uintptr_t) >= 8, "a body's user data holds the whole entity");
+
+uintptr_t PackEntity(BodyEntity e) {
+    return uintptr_t(uint32_t(e.Index)) | (uintptr_t(uint32_t(e.Version)) << 32);
+}
+BodyEntity EntityOf(b2Body* body) {
+    const uintptr_t bits = body->GetUserData().pointer;
+    return {int32_t(uint32_t(bits & 0xFFFFFFFFu)), int32_t(uint32_t(bits >> 32))};
+}
+const Collider& ColliderOf(b2Fixture* fixture) {
+    return *reinterpret_cast<const Collider*>(fixture->GetUserData().pointer);
+}
+PlacedShape PlaceFixture(b2Fixture* fixture) {
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    return PlacedShape::Place(ColliderOf(fixture), {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
+}
+
+b2BodyType ToBox2D(MotionType m) {
+    switch (m) {
+        case MotionType::Dynamic: return b2_dynamicBody;
+        case MotionType::Kinematic: return b2_kinematicBody;
+        case MotionType::Static: return b2_staticBody;
+    }
+    return b2_staticBody;
+}
+
+// The rotation about z of a quaternion (its yaw); 0 for the identity and the all-zero quaternion.
+float AngleAboutZ(engine::quaternion q) {
+    return std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+}
+
+bool Finite2(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+bool Finite3(float3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+std::string Name(BodyEntity e) { return fmt::format("Entity({}:{})", e.Index, e.Version); }
+
+// Box2D's filter bits are 16 wide; ours are 32, so every pair goes through this test.
+class ColliderContactFilter final : public b2ContactFilter {
+public:
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+        return CanCollide(ColliderOf(a).Filter(), ColliderOf(b).Filter());
+    }
+};
+
+// Hit order: by a key in [+0, inf) first, then by entity index (one hit per entity and query).
+uint64_t OrderKey(float key, BodyEntity e) {
+    return (uint64_t(std::bit_cast<uint32_t>(key)) << 32) | uint64_t(uint32_t(e.Index) ^ 0x80000000u);
+}
+
+void SortByFraction(std::vector<CastHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const CastHit& a, const CastHit& b) {
+        return OrderKey(a.Fraction, a.Entity) < OrderKey(b.Fraction, b.Entity);
+    });
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Record {
+        BodyEntity Entity;
+        b2Body* Body = nullptr;  // null while the entity's state cannot be placed in the world
+        ColliderRef Shape;
+        MotionType Motion = MotionType::Static;
+        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
+        uint32_t Slot = 0;             // its state's position in this step's span
+        bool Gone = false;
+        bool StateReported = false;    // one error line per stretch of bad state
+    };
+
+    b2World World{b2Vec2(0.0f, 0.0f)};
+    ColliderContactFilter Filter;
+    std::vector<Record> Records;  // ascending entity index
+    std::vector<Record> Next;
+    std::vector<uint32_t> Order;  // this step's states by entity index
+
+    Impl() {
+        World.SetContactFilter(&Filter);
+        World.SetAllowSleeping(false);
+        // Time of impact rescans the whole contact list per event in Box2D 2.4.1; a crowd pressed
+        // against the hero makes that the dominant cost. Nothing relies on it: fast things cast.
+        World.SetContinuousPhysics(false);
+    }
+
+    void SortStates(std::span<const BodyState> states);
+    void DestroyGone(std::span<const BodyState> states);
+    void CreateAndRebuild(std::span<const BodyState> states);
+    void Push(Record& rec, const BodyState& s);
+    void Create(Record& rec, const BodyState& s);
+    void Attach(Record& rec, const Collider& shape);
+    void SetMass(Record& rec, const BodyState& s);
+    void ReportState(Record& rec, const char* what);
+};
+
+void PhysicsWorld::Impl::SortStates(std::span<const BodyState> states) {
+    Order.clear();
+    bool sorted = true;
+    int32_t last = 0;
+    for (uint32_t i = 0; i < states.size(); ++i) {
+        if (!states[i].Shape) continue;
+        if (!Order.empty() && states[i].Entity.Index <= last) sorted = false;
+        last = states[i].Entity.Index;
+        Order.push_back(i);
+    }
+    if (sorted) return;
+    std::sort(Order.begin(), Order.end(), [&](uint32_t a, uint32_t b) {
+        if (states[a].Entity.Index != states[b].Entity.Index) return states[a].Entity.Index < states[b].Entity.Index;
+        return a < b;
+    });
+    Order.erase(std::unique(Order.begin(), Order.end(),
+                            [&](uint32_t a, uint32_t b) { return states[a].Entity.Index == states[b].Entity.Index; }),
+                Order.end());
+}
+
+void PhysicsWorld::Impl::DestroyGone(std::span<const BodyState> states) {
+    size_t j = 0;
+    for (Record& rec : Records) {
+        while (j < Order.size() && states[Order[j]].Entity.Index < rec.Entity.Index) ++j;
+        const bool listed = j < Order.size() && states[Order[j]].Entity == rec.Entity;
+        if (listed) continue;
+        if (rec.Body) World.DestroyBody(rec.Body);
+        rec.Body = nullptr;
+        rec.Gone = true;
+    }
+}
+
+void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
+    Next.clear();
+    size_t i = 0;
+    for (uint32_t slot : Order) {
+        const BodyState& s = states[slot];
+        while (i < Records.size() && (Records[i].Gone || Records[i].Entity.Index < s.Entity.Index)) ++i;
+        if (i < Records.size() && Records[i].Entity == s.Entity) {
+            Next.push_back(std::move(Records[i++]));
+            Record& rec = Next.back();
+            if (!rec.Body) {
+                Create(rec, s);
+            } else if (rec.Shape.get() != s.Shape) {
+                rec.Body->DestroyFixture(rec.Body->GetFixtureList());
+                Attach(rec, *s.Shape);
+                // Box2D reset the mass when the fixture went.
+                if (rec.Motion == MotionType::Dynamic) SetMass(rec, s);
+            }
+        } else {
+            Next.push_back(Record{});
+            Next.back().Entity = s.Entity;
+            Create(Next.back(), s);
+        }
+        Next.back().Slot = slot;
+    }
+    std::swap(Records, Next);
+    Next.clear();
+}
+
+void PhysicsWorld::Impl::ReportState(Record& rec, const char* what) {
+    if (rec.StateReported) return;
+    rec.StateReported = true;
+    engine::EngineLog::Error(fmt::format("Physics: {} has a non-finite {}; the body keeps its last state", Name(rec.Entity), what));
+}
+
+void PhysicsWorld::Impl::Create(Record& rec, const BodyState& s) {
+    const float angle = AngleAboutZ(s.Rotation);
+    if (!Finite2(s.Position.x, s.Position.y) || !std::isfinite(angle)) {
+        ReportState(rec, "position");
+        return;
+    }
+    const MotionType motion = s.Motion();
+    b2BodyDef def;
+    def.type = ToBox2D(motion);
+    def.position.Set(s.Position.x, s.Position.y);
+    def.angle = angle;
+    def.fixedRotation = true;  // inertia is infinite: nothing spins
+    def.allowSleep = false;
+    def.userData.pointer = PackEntity(s.Entity);
+    if (motion != MotionType::Static) {
+        if (Finite2(s.LinearVelocity.x, s.LinearVelocity.y))
+            def.linearVelocity.Set(s.LinearVelocity.x, s.LinearVelocity.y);
+        else
+            ReportState(rec, "velocity");
+        if (std::isfinite(s.LinearDamping)) def.linearDamping = s.LinearDamping;
+        if (std::isfinite(s.GravityFactor)) def.gravityScale = s.GravityFactor;
+    }
+    rec.Body = World.CreateBody(&def);
+    rec.Motion = motion;
+    Attach(rec, *s.Shape);
+    if (motion == MotionType::Dynamic) SetMass(rec, s);
+}
+
+void PhysicsWorld::Impl::Attach(Record& rec, const Collider& shape) {
+    rec.Shape = shape.Ref();
+    b2CircleShape circle;
+    b2PolygonShape box;
+    b2FixtureDef def;  // Box2D's default material; density 0 so that only SetMass decides the mass
+    if (shape.Type() == ColliderType::Sphere) {
+        circle.m_p.Set(shape.Center().x, shape.Center().y);
+        circle.m_radius = shape.Radius();
+        def.shape = &circle;
+    } else {
+        box.SetAsBox(shape.Size().x * 0.5f, shape.Size().y * 0.5f, b2Vec2(shape.Center().x, shape.Center().y), 0.0f);
+        def.shape = &box;
+    }
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&shape);
+    rec.Body->CreateFixture(&def);
+}
+
+void PhysicsWorld::Impl::SetMass(Record& rec, const BodyState& s) {
+    rec.InverseMassBits = std::bit_cast<uint32_t>(s.InverseMass);
+    float mass = 1.0f / s.InverseMass;
+    if (!(std::isfinite(mass) && mass > 0.0f)) {
+        engine::EngineLog::Error(fmt::format("Physics: {} has inverse mass {}; it gets mass 1", Name(rec.Entity), s.InverseMass));
+        mass = 1.0f;
+    }
+    b2MassData data;
+    data.mass = mass;
+    data.center.SetZero();  // the centre of mass is the entity's origin
+    data.I = 0.0f;
+    rec.Body->SetMassData(&data);
+}
+
+void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
+    b2Body* body = rec.Body;
+    bool ok = true;
+    const MotionType motion = s.Motion();
+    bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != rec.InverseMassBits;
+    if (motion != rec.Motion) {
+        body->SetType(ToBox2D(motion));
+        rec.Motion = motion;
+        massChanged = true;
+    }
+
+    const float angle = AngleAboutZ(s.Rotation);
+    if (Finite2(s.Position.x, s.Position.y) && std::isfinite(angle)) {
+        const b2Vec2& p = body->GetPosition();
+        // Writing the same pose again would only make Box2D re-synchronise the broad phase.
+        if (p.x != s.Position.x || p.y != s.Position.y || body->GetAngle() != angle)
+            body->SetTransform(b2Vec2(s.Position.x, s.Position.y), angle);
+    } else {
+        ReportState(rec, "position");
+        ok = false;
+    }
+
+    if (motion != MotionType::Static) {
+        if (Finite2(s.LinearVelocity.x, s.LinearVelocity.y)) {
+            const b2Vec2& v = body->GetLinearVelocity();
+            if (v.x != s.LinearVelocity.x || v.y != s.LinearVelocity.y)
+                body->SetLinearVelocity(b2Vec2(s.LinearVelocity.x, s.LinearVelocity.y));
+        } else {
+            ReportState(rec, "velocity");
+            ok = false;
+        }
+        if (std::isfinite(s.LinearDamping)) {
+            if (body->GetLinearDamping() != s.LinearDamping) body->SetLinearDamping(s.LinearDamping);
+        } else {
+            ReportState(rec, "damping");
+            ok = false;
+        }
+        if (std::isfinite(s.GravityFactor)) {
+            if (body->GetGravityScale() != s.GravityFactor) body->SetGravityScale(s.GravityFactor);
+        } else {
+            ReportState(rec, "gravity factor");
+            ok = false;
+        }
+    }
+    if (motion == MotionType::Dynamic && massChanged) SetMass(rec, s);
+    if (ok) rec.StateReported = false;
+}
+
+PhysicsWorld::PhysicsWorld() : Impl_(std::make_unique<Impl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::Step(std::span<BodyState> bodies) {
+    Impl& w = *Impl_;
+    w.SortStates(bodies);
+    w.DestroyGone(bodies);
+    w.CreateAndRebuild(bodies);
+    for (Impl::Record& rec : w.Records)
+        if (rec.Body) w.Push(rec, bodies[rec.Slot]);
+
+    w.World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
+
+    for (const Impl::Record& rec : w.Records) {
+        if (!rec.Body || rec.Motion == MotionType::Static) continue;
+        BodyState& s = bodies[rec.Slot];
+        const b2Vec2& p = rec.Body->GetPosition();
+        const b2Vec2& v = rec.Body->GetLinearVelocity();
+        s.Position.x = p.x;
+        s.Position.y = p.y;
+        s.LinearVelocity.x = v.x;
+        s.LinearVelocity.y = v.y;
+    }
+}
+
+int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
+
+namespace {
+
+// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat).
+template <typename Sink>
+struct OverlapQuery final : b2QueryCallback {
+    float3 Center;
+    float Radius = 0.0f;
+    CollisionFilter Filter;
+    Sink* Out = nullptr;
+    bool ReportFixture(b2Fixture* fixture) override {
+        if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
+        const ClosestPoint closest = ClosestPointTo(PlaceFixture(fixture), {Center.x, Center.y});
+        const float2 d = float2{Center.x, Center.y} - closest.Point;
+        const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
+        if (distance <= Radius) Out->Add({EntityOf(fixture->GetBody()), {closest.Point.x, closest.Point.y, Center.z}, distance});
+        return true;
+    }
+};
+
+template <typename Sink>
+void RunOverlap(const b2World& world, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
+    if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    OverlapQuery<Sink> query;
+    query.Center = center;
+    query.Radius = radius;
+    query.Filter = filter;
+    query.Out = &sink;
+    b2AABB box;
+    box.lowerBound.Set(center.x - radius, center.y - radius);
+    box.upperBound.Set(center.x + radius, center.y + radius);
+    world.QueryAABB(&query, box);
+}
+
+struct ListSink {
+    std::vector<DistanceHit>* Hits;
+    void Add(const DistanceHit& hit) { Hits->push_back(hit); }
+};
+struct VisitorSink {
+    PhysicsWorld::OverlapVisitor* Visitor;
+    void Add(const DistanceHit& hit) { Visitor->Visit(hit); }
+};
+
+}  // namespace
+
+bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFilter& filter,
+                                 std::vector<DistanceHit>& hits) const {
+    hits.clear();
+    ListSink sink{&hits};
+    RunOverlap(Impl_->World, center, radius, filter, sink);
+    // Distances are >= +0, so their bits order like the values: one integer compare per pair.
+    std::sort(hits.begin(), hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
+        return OrderKey(a.Distance, a.Entity) < OrderKey(b.Distance, b.Entity);
+    });
+    return !hits.empty();
+}
+
+void PhysicsWorld::VisitOverlaps(float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const {
+    VisitorSink sink{&visitor};
+    RunOverlap(Impl_->World, center, radius, filter, sink);
+}
+
+namespace {
+
+// Collects every hit: Box2D reports in tree order, so order comes from sorting afterwards.
+struct RayCollect final : b2RayCastCallback {
+    CollisionFilter Filter;
+    float Z = 0.0f;
+    std::vector<CastHit>* Hits = nullptr;  // every hit, or only the best one when null
+    CastHit Best;
+    bool Found = false;
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return -1.0f;
+        const CastHit hit{EntityOf(fixture->GetBody()), {point.x, point.y, Z}, {normal.x, normal.y, 0.0f}, fraction};
+        if (Hits) {
+            Hits->push_back(hit);
+        } else if (!Found || hit.Fraction < Best.Fraction ||
+                   (hit.Fraction == Best.Fraction && hit.Entity.Index < Best.Entity.Index)) {
+            Best = hit;
+            Found = true;
+        }
+        return 1.0f;
+    }
+};
+
+bool UsableRay(const RaycastInput& input) {
+    return Finite3(input.Start) && Finite3(input.End) && (input.Start.x != input.End.x || input.Start.y != input.End.y);
+}
+
+}  // namespace
+
+bool PhysicsWorld::CastRay(const RaycastInput& input, CastHit& closest) const {
+    closest = CastHit{};
+    if (!UsableRay(input)) return false;
+    RayCollect collect;
+    collect.Filter = input.Filter;
+    collect.Z = input.Start.z;
+    Impl_->World.RayCast(&collect, b2Vec2(input.Start.x, input.Start.y), b2Vec2(input.End.x, input.End.y));
+    if (collect.Found) closest = collect.Best;
+    return collect.Found;
+}
+
+bool PhysicsWorld::CastRay(const RaycastInput& input, std::vector<CastHit>& hits) const {
+    hits.clear();
+    if (!UsableRay(input)) return false;
+    RayCollect collect;
+    collect.Filter = input.Filter;
+    collect.Z = input.Start.z;
+    collect.Hits = &hits;
+    Impl_->World.RayCast(&collect, b2Vec2(input.Start.x, input.Start.y), b2Vec2(input.End.x, input.End.y));
+    SortByFraction(hits);
+    return !hits.empty();
+}
+
+bool PhysicsWorld::CastSphere(const SphereCastInput& input, std::vector<CastHit>& hits) const {
+    hits.clear();
+    if (!Finite3(input.Start) || !Finite3(input.End) || !(input.Radius >= 0.0f) || !std::isfinite(input.Radius))
+        return false;
+    struct Collect final : b2QueryCallback {
+        float2 Start, Translation, Direction;
+        float Radius = 0.0f, Z = 0.0f;
+        CollisionFilter Filter;
+        std::vector<CastHit>* Hits = nullptr;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
+            const PlacedShape shape = PlaceFixture(fixture);
+            float fraction = 0.0f;
+            if (!SweepDisc(shape, Start, Translation, Radius, fraction)) return true;
+            const float2 center = Start + Translation * fraction;
+            const float2 point = ClosestPointTo(shape, center).Point;
+            const float2 normal = ContactNormal(shape, center, Direction);
+            Hits->push_back({EntityOf(fixture->GetBody()), {point.x, point.y, Z}, {normal.x, normal.y, 0.0f}, fraction});
+            return true;
+        }
+    } collect;
+    collect.Start = {input.Start.x, input.Start.y};
+    collect.Translation = float2{input.End.x, input.End.y} - collect.Start;
+    const float length = std::sqrt(collect.Translation.x * collect.Translation.x + collect.Translation.y * collect.Translation.y);
+    collect.Direction = length > 0.0f ? collect.Translation / length : float2{};
+    collect.Radius = input.Radius;
+    collect.Z = input.Start.z;
+    collect.Filter = input.Filter;
+    collect.Hits = &hits;
+    b2AABB box;
+    box.lowerBound.Set(std::min(input.Start.x, input.End.x) - input.Radius, std::min(input.Start.y, input.End.y) - input.Radius);
+    box.upperBound.Set(std::max(input.Start.x, input.End.x) + input.Radius, std::max(input.Start.y, input.End.y) + input.Radius);
+    Impl_->World.QueryAABB(&collect, box);
+    SortByFraction(hits);
+    return !hits.empty();
+}
+
+}  // namespace platform::physics

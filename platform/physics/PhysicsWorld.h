@@ -1,0 +1,77 @@
+// The physics world: Box2D on the XY plane, kept in step with the entities that own bodies, stepped
+// at a fixed 0.02 s, and asked overlap, ray and sphere-cast questions with answers in a fixed order.
+//
+// Frame use: fill one BodyState per body (any order), call Step(states), copy the states back to
+// the entities. Queries read the world as the latest step left it: positions written to entities
+// later count from the next step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/physics/BodyState.h"
+#include "platform/physics/QueryHits.h"
+
+namespace platform::physics {
+
+class PhysicsWorld {
+public:
+    static constexpr float FixedTimeStep = 0.02f;  // seconds
+    static constexpr int VelocityIterations = 8;
+    static constexpr int PositionIterations = 3;
+
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // One fixed step over exactly these bodies, handled in ascending entity index whatever their
+    // order in `bodies` (an index given twice counts once, the first time):
+    //   1. destroy the bodies of entities no longer listed, create the new ones, rebuild a body
+    //      whose collider was swapped;
+    //   2. push position, rotation about z, linear velocity, damping, gravity factor and, when it
+    //      changed, the mass (an inverse mass of 0 turns a body kinematic, a non-zero one dynamic);
+    //   3. advance Box2D by FixedTimeStep;
+    //   4. write position x, y and linear velocity x, y back into `bodies`.
+    // A non-finite position, rotation, velocity or damping never reaches Box2D: the body keeps what
+    // it had and one error line is written. A mass that is not finite and > 0 counts as mass 1,
+    // with an error line. Box2D caps what velocity moves a body in one step at 2 units (100 units
+    // per second); a position written by the caller is not capped.
+    void Step(std::span<BodyState> bodies);
+
+    int32_t BodyCount() const;
+
+    // Queries. Each clears `hits`, fills it and returns whether anything was found. They are const
+    // and safe to run from several jobs at once (but not during Step); with a list that already
+    // has the capacity they allocate nothing.
+
+    // Colliders that pass `filter` and lie within `radius` of `center`, by distance, then index.
+    bool OverlapSphere(engine::float3 center, float radius, const CollisionFilter& filter,
+                       std::vector<DistanceHit>& hits) const;
+    // The same overlap without a list or an order: every hit is handed to `visitor` as Box2D's tree
+    // reports it. For callers that reduce the hits to one under an order of their own (the nearest
+    // by distance, then index), which then costs no sort.
+    class OverlapVisitor {
+    public:
+        virtual void Visit(const DistanceHit& hit) = 0;
+
+    protected:
+        ~OverlapVisitor() = default;
+    };
+    void VisitOverlaps(engine::float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const;
+
+    // Box2D's exact fixture ray cast. A ray that starts inside a collider does not hit it.
+    bool CastRay(const RaycastInput& input, CastHit& closest) const;                 // first by fraction, then index
+    bool CastRay(const RaycastInput& input, std::vector<CastHit>& hits) const;       // by fraction, then index
+    // Every collider the sphere touches on its way, at the first touching fraction (0 when it
+    // touches already at the start), by fraction, then index.
+    bool CastSphere(const SphereCastInput& input, std::vector<CastHit>& hits) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> Impl_;
+};
+
+}  // namespace platform::physics

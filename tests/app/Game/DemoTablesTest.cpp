@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "app/Game/BuffDeploy.h"
+#include "app/Game/BulletBehaviourDeploy.h"
+#include "app/Game/BulletDeploy.h"
+#include "app/Game/CharacterDeploy.h"
+#include "app/Game/DropItemDeploy.h"
+#include "app/Game/EStartTips.h"
+#include "app/Game/ElementDeploy.h"
+#include "app/Game/HitEffectDeploy.h"
+#include "app/Game/MissionDeploy.h"
+#include "app/Game/MonsterDeploy.h"
+#include "app/Game/RecordCatalogue.h"
+#include "app/Game/ResourceDeploy.h"
+#include "app/Game/SkillDeploy.h"
+#include "app/Game/SpawnMonsterPoolDeploy.h"
+#include "app/Game/StartTipsDeploy.h"
+#include "app/Resource/TableTextSource.h"
+#include "platform/engine/EngineLog.h"
+
+namespace {
+
+using namespace app;
+
+class DemoTables : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetTableContentRoot(GAME_CONTENT_DIR);
+        TableDatabase::UnLoadAll();
+    }
+    void TearDown() override { TableDatabase::UnLoadAll(); }
+};
+
+TEST_F(DemoTables, EveryTableLoadsCleanlyThroughItsClass) {
+    platform::engine::LogCapture cap;
+    auto mission = MissionDeploy::GetDeploy(1);
+    ASSERT_TRUE(mission);
+    std::vector<std::pair<std::string, const RecordClass*>> tables;
+    for (const auto& e : RecordCatalogue())
+        if (!e.TableName.empty()) tables.emplace_back(std::string(e.TableName), &e.Class);
+    tables.emplace_back("Map/" + mission->MapResourceTab, &RecordClass::Of<MapDeploy>());
+    tables.emplace_back("MonsterSpawn/" + mission->SpawnTab, &RecordClass::Of<MonsterSpawnDeploy>());
+    tables.emplace_back("MonsterSpawn/" + mission->SpawnTimeline, &RecordClass::Of<SpawnTimelineDeploy>());
+    for (const auto& [name, cls] : tables) {
+        ErrorList errors;
+        TableDatabase::UnLoad(name);
+        auto table = TableDatabase::Load(*cls, name, &errors);
+        ASSERT_TRUE(table) << name;
+        EXPECT_GT(table->count(), 0u) << name;
+        EXPECT_TRUE(errors.empty()) << name << ": " << (errors.empty() ? "" : errors[0]);
+        for (const auto& [key, row] : *table) EXPECT_EQ(std::type_index(typeid(*row)), cls->Type) << name;
+    }
+    EXPECT_EQ(tables.size(), 24u);
+    auto pool = SpawnMonsterPoolDeploy::GetTable();
+    ASSERT_TRUE(pool);
+    const auto& row = (*pool)["1"];
+    EXPECT_EQ(SpawnMonsterPoolDeploy::GetColumn(row, "Normal"), (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(SpawnMonsterPoolDeploy::GetAllElite(row), (std::vector<int32_t>{201}));
+    EXPECT_EQ(SpawnMonsterPoolDeploy::GetAllBossIds(row), (std::vector<int32_t>{301}));
+    EXPECT_EQ(cap.Count(platform::engine::LogLevel::Error), 0u);
+}
+
+TEST_F(DemoTables, CrossTableIdsExist) {
+    for (const auto& monster : MonsterDeploy::GetTableRows()) {
+        for (const auto* cell : {&monster->Drop1, &monster->Drop2, &monster->Drop3})
+            for (const auto& drop : *cell) {
+                ASSERT_EQ(drop.size(), 3u) << monster->id;
+                EXPECT_TRUE(DropItemDeploy::GetDeploy(drop[0])) << monster->id;
+            }
+        for (int32_t skill : {monster->Skill1, monster->Skill2, monster->Skill3, monster->Skill4, monster->Skill5})
+            if (skill > 0) {
+                EXPECT_TRUE(SkillDeploy::GetDeploy(skill)) << monster->id;
+            }
+        EXPECT_TRUE(ResourceDeploy::GetDeploy(monster->ResId)) << monster->id;
+    }
+    for (const auto& skill : SkillDeploy::GetTableList()) {
+        if (skill->End_1 == ESkillAction::ShootBullet) {
+            EXPECT_TRUE(BulletDeploy::GetDeploy(static_cast<int32_t>(skill->End_1_Param1))) << skill->id;
+        }
+    }
+    for (const auto& bullet : BulletDeploy::GetTableRows()) {
+        EXPECT_TRUE(ResourceDeploy::GetDeploy(bullet->ResourceId)) << bullet->id;
+        if (bullet->AttachBuffId > 0) {
+            EXPECT_TRUE(BuffDeploy::GetDeploy(bullet->AttachBuffId)) << bullet->id;
+        }
+        if (bullet->Behaviour > 0) {
+            EXPECT_TRUE(BulletBehaviourDeploy::GetDeploy(bullet->Behaviour)) << bullet->id;
+        }
+    }
+    for (const auto& hero : CharacterDeploy::GetDeployList())
+        for (int32_t skill : hero->Skills) EXPECT_TRUE(SkillDeploy::GetDeploy(skill)) << hero->id;
+    EXPECT_TRUE(HitEffectDeploy::GetDeploy());
+    for (int32_t tip = EStartTips::GameStart; tip <= EStartTips::HotFixDownloadFailed; ++tip)
+        EXPECT_TRUE(StartTipsDeploy::GetDeploy(tip)) << tip;
+    EXPECT_TRUE(ElementDeploy::GetDeploy(EElement::Ice));
+}
+
+}  // namespace

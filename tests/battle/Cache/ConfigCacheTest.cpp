@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Cache/CacheAspect.h"
+#include "battle/Cache/ConfigCacheBuild.h"
+#include "battle/rules/CacheHelper.h"
+#include "platform/ecs/ComponentLookup.h"
+#include "platform/ecs/World.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/BootTables.h"
+
+using namespace battle;
+using platform::engine::LogCapture;
+using platform::engine::LogLevel;
+
+namespace {
+
+ConfigCacheContent Build() {
+    ConfigCacheContent c;
+    EXPECT_TRUE(BuildConfigCache(c));
+    return c;
+}
+
+}  // namespace
+
+TEST(ConfigCacheTest, RowsKeepTableOrderAndTheRenamedColumns) {
+    test::UseBootTables();
+    const ConfigCacheContent c = Build();
+    const CacheProperties& p = c.Properties;
+
+    const auto& bullets = p.BulletConfig->BulletConfig;
+    ASSERT_EQ(bullets.size(), 3u);
+    EXPECT_EQ(bullets[0].Id, 1);
+    EXPECT_EQ(bullets[1].Id, 2);
+    EXPECT_EQ(bullets[2].Id, 3);
+    EXPECT_EQ(bullets[0].TailResource, 7);
+    // A boss or elite factor of 0 or less becomes 1; 0.5 stays; DamageFactor 0 stays 0.
+    EXPECT_EQ(bullets[0].BossDamageFactor, 1.0f);
+    EXPECT_EQ(bullets[0].EliteDamageFactor, 1.0f);
+    EXPECT_EQ(bullets[0].DamageFactor, 0.0f);
+    EXPECT_EQ(bullets[1].BossDamageFactor, 0.5f);
+    EXPECT_EQ(bullets[1].EliteDamageFactor, 0.5f);
+    EXPECT_EQ(bullets[2].BossDamageFactor, 1.0f);
+    EXPECT_EQ(bullets[2].EliteDamageFactor, 1.0f);
+
+    ASSERT_EQ(p.BuffConfig->BuffConfig.size(), 2u);
+    EXPECT_EQ(p.BuffConfig->BuffConfig[0].InfluenceSummonId, 12);
+    ASSERT_EQ(p.DropItemConfig->DropItemConfig.size(), 2u);
+    EXPECT_EQ(p.DropItemConfig->DropItemConfig[0].PickupSound, 9);
+    ASSERT_EQ(p.MonsterConfig->MonsterConfig.size(), 2u);
+    EXPECT_EQ(p.MonsterConfig->MonsterConfig[0].Move.MoveMode, app::EMonsterMoveMode::Direct);
+    EXPECT_EQ(p.MonsterConfig->MonsterConfig[0].Move.MoveParam1, 2.5f);
+    ASSERT_EQ(p.SkillConfig->SkillConfig.size(), 1u);
+    EXPECT_EQ(p.SkillConfig->SkillConfig[0].End1.Param1, 4.5);
+    EXPECT_EQ(p.SkillConfig->SkillConfig[0].End6.Param8, 8.5);
+    ASSERT_EQ(p.ElementConfig->ElementConfig.size(), 1u);
+    EXPECT_EQ(p.ElementConfig->ElementConfig[0].Id, app::EElement::Fire);
+    EXPECT_EQ(p.ElementConfig->ElementConfig[0].NeedLayer, 2);
+    EXPECT_EQ(p.PlayerConfig->PlayerConfig.size(), 1u);
+    EXPECT_TRUE(p.BulletBehaviourConfig->BulletBehaviourConfig.empty());  // header only
+
+    EXPECT_EQ(c.HitEffect.Param1, 0.1f);
+    EXPECT_EQ(c.HitEffect.Param7, 0.7f);
+    ASSERT_TRUE(p.PlayerCollider);
+    EXPECT_FLOAT_EQ(p.PlayerCollider->Radius(), 0.15f);
+    ASSERT_TRUE(p.BulletCollider);
+}
+
+TEST(ConfigCacheTest, ARepeatedKeyKeepsItsFirstPlaceWithTheLaterValues) {
+    test::UseBootTables();
+    LogCapture log;
+    app::TableDatabase::SetHotTableText("Buff", "id\tDuration\n5\t1\n6\t2\n5\t3\n");
+    const ConfigCacheContent c = Build();
+    const auto& buffs = c.Properties.BuffConfig->BuffConfig;
+    ASSERT_EQ(buffs.size(), 2u);
+    EXPECT_EQ(buffs[0].Id, 5);
+    EXPECT_EQ(buffs[0].Duration, 3);
+    EXPECT_EQ(buffs[1].Id, 6);
+}
+
+TEST(ConfigCacheTest, AMissingTableOrHitEffectRowBuildsNothing) {
+    for (const char* table : {"Skill", "Bullet", "HitEffect"}) {
+        test::UseBootTables();
+        if (std::string(table) == "HitEffect")
+            app::TableDatabase::SetHotTableText(table, "id\tParam1\n2\t1\n");
+        else
+            app::TableDatabase::SetHotTableText(table, "");
+        LogCapture log;
+        ConfigCacheContent c;
+        EXPECT_FALSE(BuildConfigCache(c)) << table;
+        EXPECT_FALSE(c.Properties.BulletConfig) << table;
+        EXPECT_GE(log.Count(LogLevel::Error), 1u) << table;
+    }
+}
+
+TEST(ConfigCacheTest, LookupsScanFromTheStartAndZeroTheRowOnAMiss) {
+    test::UseBootTables();
+    const ConfigCacheContent c = Build();
+    const CacheAspect cache(c.Properties, c.HitEffect);
+
+    BulletConfig bullet;
+    ASSERT_TRUE(cache.GetBulletConfig(3, bullet));
+    EXPECT_EQ(bullet.Id, 3);
+    EXPECT_EQ(bullet.DamageFactor, 2);
+
+    LogCapture log;
+    bullet.Scale = 5;
+    EXPECT_FALSE(cache.GetBulletConfig(42, bullet));
+    EXPECT_EQ(bullet.Id, 0);
+    EXPECT_EQ(bullet.Scale, 0);
+    BulletBehaviourConfig behaviour;
+    EXPECT_FALSE(cache.GetBulletBehaviour(1, behaviour));  // an empty table
+    ElementConfig element;
+    EXPECT_TRUE(cache.GetElementConfig(app::EElement::Fire, element));
+    EXPECT_FALSE(cache.GetElementConfig(app::EElement::Dark, element));
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);  // the aspect is silent
+}
+
+TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
+    test::UseBootTables();
+    platform::ecs::World world;
+    const platform::ecs::Entity cacheEntity = world.CreateEntity();
+    {
+        ConfigCacheContent c = Build();
+        world.AddComponent(cacheEntity, std::move(c.Properties));
+    }
+    const auto lookup = world.Lookup<CacheProperties>();
+
+    LogCapture log;
+    MonsterConfig monster;
+    EXPECT_TRUE(CacheHelper::GetMonsterConfig(1002, cacheEntity, lookup, monster));
+    EXPECT_EQ(monster.Id, 1002);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+
+    BuffConfig buff;
+    EXPECT_FALSE(CacheHelper::GetBuffConfig(42, cacheEntity, lookup, buff));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "get buffConfig error, id:42"));
+    ElementConfig element;
+    EXPECT_FALSE(CacheHelper::GetElementConfig(app::EElement::Dark, cacheEntity, lookup, element));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "GetElementConfig error, id:Dark"));
+    EXPECT_FALSE(CacheHelper::GetElementConfig(static_cast<app::EElement>(99), cacheEntity, lookup, element));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "GetElementConfig error, id:99"));
+
+    const platform::ecs::Entity bare = world.CreateEntity();
+    BulletConfig bullet;
+    EXPECT_FALSE(CacheHelper::GetBulletConfig(1, bare, lookup, bullet));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "GetBulletConfig error, id:1"));
+    EXPECT_EQ(bullet.Id, 0);
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/Game/FightData.h"
+#include "app/Utility/RandomSeed.h"
+#include "battle/Cache/CacheInitTag.h"
+#include "battle/Cache/CacheInitialed.h"
+#include "battle/Cache/CacheProperties.h"
+#include "battle/Cache/HitEffectConfig.h"
+#include "battle/Global/BattleSceneLoader.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/Global/GlobalInitTag.h"
+#include "battle/Global/GlobalInitValues.h"
+#include "battle/Global/GlobalInitialized.h"
+#include "battle/Map/MapGenerateData.h"
+#include "battle/MonsterSpawn/SpawnInitTags.h"
+#include "battle/Player/InputProperties.h"
+#include "platform/ecs/Transforms.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/BootTables.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+using platform::engine::LogCapture;
+using platform::engine::LogLevel;
+
+namespace {
+
+struct Boot {
+    test::BattleWorld W;
+    BattleScene Scene;
+    explicit Boot(int32_t missionId = 1) {
+        test::UseBootTables();
+        test::UseBootFightData();
+        app::FightData::MissionId = missionId;
+        Scene = BattleSceneLoader::Load(W.World, W.Engine.Templates());
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) W.Runner.RunFrame();
+    }
+    GlobalAspect Global() {
+        auto a = GlobalAspect::TryGet(W.World, Scene.Global);
+        EXPECT_TRUE(a.has_value());
+        return *a;
+    }
+};
+
+ResourceBuffer Row(GlobalAspect& g, int32_t id) {
+    ResourceBuffer row;
+    EXPECT_TRUE(g.GetResourceInfo(id, row)) << id;
+    return row;
+}
+
+}  // namespace
+
+TEST(BattleBootTest, TheFirstFrameBuildsTheCacheAndTheGlobalState) {
+    LogCapture log;
+    Boot boot;
+    auto& world = boot.W.World;
+    EXPECT_FALSE(GlobalAspect::TryGet(world, boot.Scene.Global).has_value());  // not before frame 1
+    boot.Frames(1);
+
+    const Entity cache = boot.Scene.Cache;
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(cache));
+    EXPECT_FALSE(world.HasComponent<CacheInitTag>(cache));
+    const auto* props = world.TryGetComponent<CacheProperties>(cache);
+    ASSERT_NE(props, nullptr);
+    EXPECT_EQ(props->MonsterConfig->MonsterConfig.size(), 2u);
+    EXPECT_EQ(props->PlayerConfig->PlayerConfig.size(), 1u);
+    EXPECT_EQ(props->BulletConfig->BulletConfig.size(), 3u);
+    EXPECT_EQ(props->BulletBehaviourConfig->BulletBehaviourConfig.size(), 0u);
+    EXPECT_EQ(props->DropItemConfig->DropItemConfig.size(), 2u);
+    EXPECT_EQ(props->BuffConfig->BuffConfig.size(), 2u);
+    EXPECT_EQ(props->SkillConfig->SkillConfig.size(), 1u);
+    EXPECT_EQ(props->ElementConfig->ElementConfig.size(), 1u);
+    EXPECT_EQ(world.TryGetComponent<HitEffectConfig>(cache)->Param3, 0.3f);
+
+    const Entity e = boot.Scene.Global;
+    EXPECT_TRUE(world.HasComponent<GlobalInitialized>(e));
+    EXPECT_FALSE(world.HasComponent<GlobalInitTag>(e));
+    GlobalAspect g = boot.Global();
+    EXPECT_EQ(g.MissionId(), 1);
+    EXPECT_EQ(g.DefaultCharacterId(), 7);
+    EXPECT_EQ(g.Time(), 0);
+    EXPECT_EQ(g.TotalMissionTime(), 20);
+    EXPECT_EQ(g.DynamicSpawnStartTime(), 80);
+    EXPECT_TRUE(g.IsTimelineSpawn());
+    EXPECT_EQ(g.MapAllowHoriz(), (platform::engine::float2{-15, 15}));
+    EXPECT_EQ(g.MapAllowVert(), (platform::engine::float2{-5, 15}));
+    EXPECT_EQ(g.MapWidth(), 3);
+    EXPECT_EQ(g.CameraFov(), 10);
+    EXPECT_EQ(g.PlayerProps().Atk, 12);
+    EXPECT_EQ(g.MonsterProps().Hp, 40);
+    EXPECT_TRUE(g.ShowDamageNumber());
+    EXPECT_EQ(g.VfxAlpha(), 1);
+    EXPECT_TRUE(GlobalAspect::TimePauseBoss());
+    EXPECT_EQ(g.Random->Value, app::RandomSeed::FromIndex(GetSeedIndex(0.02f)).Value);
+    EXPECT_EQ(g.Random->Uid, 0u);
+    ASSERT_NE(world.TryGetComponent<SpawnTimelineInitTag>(e), nullptr);
+    EXPECT_EQ(world.TryGetComponent<SpawnTimelineInitTag>(e)->Timer, 0);
+    EXPECT_FALSE(world.HasComponent<MonsterSpawnInitTag>(e));
+    EXPECT_TRUE(world.HasComponent<InputProperties>(e));
+
+    ASSERT_EQ(g.PlayerFeatures.Length(), 2);
+    EXPECT_EQ(g.PlayerFeatures[0].Value, 5);
+    EXPECT_EQ(g.PlayerFeatures[1].Value, 2);
+    ASSERT_EQ(g.BossDropItems.Length(), 3);
+    for (const auto& item : g.BossDropItems) EXPECT_EQ(item.Value, 11);
+    EXPECT_EQ(g.NormalDropItems.Length(), 5);
+    EXPECT_EQ(g.TotalExp(), 600);
+    EXPECT_EQ(g.TotalGold(), 30);
+    EXPECT_FLOAT_EQ(g.GetWantExp(9), 300);
+    EXPECT_EQ(g.GetWantExp(-1), 0);
+    EXPECT_EQ(g.GetWantExp(40), 0);
+    EXPECT_EQ(g.EntityDestroyBuffer.Length(), 0);
+    EXPECT_EQ(g.KillCountSaveList.Length(), 0);
+
+    // Resource rows: a material carrier, an animated view, entity templates, one unloadable.
+    ASSERT_EQ(g.ResourceList.Length(), 5);
+    const ResourceBuffer material = Row(g, 1);
+    EXPECT_FALSE(material.UseHybrid);
+    EXPECT_EQ(material.MaxFrame, 8);
+    EXPECT_TRUE(material.Loop);
+    EXPECT_EQ(material.Alpha, 0.5f);
+    EXPECT_EQ(material.PrefabScale, (platform::engine::float3{1, 1, 1}));
+    EXPECT_EQ(material.PrefabRotation, platform::engine::quaternion::identity());
+    const ResourceBuffer hybrid = Row(g, 2);
+    EXPECT_TRUE(hybrid.UseHybrid);
+    EXPECT_TRUE(hybrid.Loop);
+    EXPECT_TRUE(hybrid.Prefab.IsNull());
+    EXPECT_EQ(hybrid.MaxFrame, -1);
+    EXPECT_EQ(hybrid.Alpha, 1);
+    EXPECT_EQ(hybrid.PrefabRotation, (platform::engine::quaternion{0, 0, 0, 0}));
+    const ResourceBuffer spark = Row(g, 3);
+    EXPECT_FALSE(spark.UseHybrid);
+    EXPECT_EQ(spark.MaxFrame, -1);
+    EXPECT_EQ(spark.Alpha, 1);
+    EXPECT_EQ(spark.ZOffset, 0.1f);
+    EXPECT_TRUE(spark.Loop);
+    EXPECT_EQ(spark.Scale, 2);
+    EXPECT_EQ(spark.PrefabScale, (platform::engine::float3{2, 3, 1}));
+    ResourceBuffer none;
+    EXPECT_FALSE(g.GetResourceInfo(4, none));
+    EXPECT_EQ(none.ResourceId, 0);
+    EXPECT_EQ(Row(g, 5).Alpha, 1);
+    EXPECT_EQ(Row(g, 6).Alpha, 1);
+
+    // Post matrices: the unnormalised rotation's columns scaled by the template's scale.
+    const auto* post = world.TryGetComponent<platform::ecs::PostMatrix>(spark.Prefab);
+    ASSERT_NE(post, nullptr);
+    EXPECT_EQ(post->Value.c0, (platform::engine::float4{1, 1, 0, 0}));
+    EXPECT_EQ(post->Value.c1, (platform::engine::float4{-1.5f, 1.5f, 0, 0}));
+    EXPECT_EQ(post->Value.c2, (platform::engine::float4{0, 0, 1, 0}));
+    EXPECT_EQ(post->Value.c3, (platform::engine::float4{0, 0, 0, 1}));
+    ASSERT_NE(world.TryGetComponent<platform::ecs::PostMatrix>(material.Prefab), nullptr);
+    EXPECT_EQ(world.TryGetComponent<platform::ecs::PostMatrix>(material.Prefab)->Value,
+              platform::engine::float4x4::identity());
+    EXPECT_FALSE(g.ProgressBarPrefab().IsNull());
+    EXPECT_FALSE(g.Empty().IsNull());
+    EXPECT_EQ(boot.W.Engine.Templates().Find("Effects/Spark.prefab")->Name(), "Res_Prefab_6");
+    EXPECT_EQ(world.TryGetComponent<MapGenerateData>(boot.Scene.Map)->CurChunkIndex,
+              (platform::engine::float2{0, 0}));
+
+    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "bake prefab res error, url:Effects/Missing.prefab"));
+}
+
+TEST(BattleBootTest, UidsComeFromTheGlobalGeneratorAndAreWrittenBack) {
+    LogCapture log;
+    Boot boot;
+    boot.Frames(1);
+    GlobalAspect g = boot.Global();
+    EXPECT_EQ(g.GetUid(), 1u);
+    EXPECT_EQ(g.GetUid(), 2u);
+    EXPECT_EQ(g.GetUid(), 3u);
+    app::RandomSeed expected = *g.Random;
+    const uint32_t fresh = g.CreateRandomSeed();
+    EXPECT_EQ(fresh, expected.CreateRandomSeed());
+    const auto* stored = boot.W.World.TryGetComponent<app::RandomSeed>(boot.Scene.Global);
+    EXPECT_EQ(stored->Uid, 3u);
+    EXPECT_EQ(stored->Value, expected.Value);
+}
+
+TEST(BattleBootTest, AMissionWithoutATimelineGetsTheTableModeTag) {
+    LogCapture log;
+    Boot boot(2);
+    boot.Frames(1);
+    auto& world = boot.W.World;
+    EXPECT_TRUE(world.HasComponent<MonsterSpawnInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<SpawnTimelineInitTag>(boot.Scene.Global));
+    GlobalAspect g = boot.Global();
+    EXPECT_FALSE(g.DynamicExpEnable());
+    EXPECT_EQ(g.GetWantGold(0), 0);
+    EXPECT_EQ(g.MapAllowHoriz().y, 3.4028235e38f);
+    EXPECT_EQ(g.MapWidth(), 0);
+}
+
+TEST(BattleBootTest, AMissingCacheTableHoldsTheBattleAndIsRetried) {
+    LogCapture log;
+    Boot boot;
+    app::TableDatabase::SetHotTableText("Skill", "");
+    boot.Frames(3);
+    auto& world = boot.W.World;
+    EXPECT_TRUE(world.HasComponent<CacheInitTag>(boot.Scene.Cache));
+    EXPECT_FALSE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
+
+    test::UseBootTables();
+    boot.Frames(1);
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
+}
+
+TEST(BattleBootTest, AMissingMissionRowLogsOnceAndLeavesTheGlobalEntityAsBaked) {
+    LogCapture log;
+    Boot boot(99);
+    boot.Frames(3);
+    auto& world = boot.W.World;
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalData>(boot.Scene.Global));
+    size_t lines = 0;
+    for (const auto& entry : log.Entries())
+        if (entry.Text.find("table Mission has no row 99") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u);
+}
+
+TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
+    LogCapture log;
+    std::vector<std::byte> images[2];
+    std::vector<int32_t> drops[2];
+    for (int run = 0; run < 2; ++run) {
+        Boot boot;
+        boot.Frames(1);
+        boot.W.World.WriteSnapshot(images[run]);
+        GlobalAspect g = boot.Global();
+        for (const auto& item : g.NormalDropItems) drops[run].push_back(item.Value);
+        BattleSceneLoader::Unload(boot.W.World, boot.Scene);
+        EXPECT_EQ(boot.W.World.EntityCount(), 0);
+    }
+    EXPECT_EQ(drops[0], drops[1]);
+    EXPECT_EQ(images[0], images[1]);
+}
+
+TEST(BattleBootTest, TwoTaggedEntitiesStopBothSetUps) {
+    LogCapture log;
+    Boot boot;
+    auto& world = boot.W.World;
+    const Entity secondCache = world.CreateEntity();
+    world.AddComponent(secondCache, CacheInitTag{});
+    boot.Frames(2);
+    EXPECT_FALSE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    world.DestroyEntity(secondCache);
+    const Entity secondGlobal = world.CreateEntity();
+    world.AddComponent(secondGlobal, GlobalInitTag{});
+    boot.Frames(2);
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(boot.Scene.Global));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(boot.Scene.Global));
+}

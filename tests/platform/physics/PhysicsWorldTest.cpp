@@ -1,0 +1,361 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/EngineLog.h"
+#include "platform/physics/BodyComponents.h"
+
+namespace {
+
+using platform::engine::float3;
+using platform::engine::LogCapture;
+using platform::engine::LogLevel;
+using platform::engine::quaternion;
+using namespace platform::physics;
+
+const CollisionFilter kCrowd{4, 44, 0};   // meets itself
+const CollisionFilter kLoner{4, 8, 0};    // meets only the 8s
+const CollisionFilter kAll{0xFFFFFFFFu, 0xFFFFFFFFu, 0};
+
+BodyState Dynamic(int32_t index, const ColliderRef& shape, float3 pos, float mass = 1, float damping = 0) {
+    BodyState s;
+    s.Entity = {index, 1};
+    s.Shape = shape.get();
+    s.Position = pos;
+    s.HasVelocity = true;
+    s.HasMass = true;
+    s.InverseMass = 1.0f / mass;
+    s.LinearDamping = damping;
+    return s;
+}
+BodyState Static(int32_t index, const ColliderRef& shape, float3 pos) {
+    BodyState s;
+    s.Entity = {index, 1};
+    s.Shape = shape.get();
+    s.Position = pos;
+    return s;
+}
+float Distance2D(float3 a, float3 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+TEST(PhysicsWorld, OverlappingCrowdSeparatesButOneWayMasksPassThrough) {
+    const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
+    const ColliderRef loner = Collider::CreateSphere({}, 0.5f, kLoner);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, crowd, {0, 0, 0}), Dynamic(2, crowd, {0.2f, 0, 0}),
+                                Dynamic(3, loner, {10, 0, 0}), Dynamic(4, loner, {10.2f, 0, 0})};
+    for (int i = 0; i < 50; ++i) world.Step(s);
+    EXPECT_GE(Distance2D(s[0].Position, s[1].Position), 0.5f - 0.02f);
+    EXPECT_NEAR(Distance2D(s[2].Position, s[3].Position), 0.2f, 1e-5f);
+    EXPECT_EQ(world.BodyCount(), 4);
+}
+
+TEST(PhysicsWorld, BodyKindsFollowTheComponents) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    BodyState kinematic = Dynamic(2, shape, {0, 5, 0});
+    kinematic.HasMass = false;
+    kinematic.LinearVelocity = {1, 0, 7};
+    BodyState zeroMass = Dynamic(3, shape, {0, 10, 0});
+    zeroMass.InverseMass = 0;
+    zeroMass.LinearVelocity = {0, 1, 0};
+    std::vector<BodyState> s = {Static(1, shape, {0, 0, 3}), kinematic, zeroMass, Dynamic(4, shape, {0, 20, 0}, 2, 2)};
+    s[0].LinearVelocity = {1, 1, 0};  // ignored: no velocity component
+    s[3].LinearVelocity = {1, 0, 0};
+    world.Step(s);
+    EXPECT_EQ(s[0].Position, (float3{0, 0, 3}));
+    EXPECT_FLOAT_EQ(s[1].Position.x, 0.02f);
+    EXPECT_EQ(s[1].Position.z, 0.0f);
+    EXPECT_EQ(s[1].LinearVelocity.z, 7.0f);  // z is never touched
+    EXPECT_FLOAT_EQ(s[2].Position.y, 10.02f);
+    EXPECT_FLOAT_EQ(s[3].LinearVelocity.x, 1.0f / (1.0f + 0.02f * 2));  // Box2D's damping rule
+}
+
+TEST(PhysicsWorld, InverseMassSwitchesBetweenDynamicAndKinematic) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.5f, kCrowd);
+    PhysicsWorld world;
+    // A light body runs into a heavy one at rest; the heavy one is pushed far less.
+    auto collide = [&](float heavyInverseMass) {
+        std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0})};
+        s[1].InverseMass = heavyInverseMass;
+        s[0].LinearVelocity = {5, 0, 0};
+        for (int i = 0; i < 30; ++i) world.Step(s);
+        return s[1].Position.x - 2;
+    };
+    const float pushedLight = collide(1.0f);
+    EXPECT_GT(pushedLight, 0.3f);
+    // Frozen: kinematic bodies are not pushed at all.
+    PhysicsWorld frozen;
+    std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0})};
+    s[0].LinearVelocity = {5, 0, 0};
+    s[1].InverseMass = 0;
+    for (int i = 0; i < 30; ++i) frozen.Step(s);
+    EXPECT_EQ(s[1].Position.x, 2.0f);
+    EXPECT_LT(s[0].Position.x, 1.0f + 0.02f);
+    // Thawed: dynamic again, the push resumes.
+    s[1].InverseMass = 1;
+    s[0].LinearVelocity = {5, 0, 0};
+    for (int i = 0; i < 30; ++i) frozen.Step(s);
+    EXPECT_GT(s[1].Position.x, 2.1f);
+    // A mass of 100 (inverse 0.01) really is heavy.
+    PhysicsWorld heavy;
+    std::vector<BodyState> h = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0})};
+    h[1].InverseMass = 0.01f;
+    h[0].LinearVelocity = {5, 0, 0};
+    for (int i = 0; i < 30; ++i) heavy.Step(h);
+    EXPECT_LT(h[1].Position.x - 2, pushedLight * 0.1f);
+}
+
+TEST(PhysicsWorld, GoneBodiesGoAndSwappedCollidersTakeEffect) {
+    const ColliderRef small = Collider::CreateSphere({}, 0.25f, kCrowd);
+    const ColliderRef ghost = Collider::CreateSphere({}, 0.25f, {4, 0, 0});
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, small, {0, 0, 0}), Dynamic(2, small, {0.1f, 0, 0})};
+    std::vector<DistanceHit> hits;
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 2);
+    // Swap entity 2 to a collider that meets nothing: it stops pushing and is no longer found.
+    s[0].Position = {0, 0, 0};
+    s[1].Position = {0.1f, 0, 0};
+    s[0].LinearVelocity = s[1].LinearVelocity = {};
+    s[1].Shape = ghost.get();
+    for (int i = 0; i < 10; ++i) world.Step(s);
+    EXPECT_FLOAT_EQ(Distance2D(s[0].Position, s[1].Position), 0.1f);
+    world.OverlapSphere({0, 0, 0}, 2, kAll, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].Entity.Index, 1);
+    // A new version of an index is a new body; a missing entity loses its body.
+    s[1].Shape = small.get();
+    s[1].Entity.Version = 2;
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 2);
+    world.OverlapSphere({0, 0, 0}, 2, kAll, hits);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1].Entity.Version, 2);
+    s.pop_back();
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 1);
+    s[0].Shape = nullptr;  // a collider taken away: out of the world
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 0);
+}
+
+TEST(PhysicsWorld, NonFiniteStateNeverReachesBox2D) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, shape, {1, 2, 0}), Dynamic(2, shape, {NAN, 0, 0})};
+    s[0].LinearVelocity = {1, 0, 0};
+    LogCapture log;
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 1);  // entity 2 waits for a place
+    s[0].Position.x = INFINITY;
+    s[0].LinearVelocity.y = NAN;
+    for (int i = 0; i < 5; ++i) world.Step(s);
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);  // one line per body, not one per step
+    EXPECT_FLOAT_EQ(s[0].Position.x, 1.12f);    // kept its state, went on, and wrote it back
+    EXPECT_EQ(s[0].LinearVelocity.y, 0.0f);
+    s[1].Position.x = 5;
+    world.Step(s);
+    EXPECT_EQ(world.BodyCount(), 2);
+}
+
+TEST(PhysicsWorld, MassThatIsNotFiniteAndPositiveBecomesOne) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.5f, kCrowd);
+    for (float inverseMass : {INFINITY, NAN, -1.0f}) {
+        LogCapture log;
+        PhysicsWorld world;
+        std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0})};
+        s[0].InverseMass = inverseMass;
+        s[0].LinearVelocity = {5, 0, 0};
+        for (int i = 0; i < 30; ++i) world.Step(s);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1u) << inverseMass;
+        EXPECT_TRUE(std::isfinite(s[0].Position.x) && std::isfinite(s[1].Position.x));
+        EXPECT_GT(s[1].Position.x, 2.3f) << inverseMass;  // an equal-mass push
+    }
+}
+
+TEST(PhysicsWorld, ApplyImpulseScalesByInverseMass) {
+    BodyVelocity v{{1, 0, 0}, {0, 0, 3}};
+    ApplyImpulse(v, BodyMass{0.5f, {}}, {2, 4, 0});
+    EXPECT_EQ(v.Linear, (float3{2, 2, 0}));
+    EXPECT_EQ(v.Angular, (float3{0, 0, 3}));
+}
+
+// A stretch of bodies for the query tests: circles and boxes on the x axis.
+class PhysicsQueries : public ::testing::Test {
+protected:
+    ColliderRef circle = Collider::CreateSphere({}, 0.5f, {4, 44, 0});
+    ColliderRef box = Collider::CreateBox({}, {1, 10, 1}, {32, 8, 0});
+    ColliderRef deaf = Collider::CreateSphere({}, 0.5f, {4, 0, 0});
+    PhysicsWorld world;
+    std::vector<BodyState> states;
+    void SetUp() override {
+        states = {Static(7, circle, {5, 0, 0}), Static(3, circle, {-5, 0, 0}), Static(9, box, {10, 0, 0}),
+                  Static(4, deaf, {3, 3, 0}), Static(5, circle, {0, 5, 0})};
+        world.Step(states);
+    }
+};
+
+TEST_F(PhysicsQueries, OverlapByDistanceThenIndexWithClosestPoints) {
+    std::vector<DistanceHit> hits;
+    ASSERT_TRUE(world.OverlapSphere({0, 0, 2}, 6, {0xFFFFFFFFu, 4, 0}, hits));
+    ASSERT_EQ(hits.size(), 3u);  // the deaf collider is never found
+    EXPECT_EQ(hits[0].Entity.Index, 3);  // all three tie at 4.5: by index
+    EXPECT_EQ(hits[1].Entity.Index, 5);
+    EXPECT_EQ(hits[2].Entity.Index, 7);
+    EXPECT_EQ(hits[2].Position, (float3{4.5f, 0, 2}));
+    EXPECT_FLOAT_EQ(hits[0].Distance, 4.5f);
+    ASSERT_TRUE(world.OverlapSphere({5.2f, 0.1f, 0}, 0, {0xFFFFFFFFu, 4, 0}, hits));
+    EXPECT_EQ(hits[0].Distance, 0.0f);
+    EXPECT_EQ(hits[0].Position, (float3{5.2f, 0.1f, 0}));
+    // Exact box, no skin: at 1.5 from the face it is found, at 1.501 not.
+    EXPECT_TRUE(world.OverlapSphere({8, 0, 0}, 1.5f, {0xFFFFFFFFu, 32, 0}, hits));
+    EXPECT_FLOAT_EQ(hits[0].Position.x, 9.5f);
+    EXPECT_FALSE(world.OverlapSphere({7.999f, 0, 0}, 1.5f, {0xFFFFFFFFu, 32, 0}, hits));
+    EXPECT_TRUE(hits.empty());
+    EXPECT_FALSE(world.OverlapSphere({NAN, 0, 0}, 1, kAll, hits));
+}
+
+TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) {
+    struct Collect final : PhysicsWorld::OverlapVisitor {
+        std::vector<DistanceHit> Hits;
+        void Visit(const DistanceHit& hit) override { Hits.push_back(hit); }
+    } visited;
+    std::vector<DistanceHit> listed;
+    world.OverlapSphere({1, 1, 0}, 20, kAll, listed);
+    world.VisitOverlaps({1, 1, 0}, 20, kAll, visited);
+    ASSERT_EQ(visited.Hits.size(), listed.size());
+    std::sort(visited.Hits.begin(), visited.Hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
+        return a.Distance < b.Distance || (a.Distance == b.Distance && a.Entity.Index < b.Entity.Index);
+    });
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(visited.Hits[i].Entity, listed[i].Entity);
+        EXPECT_EQ(visited.Hits[i].Position, listed[i].Position);
+    }
+}
+
+TEST_F(PhysicsQueries, RaysFirstAndAll) {
+    std::vector<CastHit> hits;
+    const RaycastInput ray{{0, 0, 1}, {20, 0, 1}, {0xFFFFFFFFu, 36, 0}};
+    ASSERT_TRUE(world.CastRay(ray, hits));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Entity.Index, 7);
+    EXPECT_NEAR(hits[0].Position.x, 4.5f, 1e-5f);
+    EXPECT_EQ(hits[0].Position.z, 1.0f);
+    EXPECT_NEAR(hits[0].SurfaceNormal.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(hits[0].Fraction, 4.5f / 20, 1e-6f);
+    EXPECT_EQ(hits[1].Entity.Index, 9);
+    EXPECT_NEAR(hits[1].Position.x, 9.5f, 1e-5f);
+    CastHit first;
+    ASSERT_TRUE(world.CastRay(RaycastInput{{0, 0, 0}, {20, 0, 0}, {0xFFFFFFFFu, 32, 0}}, first));
+    EXPECT_EQ(first.Entity.Index, 9);
+    // From inside a collider: that collider is not hit, the next one is.
+    ASSERT_TRUE(world.CastRay(RaycastInput{{5, 0, 0}, {20, 0, 0}, {0xFFFFFFFFu, 36, 0}}, first));
+    EXPECT_EQ(first.Entity.Index, 9);
+    EXPECT_FALSE(world.CastRay(RaycastInput{{3, 0, 0}, {3, 0, 0}, kAll}, first));  // no length
+    EXPECT_FALSE(world.CastRay(RaycastInput{{0, 0, 0}, {0, 20, 0}, {0xFFFFFFFFu, 8, 0}}, hits));
+}
+
+TEST_F(PhysicsQueries, SphereCastFirstTouch) {
+    std::vector<CastHit> hits;
+    SphereCastInput cast{{0, 0, 0}, {20, 0, 0}, 0.25f, {0xFFFFFFFFu, 36, 0}};
+    ASSERT_TRUE(world.CastSphere(cast, hits));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].Entity.Index, 7);
+    EXPECT_NEAR(hits[0].Fraction, 4.25f / 20, 1e-6f);
+    EXPECT_NEAR(hits[0].Position.x, 4.5f, 1e-5f);
+    EXPECT_NEAR(hits[0].SurfaceNormal.x, -1.0f, 1e-5f);
+    EXPECT_EQ(hits[1].Entity.Index, 9);
+    EXPECT_NEAR(hits[1].Fraction, 9.25f / 20, 1e-6f);  // the exact face, no polygon skin
+    // Starting inside: fraction 0, the centre itself, the way out of the circle.
+    cast.Start = {5, 0.2f, 0};
+    ASSERT_TRUE(world.CastSphere(cast, hits));
+    EXPECT_EQ(hits[0].Entity.Index, 7);
+    EXPECT_EQ(hits[0].Fraction, 0.0f);
+    EXPECT_NEAR(hits[0].Position.y, 0.2f, 1e-6f);
+    EXPECT_NEAR(hits[0].SurfaceNormal.y, 1.0f, 1e-5f);
+}
+
+TEST(PhysicsWorld, QueriesFromSeveralThreadsAgreeWithTheSerialRun) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s;
+    for (int i = 0; i < 400; ++i) s.push_back(Static(i, shape, {float(i % 20), float(i / 20), 0}));
+    world.Step(s);
+    auto sweep = [&](int first, std::vector<size_t>& counts) {
+        std::vector<DistanceHit> hits;
+        std::vector<CastHit> casts;
+        for (int q = first; q < first + 200; ++q) {
+            const float3 p{float(q % 17) * 1.1f, float(q % 13) * 1.3f, 0};
+            world.OverlapSphere(p, 2.5f, kAll, hits);
+            world.CastSphere(SphereCastInput{p, p + float3{3, 1, 0}, 0.3f, kAll}, casts);
+            counts.push_back(hits.size() * 1000 + casts.size());
+        }
+    };
+    std::vector<size_t> serial, parallel[4];
+    for (int t = 0; t < 4; ++t) sweep(t * 200, serial);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) threads.emplace_back([&, t] { sweep(t * 200, parallel[t]); });
+    for (std::thread& t : threads) t.join();
+    std::vector<size_t> joined;
+    for (auto& p : parallel) joined.insert(joined.end(), p.begin(), p.end());
+    EXPECT_EQ(joined, serial);
+}
+
+// FNV-1a over the bits of every position: two worlds fed the same must agree bit for bit.
+uint64_t RunCrowd() {
+    const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
+    const ColliderRef wall = Collider::CreateBox({}, {1, 1, 1}, {36, 8, 0});
+    PhysicsWorld world;
+    std::vector<BodyState> s;
+    for (int i = 0; i < 200; ++i) {
+        const float3 p{float(i % 20) * 0.45f - 4.5f, float(i / 20) * 0.45f - 2.25f, 0};
+        s.push_back(i % 10 == 3 ? Static(i + 1, wall, p) : Dynamic(i + 1, crowd, p, 1 + float(i % 3), 10));
+    }
+    for (int step = 0; step < 500; ++step) {
+        for (BodyState& b : s) {
+            if (b.Motion() != MotionType::Dynamic) continue;
+            const float len = std::hypot(b.Position.x, b.Position.y);
+            if (len > 1e-4f) b.LinearVelocity = {-3 * b.Position.x / len, -3 * b.Position.y / len, 0};
+        }
+        world.Step(s);
+    }
+    uint64_t h = 1469598103934665603ull;
+    for (const BodyState& b : s)
+        for (float f : {b.Position.x, b.Position.y}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            for (int k = 0; k < 4; ++k) {
+                h ^= (u >> (8 * k)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+    return h;
+}
+
+TEST(PhysicsWorld, SameInputsGiveTheSameWorld) {
+    EXPECT_EQ(RunCrowd(), RunCrowd());
+}
+
+TEST(PhysicsWorld, StateOrderDoesNotMatter) {
+    const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
+    auto run = [&](bool reversed) {
+        PhysicsWorld world;
+        std::vector<BodyState> s;
+        for (int i = 0; i < 30; ++i) s.push_back(Dynamic(i, crowd, {float(i % 6) * 0.3f, float(i / 6) * 0.3f, 0}));
+        if (reversed) std::reverse(s.begin(), s.end());
+        for (int step = 0; step < 50; ++step) world.Step(s);
+        if (reversed) std::reverse(s.begin(), s.end());
+        std::vector<float3> out;
+        for (const BodyState& b : s) out.push_back(b.Position);
+        return out;
+    };
+    EXPECT_EQ(run(false), run(true));
+}
+
+}  // namespace
