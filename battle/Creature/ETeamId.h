@@ -1,10 +1,10 @@
 // The side a creature fights on.
 #pragma once
 
-#include <cstdint>
+#include "platform/reflect/ReflectEnum.h"
 
 namespace battle {
 
-enum class ETeamId : int32_t { Player = 1, Monster = 2 };
+REFLECT_ENUM_VALUES(ETeamId, (Player, 1), (Monster, 2))
 
 }  // namespace battle

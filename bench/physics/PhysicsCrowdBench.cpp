@@ -1,6 +1,7 @@
 // A crowd of monsters walking to one point, one per square unit at the start, stepped through the
 // physics world and, for comparison, through a bare Box2D loop doing the same work. Reports ms per
-// step and µs per nearest-creature and creature-list query at 1,000 random points.
+// step and µs per nearest-creature and creature-list query at 1,000 random points, through the
+// world's own queries and through the battle's enemy queries on an entity world.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -11,6 +12,10 @@
 #include <random>
 #include <vector>
 
+#include "battle/Cache/SharedColliders.h"
+#include "battle/rules/PhysicsHelper.h"
+#include "platform/ecs/CommandBuffer.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace {
@@ -288,11 +293,92 @@ void BM_OverlapCreatures(benchmark::State& state) {
         1e6);
 }
 
+// The same crowd as monsters of an entity world, asked through the battle's enemy queries.
+struct BattleCrowd {
+    platform::ecs::World World;
+    platform::physics::PhysicsStepSystem& Step = World.CreateSystem<platform::physics::PhysicsStepSystem>();
+    battle::SharedColliders Colliders = battle::BuildSharedColliders();
+    platform::ecs::ComponentLookup<battle::CreatureTag> Creatures = World.Lookup<battle::CreatureTag>();
+    platform::ecs::ComponentLookup<battle::InDeadTag> Deads = World.Lookup<battle::InDeadTag>();
+    platform::ecs::ComponentLookup<battle::DisableAutoTargetTag> Bans = World.Lookup<battle::DisableAutoTargetTag>();
+    platform::ecs::Entity Hero;
+
+    explicit BattleCrowd(int n) {
+        platform::ecs::CommandBuffer ecb(World);
+        Hero = World.CreateEntity(battle::CreatureTag{app::ECreatureType::Character, battle::ETeamId::Player});
+        for (const float3& p : Grid(n)) {
+            const platform::ecs::Entity e = World.CreateEntity(
+                platform::ecs::EntityTransform{p, {}, 1}, platform::physics::BodyCollider{Colliders.Sphere_Creature},
+                battle::CreatureTag{app::ECreatureType::Small, battle::ETeamId::Monster}, battle::InDeadTag{},
+                battle::DisableAutoTargetTag{});
+            World.SetComponentEnabled<battle::InDeadTag>(e, false);
+            World.SetComponentEnabled<battle::DisableAutoTargetTag>(e, false);
+            battle::PhysicsHelper::CreatePhysicsBody(e, MotionType::Dynamic, ecb, 1, kDamping);
+        }
+        ecb.Playback();
+        Step.Update();
+    }
+};
+
+void BM_GetNearestEnemy(benchmark::State& state) {
+    const int n = int(state.range(0));
+    BattleCrowd battleCrowd(n);
+    BareCrowd bare(n);
+    const std::vector<float3> points = QueryPoints(n);
+    std::vector<std::pair<uintptr_t, b2Vec2>> bareHits;
+    size_t next = 0;
+    float3 p;
+    Compare(
+        state,
+        [&] {
+            platform::ecs::Entity found;
+            battle::PhysicsHelper::GetNearestEnemy(battleCrowd.Hero, battleCrowd.Step.Physics(), p, 10.0f,
+                                                   battleCrowd.Creatures, battleCrowd.Deads, battleCrowd.Bans,
+                                                   battle::ETeamId::Player, found, app::EHitRule::Enemy);
+            benchmark::DoNotOptimize(found);
+        },
+        [&] {
+            p = points[next++ % points.size()];
+            benchmark::DoNotOptimize(BareNearest(bare, p, bareHits));
+        },
+        1e6);
+}
+
+void BM_OverlapEnemies(benchmark::State& state) {
+    const int n = int(state.range(0));
+    BattleCrowd battleCrowd(n);
+    BareCrowd bare(n);
+    const std::vector<float3> points = QueryPoints(n);
+    std::vector<std::pair<uintptr_t, b2Vec2>> bareHits;
+    std::vector<platform::ecs::Entity> list;
+    std::vector<uintptr_t> bareList;
+    size_t next = 0;
+    float3 p;
+    Compare(
+        state,
+        [&] {
+            battle::PhysicsHelper::OverlapEnemies(battleCrowd.Hero, battleCrowd.Step.Physics(), p, 3.0f,
+                                                  battleCrowd.Creatures, battleCrowd.Deads, battle::ETeamId::Player,
+                                                  app::EHitRule::Enemy, list);
+            benchmark::DoNotOptimize(list.data());
+        },
+        [&] {
+            p = points[next++ % points.size()];
+            BareQuery(bare, p, 3.0f, bareHits);
+            bareList.clear();
+            for (const auto& h : bareHits) bareList.push_back(h.first);
+            benchmark::DoNotOptimize(bareList.data());
+        },
+        1e6);
+}
+
 void Crowds(benchmark::internal::Benchmark* b) { b->Arg(1000)->Arg(5000)->Arg(20000); }
 
 BENCHMARK(BM_Step)->Apply(Crowds)->Iterations(kMeasuredSteps)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestCreature)->Apply(Crowds)->Iterations(kQueryPoints)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OverlapCreatures)->Apply(Crowds)->Iterations(kQueryPoints)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GetNearestEnemy)->Apply(Crowds)->Iterations(kQueryPoints)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapEnemies)->Apply(Crowds)->Iterations(kQueryPoints)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

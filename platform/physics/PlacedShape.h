@@ -23,9 +23,14 @@ struct PlacedShape {
         s.Type = collider.Type();
         s.AxisX = bodyAxisX;
         const engine::float3 c = collider.Center();
-        s.Center = bodyPosition + engine::float2{bodyAxisX.x * c.x - bodyAxisX.y * c.y, bodyAxisX.y * c.x + bodyAxisX.x * c.y};
-        s.Radius = collider.Radius();
-        s.HalfExtents = {collider.Size().x * 0.5f, collider.Size().y * 0.5f};
+        // Most colliders sit on their body's origin: no turn to apply.
+        s.Center = c.x == 0.0f && c.y == 0.0f
+                       ? bodyPosition
+                       : bodyPosition + engine::float2{bodyAxisX.x * c.x - bodyAxisX.y * c.y, bodyAxisX.y * c.x + bodyAxisX.x * c.y};
+        if (s.Type == ColliderType::Sphere)
+            s.Radius = collider.Radius();
+        else
+            s.HalfExtents = {collider.Size().x * 0.5f, collider.Size().y * 0.5f};
         return s;
     }
 };

@@ -1,0 +1,56 @@
+// The physics step of the fixed-step group: keeps the physics world in step with the entities that
+// own bodies, advances it by one fixed step and writes the result back. It owns the world and makes
+// it the entity world's PhysicsWorld resource, through which every query reaches it.
+//
+// A body belongs to every entity with an EntityTransform, a BodyCollider (not null) and a
+// BodyWorldIndex of this world; BodyVelocity, BodyMass, BodyDamping and BodyGravityFactor decide
+// its kind and motion (see BodyState). After the step, dynamic and kinematic bodies write position
+// x, y into EntityTransform and linear velocity x, y into BodyVelocity.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ecs/ComponentLookup.h"
+#include "platform/ecs/EntityQuery.h"
+#include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
+#include "platform/physics/BodyComponents.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace platform::physics {
+
+constexpr BodyEntity BodyEntityOf(ecs::Entity e) { return {e.Index, e.Version}; }
+constexpr ecs::Entity EntityOf(BodyEntity e) { return {e.Index, e.Version}; }
+
+class PhysicsStepSystem : public ecs::SystemBase {
+public:
+    explicit PhysicsStepSystem(uint32_t worldIndex = 0) : WorldIndex_(worldIndex) {}
+
+    PhysicsWorld& Physics() { return Physics_; }
+    const PhysicsWorld& Physics() const { return Physics_; }
+
+protected:
+    void OnCreate() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    // Where a body's results go; valid until the next structural change, i.e. through this update.
+    struct WriteBack {
+        ecs::EntityTransform* Transform;
+        BodyVelocity* Velocity;  // null for static bodies
+    };
+
+    uint32_t WorldIndex_;
+    PhysicsWorld Physics_;
+    ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
+    ecs::ComponentLookup<BodyVelocity> Velocities_;
+    ecs::ComponentLookup<BodyMass> Masses_;
+    ecs::ComponentLookup<BodyDamping> Dampings_;
+    ecs::ComponentLookup<BodyGravityFactor> GravityFactors_;
+    std::vector<BodyState> States_;
+    std::vector<WriteBack> Targets_;
+};
+
+}  // namespace platform::physics

@@ -1,0 +1,150 @@
+#include "platform/physics/PhysicsStepSystem.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ecs/FrameRunner.h"
+#include "platform/engine/WorldClock.h"
+
+namespace {
+
+using platform::ecs::Entity;
+using platform::ecs::EntityTransform;
+using platform::engine::float3;
+using platform::engine::quaternion;
+using namespace platform::physics;
+
+// A headless world at 0.02 s frames whose fixed-step group holds the physics step.
+class PhysicsStepWorld : public ::testing::Test {
+protected:
+    platform::engine::WorldClock clock;
+    platform::ecs::World world;
+    platform::ecs::FrameRunner runner{world};
+    PhysicsStepSystem* step = nullptr;
+    ColliderRef crowd = Collider::CreateSphere({}, 0.25f, {4, 44, 0});
+
+    void SetUp() override {
+        world.SetResource(&clock);
+        runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
+        runner.Simulation().Add(*runner.Steps().FixedStep);
+        step = &world.CreateSystem<PhysicsStepSystem>();
+        runner.Steps().FixedStep->Add(*step);
+    }
+    Entity Dynamic(float3 at, const ColliderRef& shape, float mass = 1) {
+        return world.CreateEntity(EntityTransform{at, quaternion(), 1}, BodyCollider{shape}, BodyWorldIndex{0},
+                                  BodyVelocity{}, BodyMass{1 / mass, {}}, BodyDamping{10, 0}, BodyGravityFactor{0});
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runner.RunFrame();
+    }
+    float3 At(Entity e) { return world.GetComponent<EntityTransform>(e).Position; }
+    const PhysicsWorld& Physics() { return *world.GetResource<PhysicsWorld>(); }
+};
+
+TEST_F(PhysicsStepWorld, EntitiesWithTransformColliderAndIndexAreInTheWorld) {
+    const Entity a = Dynamic({0, 0, 2}, crowd);
+    const Entity b = Dynamic({0.1f, 0, 0}, crowd);
+    // A collider without the world index is in no world; an index without a collider adds nothing.
+    const Entity loose = world.CreateEntity(EntityTransform{{5, 0, 0}, quaternion(), 1}, BodyCollider{crowd});
+    world.CreateEntity(EntityTransform{{6, 0, 0}, quaternion(), 1}, BodyWorldIndex{0}, BodyVelocity{});
+    Frames(30);
+    EXPECT_EQ(Physics().BodyCount(), 2);
+    EXPECT_GT(std::hypot(At(a).x - At(b).x, At(a).y - At(b).y), 0.48f);  // pushed apart, written back
+    EXPECT_EQ(At(a).z, 2.0f);
+    EXPECT_EQ(At(loose), (float3{5, 0, 0}));
+    std::vector<DistanceHit> hits;
+    Physics().OverlapSphere({5, 0, 0}, 0.1f, {0xFFFFFFFFu, 4, 0}, hits);
+    EXPECT_TRUE(hits.empty());
+    // Velocity comes back too, and a destroyed entity takes its body with it.
+    world.GetComponent<BodyVelocity>(a).Linear = {1, 0, 0};
+    Frames(1);
+    EXPECT_GT(world.GetComponent<BodyVelocity>(a).Linear.x, 0.0f);  // damped, and shared with b
+    EXPECT_LT(world.GetComponent<BodyVelocity>(a).Linear.x, 1.0f);
+    world.DestroyEntity(b);
+    Frames(1);
+    EXPECT_EQ(Physics().BodyCount(), 1);
+    Physics().OverlapSphere(At(a), 0.1f, {0xFFFFFFFFu, 4, 0}, hits);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(EntityOf(hits[0].Entity), a);
+}
+
+TEST_F(PhysicsStepWorld, WrittenPositionsCountFromTheNextStep) {
+    const Entity a = Dynamic({0, 0, 0}, crowd);
+    Frames(1);
+    world.GetComponent<EntityTransform>(a).Position = {10, 0, 0};
+    std::vector<DistanceHit> hits;
+    EXPECT_FALSE(Physics().OverlapSphere({10, 0, 0}, 0.1f, {0xFFFFFFFFu, 4, 0}, hits));  // not stepped yet
+    Frames(1);
+    EXPECT_TRUE(Physics().OverlapSphere({10, 0, 0}, 0.1f, {0xFFFFFFFFu, 4, 0}, hits));
+}
+
+TEST_F(PhysicsStepWorld, RemovingTheVelocityMakesABodyStaticAndZeroInverseMassKinematic) {
+    const Entity pusher = Dynamic({0, 0, 0}, crowd);
+    const Entity target = Dynamic({0.6f, 0, 0}, crowd);
+    world.GetComponent<BodyMass>(target).InverseMass = 0;  // frozen: infinite mass
+    for (int i = 0; i < 20; ++i) {
+        world.GetComponent<BodyVelocity>(pusher).Linear = {3, 0, 0};
+        Frames(1);
+    }
+    EXPECT_EQ(At(target).x, 0.6f);
+    world.GetComponent<BodyMass>(target).InverseMass = 1;
+    for (int i = 0; i < 20; ++i) {
+        world.GetComponent<BodyVelocity>(pusher).Linear = {3, 0, 0};
+        Frames(1);
+    }
+    EXPECT_GT(At(target).x, 0.7f);
+    world.RemoveComponent<BodyVelocity>(target);
+    const float x = At(target).x;
+    for (int i = 0; i < 20; ++i) {
+        world.GetComponent<BodyVelocity>(pusher).Linear = {3, 0, 0};
+        Frames(1);
+    }
+    EXPECT_EQ(At(target).x, x);
+}
+
+uint64_t HashCrowd() {
+    platform::engine::WorldClock clock;
+    platform::ecs::World world;
+    world.SetResource(&clock);
+    platform::ecs::FrameRunner runner{world};
+    runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
+    runner.Simulation().Add(*runner.Steps().FixedStep);
+    runner.Steps().FixedStep->Add(world.CreateSystem<PhysicsStepSystem>());
+    const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, {4, 44, 0});
+    std::vector<Entity> bodies;
+    for (int i = 0; i < 200; ++i)
+        bodies.push_back(world.CreateEntity(
+            EntityTransform{{float(i % 20) * 0.45f - 4.5f, float(i / 20) * 0.45f - 2.25f, 0}, quaternion(), 1},
+            BodyCollider{crowd}, BodyWorldIndex{0}, BodyVelocity{}, BodyMass{1.0f / float(1 + i % 3), {}},
+            BodyDamping{10, 0}, BodyGravityFactor{0}));
+    for (int frame = 0; frame < 500; ++frame) {
+        for (Entity e : bodies) {
+            const float3 p = world.GetComponent<EntityTransform>(e).Position;
+            const float len = std::hypot(p.x, p.y);
+            if (len > 1e-4f) world.GetComponent<BodyVelocity>(e).Linear = {-3 * p.x / len, -3 * p.y / len, 0};
+        }
+        runner.RunFrame();
+    }
+    uint64_t h = 1469598103934665603ull;
+    for (Entity e : bodies) {
+        const float3 p = world.GetComponent<EntityTransform>(e).Position;
+        for (float f : {p.x, p.y}) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            for (int k = 0; k < 4; ++k) {
+                h ^= (u >> (8 * k)) & 0xffu;
+                h *= 1099511628211ull;
+            }
+        }
+    }
+    return h;
+}
+
+TEST(PhysicsStepSystem, FiveHundredStepsOfTwoHundredBodiesHashTheSame) {
+    EXPECT_EQ(HashCrowd(), HashCrowd());
+}
+
+}  // namespace
