@@ -6,6 +6,18 @@ namespace battle {
 
 void XChildSync::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
+    Parents_ = GetWorld().Query<platform::ecs::Buffer<XChild>>();
+    Transforms_ = GetWorld().Lookup<platform::ecs::EntityTransform>();
+}
+
+void XChildSync::OnUpdate() {
+    auto writer = Commands().AsParallelWriter();
+    const auto& transforms = Transforms_;
+    Parents_.ParallelForEach([&](platform::ecs::Entity parent, int32_t key, platform::ecs::DynamicBuffer<XChild> list) {
+        for (int32_t i = list.Length() - 1; i >= 0; --i)
+            if (!transforms.HasComponent(list[i].Value)) list.RemoveAt(i);
+        if (list.IsEmpty()) writer.SetBufferEnabled<XChild>(key, parent, false);
+    });
 }
 
 }  // namespace battle

@@ -1,12 +1,26 @@
+// Poses every attachment from its parent each frame: the parent's x/y plus the unrotated offset,
+// depth from the child's own class plus the offset's z, the parent's scale times the local factor,
+// and parent x local rotation. A child whose parent is gone is unlinked and queued for destruction.
+// Parents are read as they were before this update, so a grandchild lags one frame. Runs while
+// paused.
 #pragma once
 
+#include "battle/Common/EntityType.h"
+#include "battle/Common/XLocal.h"
+#include "battle/Common/XParent.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
 class XLocalSyncSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    platform::ecs::EntityQuery<const EntityType, const XParent, const XLocal> Children_;
+    platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
 };
 
 }  // namespace battle

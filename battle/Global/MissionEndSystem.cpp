@@ -1,5 +1,9 @@
 #include "battle/Global/MissionEndSystem.h"
 
+#include "battle/Cache/CacheAspect.h"
+#include "battle/Cache/CacheInitialed.h"
+#include "battle/DropItem/DropItemFlyTag.h"
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/LocalPlayerTag.h"
 
@@ -8,6 +12,28 @@ namespace battle {
 void MissionEndSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     RequireForUpdate<LocalPlayerTag>();
+    IdleDrops_ = GetWorld().Query<const DropItemIdleTag>();
+}
+
+void MissionEndSystem::OnUpdate() {
+    auto& world = GetWorld();
+    auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+    if (!global) return;
+    GlobalAspect& g = *global;
+    if (!g.SpawnInited() || g.MissionEnd()) return;
+    if (g.KilledBossCount() < g.TotalBossCount()) return;
+    g.SetMissionEnd(true);
+
+    const auto cache = CacheAspect::TryGet(world, world.GetSingletonEntity<CacheInitialed>());
+    if (!cache) return;
+    platform::ecs::CommandBuffer& cmd = Commands();
+    IdleDrops_.ForEach([&](platform::ecs::Entity item, const DropItemIdleTag& idle) {
+        DropItemConfig row;
+        if (!cache->GetDropItemConfig(idle.Id, row) || !row.EndFly) return;  // a missing row stays idle
+        cmd.SetComponentEnabled<DropItemIdleTag>(item, false);
+        cmd.SetComponent(item, DropItemFlyTag{row.Speed, false, 0});
+        cmd.SetComponentEnabled<DropItemFlyTag>(item, true);
+    });
 }
 
 }  // namespace battle

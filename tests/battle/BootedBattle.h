@@ -1,0 +1,55 @@
+// A battle world booted from the boot fixture, with the hero added after the first frame the way
+// the hero's spawner adds him, so the systems that wait for him start in frame 2.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "battle/Creature/SkillEntities.h"
+#include "battle/Global/BattleSceneLoader.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/Player/LocalPlayerTag.h"
+#include "battle/UI/UIUpdateBuffer.h"
+#include "platform/ecs/Transforms.h"
+#include "tests/battle/BootTables.h"
+
+namespace battle::test {
+
+struct BootedBattle {
+    BattleWorld W;
+    BattleScene Scene;
+    platform::ecs::Entity Hero;
+
+    explicit BootedBattle(int32_t missionId = 1) {
+        UseBootTables();
+        UseBootFightData();
+        app::FightData::MissionId = missionId;
+        Scene = BattleSceneLoader::Load(W.World, W.Engine.Templates());
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) W.Runner.RunFrame();
+    }
+    // Frame 1, then the hero.
+    void Boot() {
+        Frames(1);
+        auto& w = W.World;
+        Hero = w.CreateEntity();
+        w.AddComponent(Hero, LocalPlayerTag{1, 10});
+        w.AddComponent(Hero, platform::ecs::EntityTransform{});
+        w.AddBuffer<SkillEntities>(Hero);
+        w.AddBuffer<UIUpdateBuffer>(Hero);
+    }
+    // The end-of-frame destruction, done between frames: every queued entity goes.
+    int DestroyQueued() {
+        auto queue = Global().EntityDestroyBuffer;
+        std::vector<platform::ecs::Entity> doomed;
+        for (const auto& r : queue) doomed.push_back(r.Value);
+        queue.Clear();
+        for (const auto e : doomed) W.World.DestroyEntity(e);
+        return static_cast<int>(doomed.size());
+    }
+    GlobalAspect Global() { return *GlobalAspect::TryGet(W.World, Scene.Global); }
+    platform::ecs::World& World() { return W.World; }
+};
+
+}  // namespace battle::test

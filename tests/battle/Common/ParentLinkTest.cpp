@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include "battle/Common/EntityType.h"
+#include "battle/Common/XChild.h"
+#include "battle/Common/XLocal.h"
+#include "battle/Common/XParent.h"
+#include "battle/Common/ZPositionSystem.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/BootedBattle.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+using platform::ecs::EntityTransform;
+using platform::engine::float3;
+using platform::engine::quaternion;
+
+namespace {
+
+struct DepthCase {
+    EEntityType Type;
+    float ZOffset;
+    float3 Pos;
+    float Z;
+};
+
+TEST(ZPositionTest, DepthFollowsClassAndPosition) {
+    const DepthCase cases[] = {
+        {EEntityType::Creature, 0, {0, 49.9f, 7}, 0.0499f},
+        {EEntityType::Creature, 0, {0, 50, 0}, 0},
+        {EEntityType::Creature, 0, {0, -10, 0}, -0.01f},
+        {EEntityType::Creature, 0, {10, 0, 0}, 0.005f},
+        {EEntityType::Creature, 0, {-60, 0, 0}, -0.005f},  // fmod keeps the dividend's sign
+        {EEntityType::UnderCreature, 0, {0, 0, 0}, 0.1f},
+        {EEntityType::Effect, 0, {0, 0, 0}, -0.1f},
+        {EEntityType::DropItem, 0, {0, 0, 0}, 0.05f},
+        {EEntityType::DamageNumber, 0, {0, 0, 0}, -0.15f},
+        {EEntityType::Bullet, 0, {0, 0, 0}, -0.1f},
+        {EEntityType::ProgressBar, 0, {0, 0, 0}, -0.05f},
+        {EEntityType::Effect, 0.3f, {0, 0, 0}, 0.15f},
+        {EEntityType::DropItem, 0.3f, {0, 10, 0}, 0.16f},
+        {EEntityType::Shadow, 0.3f, {12, 34, 5}, 0.05f},
+        {EEntityType::Shadow, 0, {-3, 49, 5}, 0.05f},
+    };
+    for (const DepthCase& c : cases) {
+        const float3 p = ZPositionSystem::GetPosZ({c.Type, c.ZOffset}, c.Pos);
+        EXPECT_EQ(p.x, c.Pos.x);
+        EXPECT_EQ(p.y, c.Pos.y);
+        EXPECT_FLOAT_EQ(p.z, c.Z) << static_cast<int>(c.Type) << " " << c.Pos.x << "," << c.Pos.y;
+    }
+    // Single precision, the y term plus base first, then the x term.
+    EXPECT_EQ(ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {3, 7, 0}).z,
+              (7.0f / 1000.0f + -0.1f) + 3.0f / 2000.0f);
+#ifdef NDEBUG
+    EXPECT_EQ(ZPositionSystem::GetPosZ({static_cast<EEntityType>(9), 0}, {0, 0, 0}).z, 0);
+#endif
+}
+
+struct LinkBattle : test::BootedBattle {
+    LinkBattle() { Boot(); }
+    Entity Thing(EEntityType type, float3 pos, float scale = 1, quaternion rot = quaternion::identity()) {
+        const Entity e = World().CreateEntity();
+        World().AddComponent(e, EntityType{type, 0});
+        World().AddComponent(e, EntityTransform{pos, rot, scale});
+        World().AddBuffer<XChild>(e);
+        World().SetBufferEnabled<XChild>(e, false);
+        return e;
+    }
+    void Bind(Entity child, Entity parent, XLocal local) {
+        World().AddComponent(child, XParent{parent});
+        World().AddComponent(child, local);
+        World().GetBuffer<XChild>(parent).Add({child});
+        World().SetBufferEnabled<XChild>(parent, true);
+    }
+    EntityTransform& T(Entity e) { return World().GetComponent<EntityTransform>(e); }
+    void Destroy(Entity e) { World().DestroyEntity(e); }
+};
+
+TEST(ParentLinkTest, ChildrenFollowUnrotatedAndAGrandchildLagsAFrame) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    const quaternion quarter{0, 0, 0.70710677f, 0.70710677f};
+    const Entity parent = b.Thing(EEntityType::Creature, {10, 20, 0}, 2, quarter);
+    const Entity child = b.Thing(EEntityType::Effect, {0, 0, 0});
+    const Entity grandchild = b.Thing(EEntityType::Shadow, {0, 0, 0});
+    b.Bind(child, parent, {{1, 0, -0.5f}, quarter, 1.5f});
+    b.Bind(grandchild, child, {{0, -1, 0.25f}, quaternion::identity(), 1});
+    b.Frames(1);
+
+    const EntityTransform c = b.T(child);
+    EXPECT_EQ(c.Position.x, 11);  // the offset is not turned by the parent
+    EXPECT_EQ(c.Position.y, 20);
+    EXPECT_EQ(c.Position.z, ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {11, 20, 0}).z + -0.5f);
+    EXPECT_EQ(c.Scale, 3);
+    EXPECT_EQ(c.Rotation, quarter * quarter);
+    EXPECT_FLOAT_EQ(b.T(parent).Position.z, ZPositionSystem::GetPosZ({EEntityType::Creature, 0}, {10, 20, 0}).z);
+    // Read before this frame's commands: the child was still at the origin.
+    EXPECT_EQ(b.T(grandchild).Position.x, 0);
+    EXPECT_EQ(b.T(grandchild).Position.y, -1);
+    EXPECT_FLOAT_EQ(b.T(grandchild).Position.z, 0.3f);  // shadow 0.05 + 0.25
+
+    b.T(parent).Position = {30, 40, 0};
+    b.Global().SetInPause(true);  // nothing here stops while paused
+    b.Frames(1);
+    EXPECT_EQ(b.T(child).Position.x, 31);
+    EXPECT_EQ(b.T(grandchild).Position.x, 11);
+    EXPECT_EQ(b.T(grandchild).Position.y, 19);
+    b.Frames(1);
+    EXPECT_EQ(b.T(grandchild).Position.x, 31);
+}
+
+TEST(ParentLinkTest, ADestroyedParentsChildIsUnlinkedAndQueuedTheNextFrame) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    const Entity parent = b.Thing(EEntityType::Creature, {1, 1, 0});
+    const Entity child = b.Thing(EEntityType::Effect, {0, 0, 0});
+    const Entity grandchild = b.Thing(EEntityType::Effect, {0, 0, 0});
+    b.Bind(child, parent, {{0, 1, 0}, quaternion::identity(), 1});
+    b.Bind(grandchild, child, {{0, 1, 0}, quaternion::identity(), 1});
+    b.Frames(1);
+    b.Destroy(parent);  // between frames, as the end-of-frame destruction would
+
+    b.Frames(1);
+    EXPECT_FALSE(b.World().HasComponent<XParent>(child));
+    EXPECT_TRUE(b.World().HasComponent<XParent>(grandchild));
+    EXPECT_EQ(b.DestroyQueued(), 1);
+    b.Frames(1);  // its own children follow one frame later
+    EXPECT_FALSE(b.World().HasComponent<XParent>(grandchild));
+    auto queue = b.Global().EntityDestroyBuffer;
+    ASSERT_EQ(queue.Length(), 1);
+    EXPECT_EQ(queue[0].Value, grandchild);
+}
+
+TEST(ParentLinkTest, AChildLeftBeforeItsDestroyIsUnlinkedWithItsPoseKept) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    const Entity parent = b.Thing(EEntityType::Creature, {1, 1, 0});
+    const Entity child = b.Thing(EEntityType::Effect, {5, 5, 0});
+    b.Bind(child, parent, {{0, 1, 0}, quaternion::identity(), 1});
+    b.Destroy(parent);
+    // Run the transform group alone: the child is unlinked and its destroy request queued.
+    b.W.Runner.Steps().Transform->Update();
+    EXPECT_FALSE(b.World().HasComponent<XParent>(child));
+    EXPECT_FALSE(b.World().HasComponent<XLocal>(child));
+    auto queue = b.Global().EntityDestroyBuffer;
+    ASSERT_EQ(queue.Length(), 1);
+    EXPECT_EQ(queue[0].Value, child);
+    EXPECT_EQ(b.T(child).Position.x, 5);  // no new pose, but now a root: its depth is recomputed
+}
+
+TEST(ParentLinkTest, EnginePartedEntitiesGetNoDepthHere) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    const Entity root = b.Thing(EEntityType::Creature, {1, 1, 0});
+    const Entity engineChild = b.Thing(EEntityType::Creature, {0, 10, 0.75f});
+    b.World().AddComponent(engineChild, platform::ecs::Parent{root});
+    b.Frames(1);
+    EXPECT_EQ(b.T(engineChild).Position.z, 0.75f);
+}
+
+TEST(ParentLinkTest, ChildListsLoseDeadEntriesAndAnEmptiedListIsDisabled) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    const Entity parent = b.Thing(EEntityType::Creature, {0, 0, 0});
+    const Entity a = b.Thing(EEntityType::Effect, {0, 0, 0});
+    const Entity c = b.Thing(EEntityType::Effect, {0, 0, 0});
+    b.Bind(a, parent, {});
+    b.Bind(c, parent, {});
+    b.World().GetBuffer<XChild>(parent).Add({a});  // listed twice
+    b.Frames(1);
+    EXPECT_EQ(b.World().GetBuffer<XChild>(parent).Length(), 3);
+
+    b.Destroy(a);
+    b.Global().SetInPause(true);
+    b.Frames(1);
+    auto list = b.World().GetBuffer<XChild>(parent);
+    ASSERT_EQ(list.Length(), 1);
+    EXPECT_EQ(list[0].Value, c);
+    EXPECT_TRUE(b.World().IsBufferEnabled<XChild>(parent));
+
+    b.Destroy(c);
+    b.Frames(1);
+    EXPECT_EQ(b.World().GetBuffer<XChild>(parent).Length(), 0);
+    EXPECT_FALSE(b.World().IsBufferEnabled<XChild>(parent));
+}
+
+}  // namespace
