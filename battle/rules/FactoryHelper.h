@@ -1,0 +1,79 @@
+// The entity constructors of the battle and the small steps they share. Every constructor records
+// into the caller's command buffer and returns the buffer's deferred entity, valid only for further
+// commands of the same buffer; the entity exists after playback. Failures are logged and build
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "app/Utility/RandomSeed.h"
+#include "battle/Common/EEntityType.h"
+#include "battle/Common/XLocal.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/Hybrid/HybridType.h"
+#include "battle/Map/MapResource.h"
+#include "battle/rules/CommandRecorder.h"
+#include "battle/rules/PrefabCreateInfo.h"
+#include "platform/ecs/ComponentLookup.h"
+#include "platform/ecs/DynamicBuffer.h"
+#include "platform/ecs/Entity.h"
+#include "platform/ecs/Transforms.h"
+
+namespace platform::ecs {
+class World;
+}
+
+namespace battle {
+
+struct XChild;
+struct EffectProperties;
+
+class FactoryHelper {
+public:
+    using Entity = platform::ecs::Entity;
+    using World = platform::ecs::World;
+
+    // ---- templates and resource entities -------------------------------------------------------
+    static PrefabCreateInfo GetPrefabInfo(const GlobalAspect& global, int32_t resourceId);
+    // The template instantiated with an empty, disabled XChild list and its draw-depth class.
+    static Entity InstantiateEntity(Entity prefab, CommandRecorder ecb, EEntityType type, float zOffset);
+    // Drawn from the row's own template when the entity renderer can draw it; else from the bare
+    // template with a view request, unless ignoreHybrid is set or the resource is unknown.
+    static Entity CreateResourceEntity(const GlobalAspect& global, const PrefabCreateInfo& info, Entity caster,
+                                       CommandRecorder ecb, EEntityType type, float defaultScale,
+                                       HybridType hybridType, int32_t typeParamId, bool ignoreHybrid,
+                                       bool flipToLeft);
+    // True when the resource is drawn by the entity renderer from its own template.
+    static bool IsDrawnDirectly(const GlobalAspect& global, const PrefabCreateInfo& info) {
+        return !info.UseHybrid && !global.NotBatcher();
+    }
+    static void BindParent(Entity entity, Entity parent, const XLocal& localTransform, CommandRecorder ecb);
+
+    // ---- alpha, summon chains, child effects, uids ---------------------------------------------
+    // Only the hero's side is faded by the user's effect-transparency setting.
+    static float GetEntityAlpha(float vfxAlpha, Entity caster, float sourceAlpha, World& world);
+    static Entity FindSummonRoot(Entity entity, World& world);
+    // Queues every child effect of the entity for destruction.
+    static void RemoveAllEffect(Entity entity, Entity globalEntity,
+                                platform::ecs::BufferLookup<XChild>& children,
+                                platform::ecs::ComponentLookup<EffectProperties>& effects,
+                                platform::ecs::CommandBuffer::ParallelWriter ecb, int32_t sortKey);
+    // A uid the caller knows before the entity exists: the high half of s x (2^32 - 1) for the
+    // state s before the step.
+    static uint32_t GetRandomUid(app::RandomSeed& random);
+
+    // ---- effects -----------------------------------------------------------------------------
+    // One effect entity from a request; an unknown resource is logged and builds nothing. The
+    // transform lookup tells whether the parent still exists.
+    static void CreateEffects(const GlobalAspect& global, const EffectCreateBuffer& request, CommandRecorder ecb,
+                              const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& transforms);
+    // The half turn about z as the single-precision formula gives it (cos 90 degrees as w).
+    static constexpr platform::engine::quaternion HalfTurn{0, 0, 1, -4.371139e-8f};
+    // A one-shot particle effect nobody times lives this long, seconds.
+    static constexpr float DefaultEffectLifetime = 5;
+
+    // ---- map ---------------------------------------------------------------------------------
+    static Entity CreateMapEntity(const GlobalAspect& global, const MapResource& mapRes, CommandRecorder ecb);
+};
+
+}  // namespace battle
