@@ -159,9 +159,9 @@ TEST(FactoryHelperTest, RemoveAllEffectQueuesTheChildEffectsOnly) {
     FactoryWorld w;
     const Entity owner = w.World.CreateEntity(platform::ecs::EntityTransform{});
     const Entity bare = w.World.CreateEntity(platform::ecs::EntityTransform{});
-    const Entity fx1 = w.World.CreateEntity(EffectProperties{1});
+    const Entity fx1 = w.World.CreateEntity(EffectProperties{1, 0, false, {}});
     const Entity other = w.World.CreateEntity(TemplateMark{3});
-    const Entity fx2 = w.World.CreateEntity(EffectProperties{2});
+    const Entity fx2 = w.World.CreateEntity(EffectProperties{2, 0, false, {}});
     auto list = w.World.AddBuffer<XChild>(owner);
     list.Add({fx1});
     list.Add({other});
