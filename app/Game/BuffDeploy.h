@@ -41,4 +41,7 @@ struct BuffDeploy : DeployAccess<BuffDeploy> {
         Param6, Param7, Param8)
 };
 
+// Made once, in BuffDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<BuffDeploy>();
+
 }  // namespace app

@@ -37,4 +37,7 @@ struct BulletBehaviourDeploy : DeployAccess<BulletBehaviourDeploy> {
         Param3, Param4, Param5, Param6)
 };
 
+// Made once, in BulletBehaviourDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<BulletBehaviourDeploy>();
+
 }  // namespace app

@@ -68,4 +68,7 @@ struct BulletDeploy : DeployAccess<BulletDeploy> {
         DamageInterval, UnderCreature, Behaviour, DamageShape, DamageShapeParam)
 };
 
+// Made once, in BulletDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<BulletDeploy>();
+
 }  // namespace app

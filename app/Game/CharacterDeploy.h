@@ -38,4 +38,7 @@ struct CharacterDeploy : DeployAccess<CharacterDeploy> {
         ShowReloadNormal, ShowReloadUltimate)
 };
 
+// Made once, in CharacterDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<CharacterDeploy>();
+
 }  // namespace app

@@ -42,4 +42,7 @@ struct DropItemDeploy : DeployAccess<DropItemDeploy> {
         NeedsTranslation, InMapLevel, LuckyBuff, ShowRandomInMap)
 };
 
+// Made once, in DropItemDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<DropItemDeploy>();
+
 }  // namespace app

@@ -30,4 +30,7 @@ struct ElementDeploy : DeployAccess<ElementDeploy, EElement> {
         allowOverlap, effectiveElement, effectiveDamageFactor, suppressedElementId, suppressedDamageFactor)
 };
 
+// Made once, in ElementDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<ElementDeploy>();
+
 }  // namespace app

@@ -30,4 +30,7 @@ struct HitEffectDeploy : BaseDeploy {
     REFLECT_DERIVED(HitEffectDeploy, BaseDeploy, id, Param1, Param2, Param3, Param4, Param5, Param6, Param7)
 };
 
+// Made once, in HitEffectDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<HitEffectDeploy>();
+
 }  // namespace app

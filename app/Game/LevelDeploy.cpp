@@ -5,6 +5,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<LevelDeploy>();
+
 std::vector<std::shared_ptr<const LevelDeploy>> LevelDeploy::GetSortList() {
     auto rows = GetTableRows();
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a->id < b->id; });

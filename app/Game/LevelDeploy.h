@@ -24,4 +24,7 @@ struct LevelDeploy : DeployAccess<LevelDeploy> {
     REFLECT_DERIVED(LevelDeploy, BaseDeploy, id, needExp)
 };
 
+// Made once, in LevelDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<LevelDeploy>();
+
 }  // namespace app

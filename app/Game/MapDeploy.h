@@ -20,4 +20,7 @@ struct MapDeploy : BaseDeploy {
     REFLECT_DERIVED(MapDeploy, BaseDeploy, id, Side, Path, Prob)
 };
 
+// Made once, in MapDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<MapDeploy>();
+
 }  // namespace app

@@ -2,6 +2,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<MissionDeploy>();
+
 TableT<MonsterSpawnDeploy> MissionDeploy::GetSpawnTable(ErrorList* errors) const {
     if (SpawnTab.empty()) return {};
     return TableDatabase::Load<MonsterSpawnDeploy>("MonsterSpawn/" + SpawnTab, errors);

@@ -45,4 +45,7 @@ struct MissionDeploy : DeployAccess<MissionDeploy> {
         MapWidthLimit, MapHeightLimit, MapChunkSize, MapResourceTab, Time, ItemPool, ItemPos, Bgm)
 };
 
+// Made once, in MissionDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<MissionDeploy>();
+
 }  // namespace app

@@ -7,6 +7,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<MonsterDeploy>();
+
 namespace {
 int64_t SaturatingMultiply(int64_t a, int64_t b) {
     int64_t product = 0;

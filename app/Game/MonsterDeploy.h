@@ -88,4 +88,7 @@ struct MonsterDeploy : DeployAccess<MonsterDeploy> {
         BossBornOffsetY, BornChatId, DeadChatId)
 };
 
+// Made once, in MonsterDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<MonsterDeploy>();
+
 }  // namespace app

@@ -45,4 +45,7 @@ struct MonsterSpawnDeploy : BaseDeploy {
         Param5, Param6, Param7, Param8, ExpDropProb, ExpFactor, GoldDropProb, GoldFactor)
 };
 
+// Made once, in MonsterSpawnDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<MonsterSpawnDeploy>();
+
 }  // namespace app

@@ -27,4 +27,7 @@ struct ResourceDeploy : DeployAccess<ResourceDeploy> {
     REFLECT_DERIVED(ResourceDeploy, BaseDeploy, id, Resource, Scale, FrameRate, Loop, ZOffset, Alpha)
 };
 
+// Made once, in ResourceDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<ResourceDeploy>();
+
 }  // namespace app

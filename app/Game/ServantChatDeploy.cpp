@@ -2,6 +2,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<ServantChatDeploy>();
+
 std::vector<std::shared_ptr<const ServantChatDeploy>> ServantChatDeploy::GetListByType(int32_t servantId,
                                                                                        int32_t type) {
     std::vector<std::shared_ptr<const ServantChatDeploy>> rows;

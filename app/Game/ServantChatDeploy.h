@@ -26,4 +26,7 @@ struct ServantChatDeploy : TableAccess<ServantChatDeploy> {
     REFLECT_DERIVED(ServantChatDeploy, BaseDeploy, id, servantId, type, time, prob, chat)
 };
 
+// Made once, in ServantChatDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<ServantChatDeploy>();
+
 }  // namespace app

@@ -19,4 +19,7 @@ struct ServantDeploy : DeployAccess<ServantDeploy> {
     REFLECT_DERIVED(ServantDeploy, BaseDeploy, id, monsterId)
 };
 
+// Made once, in ServantDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<ServantDeploy>();
+
 }  // namespace app

@@ -4,6 +4,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<ShopDeploy>();
+
 bool ShopDeploy::MatchPlatform() const {
     return Platform == 0 || (XPlatform::Platform == EPlatform::Android && Platform == 1) ||
            (XPlatform::Platform == EPlatform::Ios && Platform == 2);

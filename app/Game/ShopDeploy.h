@@ -37,4 +37,7 @@ struct ShopDeploy : DeployAccess<ShopDeploy> {
         GoldPrice, ItemType, Param1, AdCount)
 };
 
+// Made once, in ShopDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<ShopDeploy>();
+
 }  // namespace app

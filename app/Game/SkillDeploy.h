@@ -125,4 +125,7 @@ struct SkillDeploy : DeployAccess<SkillDeploy> {
         End_6_Param2, End_6_Param3, End_6_Param4, End_6_Param5, End_6_Param6, End_6_Param7, End_6_Param8)
 };
 
+// Made once, in SkillDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<SkillDeploy>();
+
 }  // namespace app

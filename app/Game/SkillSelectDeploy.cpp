@@ -2,6 +2,8 @@
 
 namespace app {
 
+template const RecordClass& RecordClass::Of<SkillSelectDeploy>();
+
 int32_t SkillSelectDeploy::GetNormalSkillByWeapon(int32_t weapon) {
     for (const auto& row : GetTable())
         if (row && row->WeaponId == weapon && row->Seq == 0 && row->Type == 0) return row->SkillId;

@@ -27,4 +27,7 @@ struct SkillSelectDeploy : TableAccess<SkillSelectDeploy> {
     REFLECT_DERIVED(SkillSelectDeploy, BaseDeploy, SkillId, ServantId, WeaponId, Type, Seq)
 };
 
+// Made once, in SkillSelectDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<SkillSelectDeploy>();
+
 }  // namespace app

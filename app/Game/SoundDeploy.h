@@ -21,4 +21,7 @@ struct SoundDeploy : DeployAccess<SoundDeploy> {
     REFLECT_DERIVED(SoundDeploy, BaseDeploy, id, resource, volume, cd)
 };
 
+// Made once, in SoundDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<SoundDeploy>();
+
 }  // namespace app

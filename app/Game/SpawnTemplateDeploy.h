@@ -42,4 +42,7 @@ struct SpawnTemplateDeploy : DeployAccess<SpawnTemplateDeploy> {
         MoveParam3, MoveParam4, MoveParam5, MoveParam6)
 };
 
+// Made once, in SpawnTemplateDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<SpawnTemplateDeploy>();
+
 }  // namespace app

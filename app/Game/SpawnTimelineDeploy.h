@@ -30,4 +30,7 @@ struct SpawnTimelineDeploy : BaseDeploy {
         MonsterIdIndex1, MonsterIdIndex2, Count1, Count2, DefaultTemplate, Score, RandomNormalPool)
 };
 
+// Made once, in SpawnTimelineDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<SpawnTimelineDeploy>();
+
 }  // namespace app

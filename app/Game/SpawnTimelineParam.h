@@ -19,4 +19,7 @@ struct SpawnTimelineParam : DeployAccess<SpawnTimelineParam> {
     REFLECT_DERIVED(SpawnTimelineParam, BaseDeploy, id, value)
 };
 
+// Made once, in SpawnTimelineParam.cpp.
+extern template const RecordClass& RecordClass::Of<SpawnTimelineParam>();
+
 }  // namespace app

@@ -19,4 +19,7 @@ struct StartTipsDeploy : DeployAccess<StartTipsDeploy> {
     REFLECT_DERIVED(StartTipsDeploy, BaseDeploy, id, tips)
 };
 
+// Made once, in StartTipsDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<StartTipsDeploy>();
+
 }  // namespace app

@@ -19,4 +19,7 @@ struct WeaponCharDeploy : DeployAccess<WeaponCharDeploy> {
     REFLECT_DERIVED(WeaponCharDeploy, BaseDeploy, id, weapon)
 };
 
+// Made once, in WeaponCharDeploy.cpp.
+extern template const RecordClass& RecordClass::Of<WeaponCharDeploy>();
+
 }  // namespace app

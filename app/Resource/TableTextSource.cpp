@@ -1,20 +1,14 @@
 #include "app/Resource/TableTextSource.h"
 
-#include <fstream>
-#include <iterator>
-#include <mutex>
-
 #include "app/Debug/Dbg.h"
+#include "app/Game/XPlatform.h"
+#include "app/Resource/XPath.h"
+#include "app/Resource/XResource.h"
+#include "platform/engine/AppFolders.h"
 
 namespace app {
 
 namespace {
-std::mutex rootMutex;
-std::filesystem::path& RootPath() {
-    static std::filesystem::path root = "content";
-    return root;
-}
-
 // A table name comes from other tables' cells (a mission's spawn and map table names), so a
 // path is confined to the content root.
 bool IsConfinedRelativePath(std::string_view path) {
@@ -29,27 +23,19 @@ bool IsConfinedRelativePath(std::string_view path) {
 }  // namespace
 
 void SetTableContentRoot(std::filesystem::path root) {
-    std::lock_guard lock(rootMutex);
-    RootPath() = std::move(root);
+    platform::engine::AppFolders::SetContentRoot(std::filesystem::absolute(root).lexically_normal().generic_string());
+    XPlatform::isWindowsDebug = true;
+    XPath::ReloadRoots();
 }
 
-std::filesystem::path TableContentRoot() {
-    std::lock_guard lock(rootMutex);
-    return RootPath();
-}
+std::filesystem::path TableContentRoot() { return XPath::RootPath(); }
 
 std::string LoadTableText(std::string_view path) {
     if (!IsConfinedRelativePath(path)) {
         Dbg::LogError(std::string("content path refused: ") + std::string(path));
         return {};
     }
-    std::ifstream in(TableContentRoot() / std::filesystem::path(path), std::ios::binary);
-    if (!in) return {};
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
-        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF)
-        text.erase(0, 3);
-    return text;
+    return XResource::LoadTableText(path);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
-// Where the table store reads a table's text: for now a loose file below the content root,
-// "<root>/Tables/<name>.tab". The text archive reader replaces the body of `LoadTableText`.
+// Where the table store reads a table's text: the effective text archive, or in desktop debug
+// mode the loose file below XPath::RootPath (XResource::LoadTableText).
 #pragma once
 
 #include <filesystem>
@@ -8,11 +8,12 @@
 
 namespace app {
 
-// The text of a content path such as "Tables/Skill.tab", UTF-8 with a byte-order mark dropped,
-// or "" when there is none. Paths that would leave the content root ("..", absolute) give "".
+// The decoded text of a content path such as "Tables/Skill.tab", or "" when there is none. Paths
+// that would leave the content root ("..", absolute) give "".
 std::string LoadTableText(std::string_view path);
 
-// The folder that holds "Tables/"; "content" below the working folder until set.
+// Reads tables as loose files below `root` from now on (desktop debug mode with `root` as the
+// content root).
 void SetTableContentRoot(std::filesystem::path root);
 std::filesystem::path TableContentRoot();
 

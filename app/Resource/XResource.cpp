@@ -10,6 +10,8 @@
 #include "app/Resource/XPath.h"
 #include "app/Utility/FileHelper.h"
 #include "platform/archive/ZipReader.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
 
 namespace app {
 namespace {
@@ -18,13 +20,18 @@ bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     }
     return true;
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Reads the archive file at `path` into `cache`; false when the file is missing or no archive.
@@ -60,29 +67,70 @@ bool XResource::ReadArchiveInto(std::span<const uint8_t> bytes, TextCache& cache
     return true;
 }
 
-void XResource::CacheTableZipFromFiles() {
+void XResource::Init(platform::engine::Engine& engine) {
+    if (_inst) return;
+    platform::engine::SceneObject& object = engine.CreateObject("XResource");
+    object.SetKeptAlive(true);
+    _inst = platform::engine::RefTo(&object.AddComponent<XResource>());
+}
+
+void XResource::CacheTableZipFromFiles() { CacheTableZipFromFiles(XPath::GetAbPath(XPath::TextZipName)); }
+
+void XResource::CacheTableZipFromFiles(const std::string& shipped) {
     if (XPlatform::isWindowsDebug) return;
-    const std::string shipped = XPath::GetAbPath(XPath::TextZipName);
     std::optional<Bytes> shippedBytes;
     ReadArchiveFile(shipped, ZipTextCachePkg, &shippedBytes);
+    FillEffectiveCache(shipped, shippedBytes, false);
+}
 
-    const FixPath fix = TryGetFixPath ? TryGetFixPath(XPath::TextZipName, shipped)
-                                      : TryGetFixPathWithoutUpgrade(XPath::TextZipName, shipped);
-    if (fix.Path == shipped) {
+platform::engine::Routine XResource::CacheTableZip() {
+    if (XPlatform::isWindowsDebug) co_return;
+    // Every local lives at function scope: g++ 12 mishandles block-scope locals across a co_await.
+    const std::string shipped = XPath::GetAbPath(XPath::TextZipName);
+    const bool fromUrl = StartsWithIgnoringCase(shipped, "jar:");
+    std::optional<Bytes> shippedBytes;
+    // Shared, so the request may outlive this routine if it is stopped first.
+    auto received = std::make_shared<std::optional<Bytes>>();
+    XResource* inst = fromUrl ? _inst.Get() : nullptr;
+    platform::engine::RoutineHandle request;
+    if (inst != nullptr) {
+        request = inst->StartRoutine(
+            RequestBytes(shipped, [received](Bytes bytes) { *received = std::move(bytes); }, nullptr, nullptr));
+    }
+    co_await request;
+    if (fromUrl) {
+        shippedBytes = std::move(*received);
+        if (!shippedBytes) {
+            Dbg::LogError("Request TableZip File Error:" + shipped);
+        } else if (ReadArchiveInto(*shippedBytes, ZipTextCachePkg, shipped)) {
+            Dbg::Log("zip file urlpath: " + shipped);
+        }
+    } else {
+        ReadArchiveFile(shipped, ZipTextCachePkg, &shippedBytes);
+    }
+    FillEffectiveCache(shipped, shippedBytes, fromUrl);
+}
+
+void XResource::FillEffectiveCache(const std::string& shipped, const std::optional<Bytes>& shippedBytes,
+                                   bool shippedFromUrl) {
+    const std::string shippedLine = (shippedFromUrl ? "zip file urlpath: " : "zip file sandboxpath: ") + shipped;
+    // The effective content is the shipped archive unless the updater names a downloaded copy
+    // that is the one its package list gives.
+    auto useShipped = [&] {
         if (shippedBytes) {
-            if (ReadArchiveInto(*shippedBytes, ZipTextCache, shipped)) Dbg::Log("zip file sandboxpath: " + shipped);
+            if (ReadArchiveInto(*shippedBytes, ZipTextCache, shipped)) Dbg::Log(shippedLine);
+        } else if (shippedFromUrl) {
+            Dbg::LogError("Request TableZip File Error:" + shipped);
         } else {
             ReadArchiveFile(shipped, ZipTextCache, nullptr);
         }
+    };
+    const FixPath fix = TryGetFixPath ? TryGetFixPath(XPath::TextZipName, shipped)
+                                      : TryGetFixPathWithoutUpgrade(XPath::TextZipName, shipped);
+    if (fix.Path == shipped) {
+        useShipped();
         return;
     }
-    // A downloaded archive is used only when it is the one the package list names; otherwise the
-    // effective content is the shipped archive.
-    auto useShipped = [&] {
-        if (shippedBytes && ReadArchiveInto(*shippedBytes, ZipTextCache, shipped)) {
-            Dbg::Log("zip file sandboxpath: " + shipped);
-        }
-    };
     std::optional<Bytes> downloaded = FileHelper::GetBytesFromFile(fix.Path);
     if (!downloaded) {
         Dbg::LogError("Read TableZip File Error:" + fix.Path);
@@ -171,21 +219,98 @@ std::string XResource::GetTextFromZip(std::unique_ptr<platform::archive::ZipArch
     return FileHelper::DecodeText(*bytes);
 }
 
-std::string XResource::CalcMD5CRC(std::string_view text) {
-    return CalcMD5CRC(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+std::string XResource::CalcMD5CRC(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(length * 2);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0x0F]);
+    }
+    return out;
 }
 
 std::string XResource::CalcMD5CRC(std::span<const uint8_t> bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) return "";
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 0xF]);
+    return CalcMD5CRC(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void XResource::LoadBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError,
+                          ProgressCallback onProgress) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadBytes Error, XResource is not initialised, path:" + fullPath);
+        if (onError) onError();
+        return;
     }
-    return out;
+    inst->StartRoutine(RequestBytes(std::move(fullPath), std::move(onSuccess), std::move(onError), std::move(onProgress)));
+}
+
+void XResource::LoadText(std::string fullPath, TextCallback callBack) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadText Error, XResource is not initialised, url:" + fullPath);
+        if (callBack) callBack("");
+        return;
+    }
+    inst->StartRoutine(RequestText(std::move(fullPath), std::move(callBack)));
+}
+
+platform::engine::Routine XResource::RequestBytes(std::string fullPath, BytesCallback onSuccess,
+                                                  ErrorCallback onError, ProgressCallback onProgress) {
+    platform::http::HttpGet request(fullPath, RequestTimeouts);
+    while (!request.Poll()) {
+        if (onProgress) onProgress(request.Progress());
+        co_await platform::engine::NextFrame();
+    }
+    if (request.Error().empty()) {
+        if (onSuccess) onSuccess(request.TakeBody());
+    } else {
+        Dbg::LogWarning("RequestFile:" + request.Error() + " path:" + fullPath);
+        if (onError) onError();
+    }
+}
+
+platform::engine::Routine XResource::RequestText(std::string fullPath, TextCallback callBack) {
+    platform::http::HttpGet request(fullPath, RequestTimeouts);
+    while (!request.Poll()) co_await platform::engine::NextFrame();
+    std::string text;
+    if (!request.Error().empty()) {
+        // The caller waits for its callback, so it comes also after an error.
+        Dbg::LogError("Request Text Error:" + request.Error() + " url:" + fullPath);
+    } else if (request.Body().empty()) {
+        Dbg::LogError("GetResourceText Error, text = null" + fullPath);
+    } else {
+        text = FileHelper::DecodeUTF8(request.Body());
+    }
+    if (callBack) callBack(std::move(text));
+}
+
+void XResource::LoadScene(std::string levelName, platform::engine::SceneLoadMode mode, SceneCallback onFinished) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadScene Error, XResource is not initialised, scene:" + levelName);
+        return;
+    }
+    inst->StartRoutine(LoadSceneAsync(std::move(levelName), mode, std::move(onFinished)));
+}
+
+platform::engine::Routine XResource::LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
+                                                    SceneCallback onFinished) {
+    Dbg::Log("LoadScene:" + levelName);
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadScene Error, XResource is not initialised, scene:" + levelName);
+        co_return;
+    }
+    // The scene's asset package is opened here once scenes come in packages.
+    const std::string sceneName = std::string(XPath::ContentURL) + levelName;
+    std::shared_ptr<platform::engine::SceneOperation> operation = inst->GetEngine().Scenes().LoadScene(sceneName, mode);
+    if (!operation) co_return;  // the engine has logged why
+    while (!operation->IsDone()) co_await platform::engine::NextFrame();
+    if (onFinished) onFinished(sceneName);
 }
 
 }  // namespace app

@@ -1,6 +1,7 @@
 // The text archive "textzip" as the application reads it: the shipped and the effective copy held
 // in memory by entry name, and every text read of tables, settings and scripts served from there
-// (or from loose files below XPath::RootPath in desktop debug mode).
+// (or from loose files below XPath::RootPath in desktop debug mode). Also the behaviour on the
+// kept-alive "XResource" object that runs the archive and URL routines.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,15 @@
 #include <vector>
 
 #include "platform/archive/ZipArchive.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/ObjectRef.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/http/HttpGet.h"
+
+namespace platform::engine {
+class Engine;
+}
 
 namespace app {
 
@@ -25,9 +35,16 @@ struct FixPath {
 };
 using FixPathProvider = std::function<FixPath(std::string_view name, const std::string& defUrl)>;
 
-class XResource {
+class XResource : public platform::engine::Component {
 public:
     using Bytes = std::vector<uint8_t>;
+
+    // The behaviour that runs the routines of this class; set by Init.
+    static inline platform::engine::Ref<XResource> _inst;
+    // Creates the kept-alive scene object "XResource" with this behaviour, once.
+    static void Init(platform::engine::Engine& engine);
+    // The timeouts of the URL reads (tests shorten them).
+    static inline platform::http::HttpTimeouts RequestTimeouts;
     // Archive entry name to the entry's stored bytes (uncompressed, still scrambled where stored so).
     using TextCache = std::map<std::string, Bytes, std::less<>>;
 
@@ -41,9 +58,14 @@ public:
     static inline FixPathProvider TryGetFixPath;
     static FixPath TryGetFixPathWithoutUpgrade(std::string_view name, const std::string& defUrl);
 
-    // Fills both caches from the package folder's archive (and the downloaded copy when the
-    // updater names one whose md5 matches). Does nothing in desktop debug mode.
+    // Routine: fills ZipTextCachePkg from the shipped archive and ZipTextCache from the copy the
+    // updater names (the downloaded one only when its md5 matches), reading a "jar:" location over
+    // RequestBytes. Does nothing in desktop debug mode.
+    static platform::engine::Routine CacheTableZip();
+    // The same at once, for programs without frames, from a plain file: the package folder's
+    // archive, or the one a program was told to use.
     static void CacheTableZipFromFiles();
+    static void CacheTableZipFromFiles(const std::string& shipped);
     // Copies every readable entry of the archive bytes into `cache`, replacing entries of the same
     // name and keeping the others. False (cache unchanged) when the bytes are refused as an archive.
     static bool ReadArchiveInto(std::span<const uint8_t> bytes, TextCache& cache, std::string_view path);
@@ -61,11 +83,38 @@ public:
                                       std::string_view resourcePath);
 
     // MD5 of the bytes as 32 lower-case hex digits.
+    static std::string CalcMD5CRC(std::string_view bytes);
     static std::string CalcMD5CRC(std::span<const uint8_t> bytes);
-    static std::string CalcMD5CRC(std::string_view text);
+
+    using BytesCallback = std::function<void(Bytes)>;
+    using ErrorCallback = std::function<void()>;
+    using ProgressCallback = std::function<void(float)>;
+    using TextCallback = std::function<void(std::string)>;
+    // Start RequestBytes / RequestText on _inst.
+    static void LoadBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError = nullptr,
+                          ProgressCallback onProgress = nullptr);
+    static void LoadText(std::string fullPath, TextCallback callBack);
+    // Routine: GETs the URL into memory, reporting progress every frame until done; then onSuccess
+    // with the bytes, or the warning "RequestFile:" and onError.
+    static platform::engine::Routine RequestBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError,
+                                                  ProgressCallback onProgress);
+    // Routine: GETs the URL as UTF-8 text; callBack always comes, with "" after an error.
+    static platform::engine::Routine RequestText(std::string fullPath, TextCallback callBack);
+
+    // Scenes by content path ("Launcher.scene"): the engine's scene "Assets/Content/" + levelName,
+    // single (replacing the open scenes) or additive. onFinished gets that full name once the scene
+    // is open; a scene the engine cannot load is logged and onFinished never comes.
+    using SceneCallback = std::function<void(std::string)>;
+    static void LoadScene(std::string levelName, platform::engine::SceneLoadMode mode,
+                          SceneCallback onFinished = nullptr);
+    static platform::engine::Routine LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
+                                                    SceneCallback onFinished = nullptr);
 
 private:
     static std::string LoadUTF8From(const TextCache& cache, std::string_view path, bool fromBuild);
+    // Step 4 of the archive read: the effective cache from the updater's copy.
+    static void FillEffectiveCache(const std::string& shipped, const std::optional<Bytes>& shippedBytes,
+                                   bool shippedFromUrl);
 };
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #include "app/TS/JavaScriptLauncher.h"
 
 #include "app/Debug/Dbg.h"
+#include "app/Resource/XPath.h"
 #include "app/TS/BuiltinScriptLoader.h"
+#include "app/TS/ScriptDirectoryLoader.h"
 #include "app/TS/ScriptBindings.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
@@ -11,6 +13,7 @@ namespace app {
 std::vector<std::unique_ptr<IScriptLoader>> JavaScriptLauncher::CreateLoaders() {
     std::vector<std::unique_ptr<IScriptLoader>> loaders;
     loaders.push_back(std::make_unique<BuiltinScriptLoader>());
+    loaders.push_back(std::make_unique<ScriptDirectoryLoader>(XPath::RootPath() + std::string(XPath::TSScriptPath)));
     return loaders;
 }
 
@@ -26,7 +29,7 @@ void JavaScriptLauncher::StartJavaScript() {
     }
     // The callback types the scripts may hand over are marshalled by their C++ types
     // (platform::js::ScriptFunction), so nothing is registered ahead.
-    InstallScriptBindings(*environment);
+    InstallScriptBindings(*environment, GetEngine());
     std::optional<platform::js::ScriptObject> host = environment->NewObject(HostBinding(*this));
     if (!host) return;
     const platform::js::ScriptValue arg(*host);

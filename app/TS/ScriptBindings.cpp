@@ -2,9 +2,12 @@
 
 namespace app {
 
-bool InstallScriptBindings(platform::js::JsEnvironment& env) {
+bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::Engine& engine) {
     bool ok = true;
-    for (const platform::js::ClassBinding& binding : {DbgBinding(), GameEventCenterBinding(), GameEventBinding(), JSManagerBinding()})
+    for (const platform::js::ClassBinding& binding :
+         {DbgBinding(), GameEventCenterBinding(), GameEventBinding(), JSManagerBinding(), XPlatformBinding(engine),
+          XGameSettingBinding(engine), EnumResolutionBinding(), XResourceBinding(), TableDatabaseBinding(),
+          FightDataBinding(env)})
         ok = env.Install(binding) && ok;
     return ok;
 }

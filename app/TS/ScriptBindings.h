@@ -5,6 +5,10 @@
 #include "platform/js/ClassBinding.h"
 #include "platform/js/JsEnvironment.h"
 
+namespace platform::engine {
+class Engine;
+}
+
 namespace app {
 
 class JavaScriptLauncher;
@@ -13,10 +17,18 @@ platform::js::ClassBinding DbgBinding();
 platform::js::ClassBinding GameEventCenterBinding();
 platform::js::ClassBinding GameEventBinding();
 platform::js::ClassBinding JSManagerBinding();
+platform::js::ClassBinding XPlatformBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding XGameSettingBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding EnumResolutionBinding();
+platform::js::ClassBinding XResourceBinding();
+platform::js::ClassBinding TableDatabaseBinding();
+// List views are made in env, which must outlive the installed table.
+platform::js::ClassBinding FightDataBinding(platform::js::JsEnvironment& env);
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 
-// Installs every table as a global object; false when one failed (logged).
-bool InstallScriptBindings(platform::js::JsEnvironment& env);
+// Installs every table as a global object; false when one failed (logged). The engine is the one
+// the host runs in; it outlives the environment.
+bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::Engine& engine);
 
 }  // namespace app

@@ -38,15 +38,15 @@ struct SkillConfig {
     int32_t Group = 0;
     int32_t BindingGroup = 0;
     int32_t ClassId = 0;
-    SkillTriggerConfig Trigger;
-    SkillTargetConfig Target;
-    SkillCastConfig Cast;
-    SkillActionConfig End1;
-    SkillActionConfig End2;
-    SkillActionConfig End3;
-    SkillActionConfig End4;
-    SkillActionConfig End5;
-    SkillActionConfig End6;
+    SkillTriggerConfig Trigger{};
+    SkillTargetConfig Target{};
+    SkillCastConfig Cast{};
+    SkillActionConfig End1{};
+    SkillActionConfig End2{};
+    SkillActionConfig End3{};
+    SkillActionConfig End4{};
+    SkillActionConfig End5{};
+    SkillActionConfig End6{};
 };
 
 }  // namespace battle

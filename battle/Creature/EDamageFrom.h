@@ -1,10 +1,10 @@
-// The kind of source of a hit.
+// The kind of source of a hit; for Bullet the hit's parameter is the bullet's config id.
 #pragma once
 
-#include <cstdint>
+#include "platform/reflect/ReflectEnum.h"
 
 namespace battle {
 
-enum class EDamageFrom : int32_t { None = 0, Bullet = 1, Buff = 4, Collision = 5 };
+REFLECT_ENUM_VALUES(EDamageFrom, (None, 0), (Bullet, 1), (Buff, 4), (Collision, 5))
 
 }  // namespace battle

@@ -1,6 +1,7 @@
-// Creature rules shared by the battle systems: where monsters appear (formations around a centre,
-// random points on a shape, the map's allowed area), sprite facing and the test for monsters that
-// move. The random rules advance only the generator handed to them.
+// Creature rules shared by the battle systems: movement, crit, the damage formula and the kill
+// bookkeeping; where monsters appear (formations around a centre, random points on a shape, the
+// map's allowed area), sprite facing and the test for monsters that move. The random rules advance
+// only the generator handed to them.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include "app/Game/ESpawnShape.h"
 #include "app/Utility/RandomSeed.h"
 #include "platform/engine/VectorTypes.h"
+#include "battle/rules/RuleLookups.h"
+#include "platform/ecs/Entity.h"
 
 namespace battle {
 
@@ -16,6 +19,7 @@ class CreatureHelper {
 public:
     using float2 = platform::engine::float2;
     using float3 = platform::engine::float3;
+    using Entity = platform::ecs::Entity;
 
     // Every collision class but Static_All and Static_Character moves.
     static constexpr bool IsDynamicMonster(app::ECollisionType type) {
@@ -60,6 +64,12 @@ public:
 
     // ---- facing --------------------------------------------------------------------------------
     static void GetMaterialOffsetTiling(bool lookingLeft, float2& offset, float2& tiling);
+    // The creature's added speed factor (its property plus its MoveSpeed and Ice buffs) and added
+    // flat speed; both 0 for an entity without CreatureProperties. Buffs that need a shield count
+    // while one is up.
+    static void GetMoveSpeedAdd(Entity creature, const RuleLookups& l, float& addFactor, float& addValue);
+    // Some shield with value left.
+    static bool CheckHasShield(Entity creature, const RuleLookups& l);
 };
 
 }  // namespace battle

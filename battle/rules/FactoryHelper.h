@@ -7,13 +7,18 @@
 #include <cstdint>
 
 #include "app/Utility/RandomSeed.h"
+#include "battle/Cache/CacheAspect.h"
 #include "battle/Common/EEntityType.h"
 #include "battle/Common/XLocal.h"
+#include "battle/Global/CreateBuffData.h"
+#include "battle/Global/CreateSkillBuffer.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Hybrid/HybridType.h"
 #include "battle/Map/MapResource.h"
 #include "battle/rules/CommandRecorder.h"
 #include "battle/rules/PrefabCreateInfo.h"
+#include "battle/rules/RuleLookups.h"
+#include "platform/ecs/CommandBuffer.h"
 #include "platform/ecs/ComponentLookup.h"
 #include "platform/ecs/DynamicBuffer.h"
 #include "platform/ecs/Entity.h"
@@ -32,6 +37,7 @@ class FactoryHelper {
 public:
     using Entity = platform::ecs::Entity;
     using World = platform::ecs::World;
+    using CommandBuffer = platform::ecs::CommandBuffer;
 
     // ---- templates and resource entities -------------------------------------------------------
     static PrefabCreateInfo GetPrefabInfo(const GlobalAspect& global, int32_t resourceId);
@@ -71,6 +77,21 @@ public:
     static constexpr platform::engine::quaternion HalfTurn{0, 0, 1, -4.371139e-8f};
     // A one-shot particle effect nobody times lives this long, seconds.
     static constexpr float DefaultEffectLifetime = 5;
+
+    // ---- buffs and skills ----------------------------------------------------------------------
+    // The new buff (a deferred entity until playback), or null when the master is gone or the row
+    // is missing.
+    static Entity CreateBuff(Entity master, const CreateBuffData& data, GlobalAspect& global,
+                             const CacheAspect& cache, const RuleLookups& l, CommandBuffer& buffer);
+
+    // One skill of `skillId` for `owner`, and, for a skill of its own that is not a sub-skill, the
+    // other skills of its binding group. The skill's generator is seeded from the frame step and
+    // the row id, so skills of one id built in one frame share a seed.
+    static Entity CreateSkill(Entity owner, int32_t skillId, const CreateSkillBuffer& request, bool isBindSkill,
+                              float time, float deltaTime, GlobalAspect& global, const CacheAspect& cache,
+                              const RuleLookups& l, CommandBuffer& buffer);
+
+    static uint32_t SkillSeedIndex(float deltaTime, int32_t configId);
 
     // ---- map ---------------------------------------------------------------------------------
     static Entity CreateMapEntity(const GlobalAspect& global, const MapResource& mapRes, CommandRecorder ecb);

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/BattlePhases.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/DeviceFacts.h"
 #include "platform/engine/DisplaySettings.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
@@ -59,6 +61,8 @@ public:
     const DisplaySettings& Display() const { return Display_; }
     void SetTargetFrameRate(int32_t framesPerSecond) { Display_.TargetFrameRate = framesPerSecond; }
     void SetResolution(int32_t width, int32_t height, bool fullScreen);
+    const DeviceFacts& Device() const { return Device_; }
+    void SetDevice(DeviceFacts facts) { Device_ = std::move(facts); }
 
     // --- the frame ---
     // Null detaches. The engine does not own the battle.
@@ -118,6 +122,7 @@ private:
     void FreeDestroyed();
 
     DisplaySettings Display_;
+    DeviceFacts Device_;
     WorldClock Clock_;
     RoutineScheduler Routines_;
     std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too

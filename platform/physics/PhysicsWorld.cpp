@@ -319,9 +319,25 @@ struct OverlapQuery final : b2QueryCallback {
     CollisionFilter Filter;
     Sink* Out = nullptr;
     bool ReportFixture(b2Fixture* fixture) override {
-        if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
-        const ClosestPoint closest = ClosestPointTo(PlaceFixture(fixture), {Center.x, Center.y});
-        const float2 d = float2{Center.x, Center.y} - closest.Point;
+        const Collider& collider = ColliderOf(fixture);
+        if (!CanCollide(Filter, collider.Filter())) return true;
+        const PlacedShape shape = PlaceFixture(fixture);
+        const float2 center{Center.x, Center.y};
+        if (shape.Type == ColliderType::Sphere) {
+            // The distance to a circle is the distance to its centre less the radius; the closest
+            // point is only worked out for a hit.
+            const float2 d = center - shape.Center;
+            const float len = std::sqrt(d.x * d.x + d.y * d.y);
+            if (len <= shape.Radius) {
+                Out->Add({EntityOf(fixture->GetBody()), Center, 0.0f});
+            } else if (len - shape.Radius <= Radius) {
+                const float2 point = shape.Center + d * (shape.Radius / len);
+                Out->Add({EntityOf(fixture->GetBody()), {point.x, point.y, Center.z}, len - shape.Radius});
+            }
+            return true;
+        }
+        const ClosestPoint closest = ClosestPointTo(shape, center);
+        const float2 d = center - closest.Point;
         const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
         if (distance <= Radius) Out->Add({EntityOf(fixture->GetBody()), {closest.Point.x, closest.Point.y, Center.z}, distance});
         return true;

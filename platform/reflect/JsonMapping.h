@@ -115,7 +115,7 @@ bool IntegerFromJson(const Json& j, T& out) {
 }  // namespace detail
 
 template <typename T>
-Json ToJson(const T& value) {
+[[gnu::noinline]] Json ToJson(const T& value) {
     constexpr Kind kind = KindOf<T>();
     if constexpr (kind == Kind::Float) {
         // The shortest decimal that reads back as this float, so 0.6f is written 0.6.
@@ -148,7 +148,7 @@ Json ToJson(const T& value) {
 }
 
 template <typename T>
-bool FromJson(const Json& j, T& out) {
+[[gnu::noinline]] bool FromJson(const Json& j, T& out) {
     constexpr Kind kind = KindOf<T>();
     if constexpr (kind == Kind::Bool) {
         if (!j.is_boolean()) return false;

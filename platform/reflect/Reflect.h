@@ -21,6 +21,7 @@
 //
 // Walking:
 //   ForEachField(obj, [](const auto& field, auto& value) { ... });  // compile-time, in order
+//   ForEachFieldOf<T>([](const auto& field) { ... });                // the fields without a value
 //   FieldEntries<T>() / FindField<T>("name")   // run-time list and exact-name map, built once
 //   VisitField(obj, index, visitor)            // one field by run-time index, typed visitor call
 // `field` is a `Field<Owner, M>`: `Name`, `Member`, `JsonObject` and `using Type = M`.
@@ -68,7 +69,10 @@ template <typename T>
 struct Describe<T> {
     using Base = typename T::ReflectBase_;
     static constexpr std::string_view Name = T::ReflectName_;
-    static constexpr auto OwnFields() { return T::ReflectOwnFields_(); }
+    template <typename V>
+    static constexpr void VisitOwn(V&& visitor) {
+        T::ReflectOwnFields_(visitor);
+    }
 };
 
 template <typename T>
@@ -110,15 +114,6 @@ constexpr Field<Owner, M> MakeField(std::string_view name, M Owner::*member) {
     return Field<Owner, M>{name, member, FieldMarked<Owner>(name)};
 }
 
-struct FieldsEnd {};
-template <typename... F>
-constexpr auto MakeFields(F... fields) {
-    // The last argument is the FieldsEnd sentinel that lets the macro end every field with a comma.
-    return [&]<size_t... I>(std::index_sequence<I...>) {
-        [[maybe_unused]] auto all = std::make_tuple(fields...);
-        return std::make_tuple(std::get<I>(all)...);
-    }(std::make_index_sequence<sizeof...(F) - 1>{});
-}
 }  // namespace detail
 
 template <typename T>
@@ -169,27 +164,35 @@ constexpr bool HasJsonObjectMarker() {
     else return false;
 }
 
-// Every field of a record, base fields first, as a tuple of `Field<Owner, M>`.
-template <Record T>
-constexpr auto AllFields() {
+// Calls visitor(field) for every field of a record, base fields first, in declaration order;
+// `field` is a `Field<Owner, M>`.
+template <Record T, typename V>
+constexpr void ForEachFieldOf(V&& visitor) {
     using Base = typename Describe<T>::Base;
-    if constexpr (std::is_void_v<Base>) {
-        return Describe<T>::OwnFields();
-    } else {
+    if constexpr (!std::is_void_v<Base>) {
         static_assert(std::is_base_of_v<Base, T>, "the declared base is not a base class");
-        return std::tuple_cat(AllFields<Base>(), Describe<T>::OwnFields());
+        ForEachFieldOf<Base>(visitor);
     }
+    Describe<T>::VisitOwn(visitor);
 }
 
+namespace detail {
 template <Record T>
-inline constexpr size_t FieldCount = std::tuple_size_v<decltype(AllFields<T>())>;
+constexpr size_t CountFields() {
+    size_t n = 0;
+    ForEachFieldOf<T>([&](const auto&) { ++n; });
+    return n;
+}
+}  // namespace detail
+
+template <Record T>
+inline constexpr size_t FieldCount = detail::CountFields<T>();
 
 // Compile-time walk over every field: visitor(field, value) with value a (const) reference.
 template <typename T, typename V>
     requires Record<std::remove_const_t<T>>
 void ForEachField(T& obj, V&& visitor) {
-    constexpr auto fields = AllFields<std::remove_const_t<T>>();
-    std::apply([&](const auto&... f) { (visitor(f, obj.*(f.Member)), ...); }, fields);
+    ForEachFieldOf<std::remove_const_t<T>>([&](const auto& f) { visitor(f, obj.*(f.Member)); });
 }
 
 // One field's run-time facts, for binding columns and keys by name.
@@ -206,14 +209,10 @@ const std::vector<FieldEntry>& FieldEntries() {
     static const std::vector<FieldEntry> entries = [] {
         std::vector<FieldEntry> list;
         size_t index = 0;
-        std::apply(
-            [&](const auto&... f) {
-                ((list.push_back(FieldEntry{f.Name, index++, KindOf<typename std::decay_t<decltype(f)>::Type>(),
-                                            f.JsonObject,
-                                            HasJsonObjectMarker<typename std::decay_t<decltype(f)>::Type>()})),
-                 ...);
-            },
-            AllFields<T>());
+        ForEachFieldOf<T>([&](const auto& f) {
+            using M = typename std::decay_t<decltype(f)>::Type;
+            list.push_back(FieldEntry{f.Name, index++, KindOf<M>(), f.JsonObject, HasJsonObjectMarker<M>()});
+        });
         return list;
     }();
     return entries;
@@ -232,28 +231,20 @@ const FieldEntry* FindField(std::string_view name) {
     return it == byName.end() ? nullptr : &FieldEntries<T>()[it->second];
 }
 
-namespace detail {
-template <typename T, typename V, size_t I>
-void CallField(T& obj, V& visitor) {
-    constexpr auto field = std::get<I>(AllFields<std::remove_const_t<T>>());
-    visitor(field, obj.*(field.Member));
-}
-}  // namespace detail
-
 // Calls visitor(field, value) for the field at `index` (an index of FieldEntries); an index out
 // of range calls nothing and gives false.
 template <typename T, typename V>
     requires Record<std::remove_const_t<T>>
 bool VisitField(T& obj, size_t index, V&& visitor) {
-    using Visitor = std::remove_reference_t<V>;
-    constexpr size_t n = FieldCount<std::remove_const_t<T>>;
-    using Fn = void (*)(T&, Visitor&);
-    static constexpr auto table = []<size_t... I>(std::index_sequence<I...>) {
-        return std::array<Fn, n>{&detail::CallField<T, Visitor, I>...};
-    }(std::make_index_sequence<n>{});
-    if (index >= n) return false;
-    table[index](obj, visitor);
-    return true;
+    size_t i = 0;
+    bool found = false;
+    ForEachFieldOf<std::remove_const_t<T>>([&](const auto& f) {
+        if (i++ == index) {
+            visitor(f, obj.*(f.Member));
+            found = true;
+        }
+    });
+    return found;
 }
 
 // A readable type name for messages: "int32", "float", "List<int32>", a record's declared name.
@@ -278,15 +269,15 @@ std::string TypeName() {
 
 }  // namespace platform::reflect
 
-#define PR_RECORD_FIELD(ctx, name) ::platform::reflect::detail::MakeField(#name, &ReflectSelf_::name),
+#define PR_RECORD_FIELD(ctx, name) visitor(::platform::reflect::detail::MakeField(#name, &ReflectSelf_::name));
 
 #define PR_RECORD_BODY(Type, BaseType, ...)                                                      \
     using ReflectSelf_ = Type;                                                                   \
     using ReflectBase_ = BaseType;                                                               \
     static constexpr std::string_view ReflectName_ = #Type;                                      \
-    static constexpr auto ReflectOwnFields_() {                                                  \
-        return ::platform::reflect::detail::MakeFields(PR_FOR_EACH(PR_RECORD_FIELD, _, __VA_ARGS__) \
-                                                           ::platform::reflect::detail::FieldsEnd{}); \
+    template <typename ReflectVisitor_>                                                          \
+    static constexpr void ReflectOwnFields_([[maybe_unused]] ReflectVisitor_& visitor) {         \
+        PR_FOR_EACH(PR_RECORD_FIELD, _, __VA_ARGS__)                                             \
     }
 
 // A record without a reflected base.

@@ -67,16 +67,7 @@ private:
 template <typename T>
     requires serializer_detail::FixedValue<T>
 XStatus BufferWriter::OverrideBytes(T value, int32_t offset, int32_t writeLen) {
-    using U = std::conditional_t<sizeof(T) == 1, uint8_t,
-              std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-    U bits;
-    if constexpr (std::is_same_v<T, bool>) {
-        bits = value ? 1 : 0;
-    } else {
-        bits = std::bit_cast<U>(value);
-    }
-    std::array<uint8_t, sizeof(T)> bytes{};
-    for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    const auto bytes = serializer_detail::LittleEndianBytes(value);
     return OverrideRaw(bytes.data(), static_cast<int32_t>(sizeof(T)), offset, writeLen);
 }
 

@@ -168,8 +168,10 @@ void WarnNullField(std::string_view typeName, std::string_view fieldName);
 // ---------------------------------------------------------------------------------------------
 // Templates.
 
+namespace serializer_detail {
+// The wire form of a fixed-width value: its bytes, least significant first; bool is one byte 0 or 1.
 template <typename T>
-XStatus XSerializer::WriteFixed(T value) {
+std::array<uint8_t, sizeof(T)> LittleEndianBytes(T value) {
     using U = std::conditional_t<sizeof(T) == 1, uint8_t,
               std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
     U bits;
@@ -180,6 +182,13 @@ XStatus XSerializer::WriteFixed(T value) {
     }
     std::array<uint8_t, sizeof(T)> bytes{};
     for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    return bytes;
+}
+}  // namespace serializer_detail
+
+template <typename T>
+XStatus XSerializer::WriteFixed(T value) {
+    const auto bytes = serializer_detail::LittleEndianBytes(value);
     return WriteRaw(bytes.data(), bytes.size());
 }
 

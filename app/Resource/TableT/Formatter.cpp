@@ -90,7 +90,7 @@ ParsedValue ParseDictionary(std::string_view t, size_t& p, int depth, bool& tooD
                 break;
             }
         }
-        if (!replaced) dict.Entries.emplace_back(std::move(key), std::move(value));
+        if (!replaced) dict.Entries.push_back(ParsedEntry{std::move(key), std::move(value)});
         SkipWhiteSpace(t, p);
         if (p >= t.size()) break;
         if (t[p] == Formatter::Token::DictionaryEnd) {

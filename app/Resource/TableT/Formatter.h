@@ -22,21 +22,30 @@
 
 namespace app {
 
+struct ParsedEntry;
+
 struct ParsedValue {
     enum class Shape { None, Text, List, Dictionary };
     Shape Kind = Shape::None;
     std::string Text;
-    std::vector<ParsedValue> Items;                           // a list, in written order
-    std::vector<std::pair<std::string, ParsedValue>> Entries;  // a dictionary, in first-written order
+    std::vector<ParsedValue> Items;    // a list, in written order
+    std::vector<ParsedEntry> Entries;  // a dictionary, in first-written order
 
-    static ParsedValue MakeText(std::string text) {
-        ParsedValue v;
-        v.Kind = Shape::Text;
-        v.Text = std::move(text);
-        return v;
-    }
+    static ParsedValue MakeText(std::string text);
     bool IsNone() const { return Kind == Shape::None; }
 };
+
+struct ParsedEntry {
+    std::string first;
+    ParsedValue second;
+};
+
+inline ParsedValue ParsedValue::MakeText(std::string text) {
+    ParsedValue v;
+    v.Kind = Shape::Text;
+    v.Text = std::move(text);
+    return v;
+}
 
 struct ConvertStatus {
     bool Failed = false;

@@ -1,6 +1,7 @@
 #include "app/Resource/TableT/TableDatabase.h"
 
 #include <mutex>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -187,7 +188,8 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const RecordClass& recordClas
         }
         table->SetSection(std::move(*key), std::move(record));
     }
-    table->md5 = md5.empty() ? XResource::CalcMD5CRC(text) : std::string(md5);
+    table->md5 = md5.empty() ? XResource::CalcMD5CRC(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()))
+                            : std::string(md5);
     return table;
 }
 

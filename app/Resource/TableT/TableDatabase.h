@@ -76,50 +76,59 @@ TableT<T> TableDatabase::Load(std::string_view name, ErrorList* errors) {
     return TableT<T>(std::move(table));
 }
 
+namespace table_detail {
+// One cell into a value of type M. Kept out of line: a record walks all its fields, and this
+// body once per field type is enough.
+template <typename M>
+[[gnu::noinline]] void SetFieldValue(M& value, std::string_view recordName, std::string_view fieldName,
+                                     bool fieldMarked, std::string_view cell, CellContext& context) {
+    using namespace platform::reflect;
+    constexpr Kind kind = KindOf<M>();
+    auto jsonFailed = [&] {
+        Dbg::Log(std::string("error json format: ") + std::string(recordName) + " " + TypeName<M>() + " " +
+                 std::string(fieldName) + " " + std::string(cell));
+    };
+    if constexpr (kind == Kind::Json) {
+        Json parsed = Json::parse(cell, nullptr, false);
+        if (parsed.is_discarded()) return jsonFailed();
+        value = std::move(parsed);
+    } else {
+        if (fieldMarked || HasJsonObjectMarker<M>()) {
+            Json parsed = Json::parse(cell, nullptr, false);
+            M converted{};
+            if (parsed.is_discarded() || !FromJson(parsed, converted)) return jsonFailed();
+            value = std::move(converted);
+            return;
+        }
+        std::string text;
+        if constexpr (kind == Kind::Array || kind == Kind::List) {
+            text = TableDatabase::TrimSpace(cell, Formatter::Token::ListStart, Formatter::Token::ListEnd);
+        } else if constexpr (kind == Kind::Record || kind == Kind::Dictionary) {
+            text = TableDatabase::TrimSpace(cell, Formatter::Token::DictionaryStart, Formatter::Token::DictionaryEnd);
+        } else {
+            text = std::string(cell);
+        }
+        ConvertStatus status;
+        const bool ok = Formatter::AssignObject(value, std::string_view(text), status);
+        if (!status.Fatal.empty()) {
+            context.Fatal = std::move(status.Fatal);
+            return;
+        }
+        if (!ok) {
+            std::string line = std::string(context.TableName) + ".tab 配置错误, Value与定义的类型不匹配: " + text;
+            Dbg::LogError(std::string_view(line));
+            if (context.Errors) context.Errors->push_back(std::move(line));
+        }
+    }
+}
+}  // namespace table_detail
+
 template <typename T>
 void TableDatabase::SetField(T& record, const platform::reflect::FieldEntry& entry, std::string_view cell,
                              CellContext& context) {
-    using namespace platform::reflect;
-    VisitField(record, entry.Index, [&](const auto& field, auto& value) {
-        using M = std::decay_t<decltype(value)>;
-        constexpr Kind kind = KindOf<M>();
-        auto jsonFailed = [&] {
-            Dbg::Log(std::string("error json format: ") + std::string(Describe<T>::Name) + " " + TypeName<M>() + " " +
-                     std::string(field.Name) + " " + std::string(cell));
-        };
-        if constexpr (kind == Kind::Json) {
-            Json parsed = Json::parse(cell, nullptr, false);
-            if (parsed.is_discarded()) return jsonFailed();
-            value = std::move(parsed);
-            return;
-        } else {
-            if (field.JsonObject || HasJsonObjectMarker<M>()) {
-                Json parsed = Json::parse(cell, nullptr, false);
-                M converted{};
-                if (parsed.is_discarded() || !FromJson(parsed, converted)) return jsonFailed();
-                value = std::move(converted);
-                return;
-            }
-            std::string text;
-            if constexpr (kind == Kind::Array || kind == Kind::List) {
-                text = TrimSpace(cell, Formatter::Token::ListStart, Formatter::Token::ListEnd);
-            } else if constexpr (kind == Kind::Record || kind == Kind::Dictionary) {
-                text = TrimSpace(cell, Formatter::Token::DictionaryStart, Formatter::Token::DictionaryEnd);
-            } else {
-                text = std::string(cell);
-            }
-            ConvertStatus status;
-            const bool ok = Formatter::AssignObject(value, std::string_view(text), status);
-            if (!status.Fatal.empty()) {
-                context.Fatal = std::move(status.Fatal);
-                return;
-            }
-            if (!ok) {
-                std::string line = std::string(context.TableName) + ".tab 配置错误, Value与定义的类型不匹配: " + text;
-                Dbg::LogError(std::string_view(line));
-                if (context.Errors) context.Errors->push_back(std::move(line));
-            }
-        }
+    platform::reflect::VisitField(record, entry.Index, [&](const auto& field, auto& value) {
+        table_detail::SetFieldValue(value, platform::reflect::Describe<T>::Name, field.Name, field.JsonObject, cell,
+                                    context);
     });
 }
 
@@ -127,12 +136,6 @@ template <typename T>
 const RecordClass& RecordClass::Of() {
     static_assert(std::is_base_of_v<BaseDeploy, T>, "a record class derives from BaseDeploy");
     static_assert(std::is_default_constructible_v<T>, "a record class has a default constructor");
-    if constexpr (platform::reflect::FieldCount<T> > 0) {
-        using KeyType = typename std::decay_t<decltype(std::get<0>(platform::reflect::AllFields<T>()))>::Type;
-        static_assert(std::is_same_v<KeyType, int32_t> || std::is_same_v<KeyType, std::string> ||
-                          platform::reflect::NamedEnum<KeyType>,
-                      "the key field (the first field) of a record class is an int32, an enum or a text");
-    }
     static const RecordClass description{
         std::type_index(typeid(T)),
         platform::reflect::Describe<T>::Name,

@@ -223,7 +223,9 @@ TEST(TableDatabase, CacheTypedViewsAndReplacementTexts) {
     auto first = TableDatabase::Load<Row>("Test/Cached", &errors);
     ASSERT_TRUE(first);
     EXPECT_EQ(first.GetSection(1)->Name, "one");
-    EXPECT_EQ(first.table->md5, app::XResource::CalcMD5CRC("id\tName\n1\tone\n"));
+    const std::string text = "id\tName\n1\tone\n";
+    EXPECT_EQ(first.table->md5,
+              app::XResource::CalcMD5CRC(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
     // Another class for a cached name gets the first table; its rows read as absent.
     auto other = TableDatabase::Load<Other>("Test/Cached");
     ASSERT_TRUE(other);
@@ -239,7 +241,8 @@ TEST(TableDatabase, CacheTypedViewsAndReplacementTexts) {
     cap.Clear();
     EXPECT_FALSE(TableDatabase::Load<Row>("Test/Missing"));
     EXPECT_EQ(cap.Texts(LogLevel::Error),
-              (std::vector<std::string>{"GetTextResource failed:Tables/Test/Missing.tab", "配置表不存在:Test/Missing"}));
+              (std::vector<std::string>{"读取配置表缓存失败:Tables/Test/Missing.tab filename:Tables_Test_Missing.tab",
+                                        "GetTextResource failed:Tables/Test/Missing.tab", "配置表不存在:Test/Missing"}));
     TableDatabase::ClearTextCache();
     TableDatabase::UnLoadAll();
 }

@@ -1,4 +1,5 @@
 #include "app/TS/ScriptBindings.h"
+#include "platform/engine/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,10 @@ using platform::js::DirectoryModuleSource;
 using platform::js::JsEnvironment;
 
 TEST(ScriptBindingsTest, ScriptsReachTheEventBusAndTheLogByName) {
+    platform::engine::Engine engine;
     auto env = JsEnvironment::Create({std::make_shared<DirectoryModuleSource>(std::string(GAME_FIXTURES_DIR) + "/ts")});
     ASSERT_NE(env, nullptr);
-    ASSERT_TRUE(InstallScriptBindings(*env));
+    ASSERT_TRUE(InstallScriptBindings(*env, engine));
     Dbg::IsDebugBuild = false;
     Dbg::ShowDbg = false;
     LogCapture log;
@@ -43,11 +45,12 @@ TEST(ScriptBindingsTest, ScriptsReachTheEventBusAndTheLogByName) {
 
 TEST(ScriptBindingsTest, ListenersOfAClosedEnvironmentStaySilent) {
     {
+        platform::engine::Engine engine;
         auto env = JsEnvironment::Create({std::make_shared<platform::js::MapModuleSource>(
             std::map<std::string, std::string>{{"scripts/m.mjs",
                                                 "export default () => GameEventCenter.AddListener('e', () => Dbg.Log('heard'));"}})});
         ASSERT_NE(env, nullptr);
-        ASSERT_TRUE(InstallScriptBindings(*env));
+        ASSERT_TRUE(InstallScriptBindings(*env, engine));
         ASSERT_TRUE(env->RunModuleDefault("scripts/m.mjs", {}));
         LogCapture log;
         GameEventCenter::Send("e");

@@ -6,6 +6,7 @@
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/CreatureTag.h"
 #include "battle/Monster/MonsterProperties.h"
+#include "battle/Skill/SkillProperties.h"
 #include "battle/Skill/SkillTag.h"
 #include "battle/Skill/SkillTriggerData.h"
 #include "platform/engine/EngineLog.h"
@@ -22,6 +23,8 @@ struct PauseBattle : test::BootedBattle {
         Boot();
         Skill = World().CreateEntity();
         World().AddComponent(Skill, SkillTag{5});
+        // A live skill has its record; the late child-list sync drops entries without one.
+        World().AddComponent(Skill, SkillProperties{});
         World().AddBuffer<SkillTriggerData>(Skill);
         World().GetBuffer<SkillEntities>(Hero).Add({Skill});
     }

@@ -134,8 +134,8 @@ TEST(KillBookkeepingTest, AFinishedSpawnPointGoesAndItsDependentsDieWithoutDrops
 }
 
 TEST(KillBookkeepingTest, TheLastBossKilledEndsTheMissionAndSendsEndFlyDropsFlying) {
-    LogCapture log;
     test::BootedBattle b;
+    LogCapture log;  // after the load, whose fixture has one missing prefab on purpose
     // Read by the config cache in frame 1.
     app::TableDatabase::SetHotTableText("DropItem",
                                         "id\tScale\tSpeed\tEndFly\n1\t1\t6.5\ttrue\n2\t1\t3\tfalse\n");

@@ -31,8 +31,8 @@ protected:
 
     BattlePhysicsWorld() {
         world.SetResource(&clock);
-        runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
-        runner.Simulation().Add(*runner.Steps().FixedStep);
+        runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
+        runner.SimulationPhase().Add(*runner.Steps().FixedStep);
         runner.Steps().FixedStep->Add(world.CreateSystem<platform::physics::PhysicsStepSystem>());
     }
 

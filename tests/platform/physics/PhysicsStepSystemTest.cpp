@@ -28,8 +28,8 @@ protected:
 
     void SetUp() override {
         world.SetResource(&clock);
-        runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
-        runner.Simulation().Add(*runner.Steps().FixedStep);
+        runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
+        runner.SimulationPhase().Add(*runner.Steps().FixedStep);
         step = &world.CreateSystem<PhysicsStepSystem>();
         runner.Steps().FixedStep->Add(*step);
     }
@@ -110,8 +110,8 @@ uint64_t HashCrowd() {
     platform::ecs::World world;
     world.SetResource(&clock);
     platform::ecs::FrameRunner runner{world};
-    runner.Initialization().Add(*runner.Steps().WorldClockUpdate);
-    runner.Simulation().Add(*runner.Steps().FixedStep);
+    runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
+    runner.SimulationPhase().Add(*runner.Steps().FixedStep);
     runner.Steps().FixedStep->Add(world.CreateSystem<PhysicsStepSystem>());
     const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, {4, 44, 0});
     std::vector<Entity> bodies;

@@ -257,6 +257,7 @@ TEST_F(PhysicsQueries, RaysFirstAndAll) {
     // From inside a collider: that collider is not hit, the next one is.
     ASSERT_TRUE(world.CastRay(RaycastInput{{5, 0, 0}, {20, 0, 0}, {0xFFFFFFFFu, 36, 0}}, first));
     EXPECT_EQ(first.Entity.Index, 9);
+    EXPECT_FALSE(world.CastRay(RaycastInput{{10, 0, 0}, {20, 0, 0}, {0xFFFFFFFFu, 32, 0}}, first));  // inside the box
     EXPECT_FALSE(world.CastRay(RaycastInput{{3, 0, 0}, {3, 0, 0}, kAll}, first));  // no length
     EXPECT_FALSE(world.CastRay(RaycastInput{{0, 0, 0}, {0, 20, 0}, {0xFFFFFFFFu, 8, 0}}, hits));
 }

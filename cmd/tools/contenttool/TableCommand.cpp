@@ -1,28 +1,22 @@
-// Content helper for people who edit tables: prints a table as the game reads it.
-//
-//   contenttool table NAME [--content DIR] [--typed [--class C]]
-//
-// Without --typed: the JSON form of the table. With --typed: its rows read through the record
-// class (the table's own class, or C), fields in declaration order. Loader messages go to
-// stderr. Exit 0 when clean, 1 when cells did not fit their fields, 2 when nothing loaded.
-#include <cstdio>
+// Loader messages go to stderr; the table goes to stdout.
+#include "cmd/tools/contenttool/TableCommand.h"
+
 #include <iostream>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "app/Game/RecordCatalogue.h"
+#include "app/Resource/ContentSource.h"
 #include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
-#include "app/Resource/TableTextSource.h"
 #include "platform/engine/EngineLog.h"
 
+namespace contenttool {
 namespace {
 
 using platform::reflect::Json;
 
 int Usage() {
-    std::cerr << "usage: contenttool table NAME [--content DIR] [--typed [--class C]]\n";
+    std::cerr << "usage: contenttool table NAME [--archive FILE | --content DIR] [--typed [--class C]]\n";
     return 2;
 }
 
@@ -30,27 +24,30 @@ std::string Dump(const Json& j) { return j.dump(2, ' ', false, Json::error_handl
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() < 2 || args[0] != "table") return Usage();
-    const std::string name(args[1]);
-    std::string content = "content";
+int TableCommand(int argc, char** argv) {
+    // argv[0] is "table", argv[1] the table name.
+    if (argc < 2) return Usage();
+    const std::string name(argv[1]);
+    app::ContentSource content;
     std::string className;
     bool typed = false;
-    for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--content" && i + 1 < args.size()) {
-            content = std::string(args[++i]);
-        } else if (args[i] == "--class" && i + 1 < args.size()) {
-            className = std::string(args[++i]);
-        } else if (args[i] == "--typed") {
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string error;
+        if (content.Parse(argc, argv, i, error)) {
+            if (!error.empty()) return Usage();
+        } else if (arg == "--class" && i + 1 < argc) {
+            className = argv[++i];
+        } else if (arg == "--typed") {
             typed = true;
         } else {
             return Usage();
         }
     }
     if (!className.empty() && !typed) return Usage();
+    platform::engine::EngineLog::SetEchoInfo(false);  // the folder lines
+    content.Apply();
     platform::engine::EngineLog::SetEchoInfo(true);
-    app::SetTableContentRoot(content);
 
     if (!typed) {
         auto table = app::TableJson::LoadTable(name);
@@ -75,3 +72,5 @@ int main(int argc, char** argv) {
     std::cout << Dump(rows) << "\n";
     return errors.empty() ? 0 : 1;
 }
+
+}  // namespace contenttool

@@ -1,0 +1,7 @@
+#include "app/Game/BulletDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<BulletDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/DropItemDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<DropItemDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/ElementDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<ElementDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/MonsterSpawnDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<MonsterSpawnDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/ResourceDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<ResourceDeploy>();
+
+}  // namespace app

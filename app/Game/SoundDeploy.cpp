@@ -1,0 +1,7 @@
+#include "app/Game/SoundDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<SoundDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/SpawnTimelineDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<SpawnTimelineDeploy>();
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#include "app/Game/StartTipsDeploy.h"
+
+namespace app {
+
+template const RecordClass& RecordClass::Of<StartTipsDeploy>();
+
+}  // namespace app

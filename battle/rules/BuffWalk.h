@@ -1,0 +1,53 @@
+// The walk shared by every buff sum: a creature's own applicable buffs in list order, then those of
+// each summoner up the chain, each level filtered by the monster id of the level below. A loop, not
+// recursion, and bounded, so a looping chain cannot hang a job.
+#pragma once
+
+#include <cstdint>
+
+#include "app/Game/BuffType.h"
+#include "battle/rules/RuleLookups.h"
+#include "platform/ecs/Entity.h"
+
+namespace battle::buffwalk {
+
+inline bool PassInt(int32_t filter, int32_t target) { return filter == 0 || filter == target; }
+
+inline bool Applies(app::BuffType type, const CreatureProperties& owner, platform::ecs::Entity buff,
+                    bool checkingParent, int32_t fromMonsterId, const RuleLookups& l) {
+    const BuffTag* tag = l.Tags.TryGet(buff);
+    if (!tag || tag->BuffType != type) return false;
+    if (!checkingParent) {
+        if (tag->InfluenceSummon == app::EInfluenceSummon::OnlySummons) return false;
+    } else {
+        if (tag->InfluenceSummon == app::EInfluenceSummon::OnlySelf) return false;
+        if (tag->InfluenceSummonId != 0 && tag->InfluenceSummonId != fromMonsterId) return false;
+    }
+    if (tag->NeedMoveStatus == app::EBuffMoveStatus::OnlyMove) return owner.InMoveCopy;
+    if (tag->NeedMoveStatus == app::EBuffMoveStatus::OnlyStopMove) return !owner.InMoveCopy;
+    return true;
+}
+
+// visit(levelCreature, buff) for every applicable buff; returning true ends the whole walk.
+template <class Visit>
+void Walk(platform::ecs::Entity creature, app::BuffType type, bool checkingParent, int32_t fromMonsterId,
+          const RuleLookups& l, int32_t maxDepth, Visit&& visit) {
+    platform::ecs::Entity c = creature;
+    for (int32_t depth = 0; depth < maxDepth; ++depth) {
+        const CreatureProperties* props = l.Creatures.TryGet(c);
+        if (!props) return;
+        const auto list = l.BuffLists.TryGet(c);
+        if (list.IsCreated()) {
+            for (int32_t i = 0; i < list.Length(); ++i) {
+                const platform::ecs::Entity buff = list[i].Value;
+                if (Applies(type, *props, buff, checkingParent, fromMonsterId, l) && visit(c, buff)) return;
+            }
+        }
+        if (!l.Creatures.HasComponent(props->SummonParent)) return;
+        fromMonsterId = props->SummonMonsterId;
+        checkingParent = true;
+        c = props->SummonParent;
+    }
+}
+
+}  // namespace battle::buffwalk
