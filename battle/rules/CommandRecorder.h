@@ -20,37 +20,37 @@ public:
     CommandRecorder(CommandBuffer& serial) : Serial_(&serial) {}  // NOLINT: a buffer is a recorder
     CommandRecorder(CommandBuffer::ParallelWriter writer, int32_t sortKey) : Writer_(writer), Key_(sortKey) {}
 
-    Entity Instantiate(Entity source) { return Serial_ ? Serial_->Instantiate(source) : Writer_->Instantiate(Key_, source); }
-    Entity CreateEntity() { return Serial_ ? Serial_->CreateEntity() : Writer_->CreateEntity(Key_); }
+    Entity Instantiate(Entity source) { return Writer_ ? Writer_->Instantiate(Key_, source) : Serial_->Instantiate(source); }
+    Entity CreateEntity() { return Writer_ ? Writer_->CreateEntity(Key_) : Serial_->CreateEntity(); }
     template <class T>
     void AddComponent(Entity e, T value = T{}) {
-        if (Serial_) Serial_->AddComponent(e, std::move(value));
-        else Writer_->AddComponent(Key_, e, std::move(value));
+        if (Writer_) Writer_->AddComponent(Key_, e, std::move(value));
+        else Serial_->AddComponent(e, std::move(value));
     }
     template <class T>
     void SetComponent(Entity e, T value) {
-        if (Serial_) Serial_->SetComponent(e, std::move(value));
-        else Writer_->SetComponent(Key_, e, std::move(value));
+        if (Writer_) Writer_->SetComponent(Key_, e, std::move(value));
+        else Serial_->SetComponent(e, std::move(value));
     }
     template <class T>
     void SetComponentEnabled(Entity e, bool enabled) {
-        if (Serial_) Serial_->SetComponentEnabled<T>(e, enabled);
-        else Writer_->SetComponentEnabled<T>(Key_, e, enabled);
+        if (Writer_) Writer_->SetComponentEnabled<T>(Key_, e, enabled);
+        else Serial_->SetComponentEnabled<T>(e, enabled);
     }
     template <class T>
     void AddBuffer(Entity e) {
-        if (Serial_) Serial_->AddBuffer<T>(e);
-        else Writer_->AddBuffer<T>(Key_, e);
+        if (Writer_) Writer_->AddBuffer<T>(Key_, e);
+        else Serial_->AddBuffer<T>(e);
     }
     template <class T>
     void AppendToBuffer(Entity e, T element) {
-        if (Serial_) Serial_->AppendToBuffer(e, std::move(element));
-        else Writer_->AppendToBuffer(Key_, e, std::move(element));
+        if (Writer_) Writer_->AppendToBuffer(Key_, e, std::move(element));
+        else Serial_->AppendToBuffer(e, std::move(element));
     }
     template <class T>
     void SetBufferEnabled(Entity e, bool enabled) {
-        if (Serial_) Serial_->SetBufferEnabled<T>(e, enabled);
-        else Writer_->SetBufferEnabled<T>(Key_, e, enabled);
+        if (Writer_) Writer_->SetBufferEnabled<T>(Key_, e, enabled);
+        else Serial_->SetBufferEnabled<T>(e, enabled);
     }
     // An enableable component added with its value and disabled at once.
     template <class T>

@@ -7,19 +7,44 @@
 #include <cstdint>
 
 #include "app/Game/ECollisionType.h"
+#include "app/Game/ECreatureType.h"
+#include "app/Game/EElement.h"
+#include "app/Game/FightProps.h"
 #include "app/Game/ESpawnShape.h"
+#include "app/Utility/ESide.h"
 #include "app/Utility/RandomSeed.h"
+#include "battle/Cache/CacheAspect.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "platform/engine/VectorTypes.h"
+#include "battle/Creature/ETeamId.h"
+#include "battle/rules/CommandRecorder.h"
 #include "battle/rules/RuleLookups.h"
+#include "battle/rules/RuleWriter.h"
+#include "platform/ecs/ComponentLookup.h"
+#include "platform/ecs/Transforms.h"
 #include "platform/ecs/Entity.h"
 
 namespace battle {
+
+struct CreatureForward;
+struct CreatureMove;
+struct InDashingTag;
 
 class CreatureHelper {
 public:
     using float2 = platform::engine::float2;
     using float3 = platform::engine::float3;
     using Entity = platform::ecs::Entity;
+
+    // ---- the creature set ------------------------------------------------------------------------
+    // Records the component set every creature carries: 16 set-up components and buffers, then 32
+    // request and state components, zeroed and disabled. CurHp = maxHp x hpPercent, truncated.
+    static void InitAsCreature(app::ECreatureType type, app::EElement element, uint32_t randomSeed, ETeamId team,
+                               const app::FightProps& props, int32_t maxHp, CommandRecorder ecb, Entity entity,
+                               float atk, float crit, float critDamage, float moveSpeed, float scale,
+                               float hpPercent, Entity summonParent, int32_t summonMonsterId, int32_t mass,
+                               app::ECollisionType collisionType);
 
     // Every collision class but Static_All and Static_Character moves.
     static constexpr bool IsDynamicMonster(app::ECollisionType type) {
@@ -30,6 +55,24 @@ public:
     // The most members one formation may have; the spawner caps its monsters at the same number.
     static constexpr int32_t MaxFormationMonsters = 1000;
 
+    // Formation monsters: no summon parent, the formation's DelayDestroy, birth angle 0, scale
+    // factor 0, the spawn record's type, full hit points, and dying with the spawn record they
+    // depend on. A missing monster row records nothing beyond the constructor's error line.
+    static void SpawnFormationMonster(GlobalAspect& global, const CacheAspect& cache, int32_t monsterId,
+                                      const SpawnMonsterProperties& spawn, const app::FightProps& props, ETeamId team,
+                                      float3 bornPos, float3 center, float formationDist, app::ESide side,
+                                      const SpawnMonsterFormation& formation, platform::ecs::CommandBuffer& ecb);
+    // Monsters on an ellipse around the centre, from +x counter-clockwise, facing Up.
+    static void SpawnFormationOval(GlobalAspect& global, const CacheAspect& cache, int32_t monsterId,
+                                   const SpawnMonsterProperties& spawn, const app::FightProps& props, ETeamId team,
+                                   float3 center, const SpawnMonsterFormation& formation,
+                                   platform::ecs::CommandBuffer& ecb);
+    // Monsters on the rows (allowVert) and columns (allowHoriz) of a rectangle; a bounded map
+    // direction centres it on 0.
+    static void SpawnFormationRect(GlobalAspect& global, const CacheAspect& cache, int32_t monsterId,
+                                   const SpawnMonsterProperties& spawn, const app::FightProps& props, ETeamId team,
+                                   float3 center, const SpawnMonsterFormation& formation,
+                                   platform::ecs::CommandBuffer& ecb, bool allowVert, bool allowHoriz);
     // The count the spawn bookkeeping expects (the loops include both ends of a side, so a side that
     // is a whole multiple of the interval makes one monster more). 0 for a formation that would be
     // refused: an interval that is not finite and positive, a side that is not finite, or more than
@@ -61,6 +104,21 @@ public:
     // Moves a position 2 inside an allowed range it left, then jitters it by up to 1 on x and y
     // (three draws); an untouched position comes back as it is, with no draw.
     static float3 ResetPositionByMapAllow(app::RandomSeed& random, float3 position, float2 allowX, float2 allowY);
+
+    // ---- motion --------------------------------------------------------------------------------
+    // Turns the sprite to the direction (x < 0 looks left); nothing while dashing or for an
+    // entity without CreatureForward.
+    static void UpdateFaceForward(Entity entity, float3 direction,
+                                  const platform::ecs::ComponentLookup<CreatureForward>& forwards,
+                                  const platform::ecs::ComponentLookup<InDashingTag>& dashing, CommandRecorder ecb);
+    // Adds the distance; at 1 or more the count starts again from 0 (the rest is dropped) and the
+    // creature's skills hear OnMove1M once.
+    static void CountMoveDist(Entity entity, CreatureMove& move, float distance, const RuleLookups& l,
+                              RuleWriter writer);
+    // The mission's wind (the local hero's MissionBuff_Wind buffs: TempData the compass direction,
+    // the factor the speed) drifts every creature but bosses, boxes and fences.
+    static void CalcWindPos(Entity localPlayer, Entity creature, float deltaTime,
+                            platform::ecs::EntityTransform& transform, const RuleLookups& l);
 
     // ---- facing --------------------------------------------------------------------------------
     static void GetMaterialOffsetTiling(bool lookingLeft, float2& offset, float2& tiling);

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "app/Game/ECreatureType.h"
+#include "app/Game/FightProps.h"
+#include "app/Utility/ESide.h"
 #include "app/Utility/RandomSeed.h"
 #include "battle/Cache/CacheAspect.h"
 #include "battle/Common/EEntityType.h"
@@ -14,7 +17,14 @@
 #include "battle/Global/CreateSkillBuffer.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Hybrid/HybridType.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Global/BulletCreateBuffer.h"
+#include "battle/Global/DamageNumberCreateBuffer.h"
+#include "battle/Global/DropItemCreateBuffer.h"
+#include "battle/Global/ProgressBarCreateBuffer.h"
+#include "battle/Global/ShadowCreateBuffer.h"
 #include "battle/Map/MapResource.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "battle/rules/CommandRecorder.h"
 #include "battle/rules/PrefabCreateInfo.h"
 #include "battle/rules/RuleLookups.h"
@@ -32,12 +42,14 @@ namespace battle {
 
 struct XChild;
 struct EffectProperties;
+struct PlayerProperties;
 
 class FactoryHelper {
 public:
     using Entity = platform::ecs::Entity;
     using World = platform::ecs::World;
     using CommandBuffer = platform::ecs::CommandBuffer;
+    using float3 = platform::engine::float3;
 
     // ---- templates and resource entities -------------------------------------------------------
     static PrefabCreateInfo GetPrefabInfo(const GlobalAspect& global, int32_t resourceId);
@@ -78,6 +90,23 @@ public:
     // A one-shot particle effect nobody times lives this long, seconds.
     static constexpr float DefaultEffectLifetime = 5;
 
+    // ---- creatures -----------------------------------------------------------------------------
+    // A monster, servant or summon from its config row and the spawn record; null (and logged) when
+    // the row is missing. `type` None takes the spawn record's MonsterType. Main thread: draws the
+    // shared generator and counts a boss of the spawn record directly.
+    static Entity CreateMonster(GlobalAspect& global, const CacheAspect& cache, int32_t monsterId,
+                                const SpawnMonsterProperties& spawn, Entity parent, const app::FightProps& source,
+                                ETeamId team, float3 bornPos, float3 centerPos, CommandBuffer& ecb,
+                                app::ESide rotSide, float autoDestroyDelay, float bornAngle, float formationMinDist,
+                                float addScaleFactor, app::ECreatureType type, float hpPercent);
+    // The hero, without a view (the hero set-up makes it); null (and logged) for a missing row.
+    static Entity CreateCharacter(GlobalAspect& global, const CacheAspect& cache, int32_t characterId,
+                                  CommandBuffer& ecb, bool isLocalPlayer);
+    // Contact distances of monsters by collision class.
+    static constexpr float ContactRangeNoBody = 0.55f;
+    static constexpr float ContactRangeLarge = 0.84999996f;  // the single-precision value the rows were tuned with
+    static constexpr float ContactRangeDefault = 0.6f;
+
     // ---- buffs and skills ----------------------------------------------------------------------
     // The new buff (a deferred entity until playback), or null when the master is gone or the row
     // is missing.
@@ -92,6 +121,45 @@ public:
                               const RuleLookups& l, CommandBuffer& buffer);
 
     static uint32_t SkillSeedIndex(float deltaTime, int32_t configId);
+
+    // ---- bullets -------------------------------------------------------------------------------
+    // One bullet from a request; an unknown bullet id is logged, a shooter that is gone builds
+    // nothing silently. Main thread: draws the shared generator (a replacement pick, then the
+    // bullet's own seed).
+    static void CreateBullet(GlobalAspect& global, const CacheAspect& cache, const BulletCreateBuffer& request,
+                             CommandBuffer& ecb, const RuleLookups& l);
+    // The rotation that turns the sprite's +y onto the direction; identity for a direction that
+    // is no valid vector.
+    static platform::engine::quaternion BulletRotation(float3 direction);
+    // Homing bullets turn at this rate.
+    static constexpr float TraceTurnSpeed = 30;
+
+    // ---- drop items and markers ----------------------------------------------------------------
+    // A drop item scattered by up to RandomRange on each axis (the item's own generator is drawn
+    // first); a map item is also recorded on the local hero.
+    static void CreateDropItem(GlobalAspect& global, const CacheAspect& cache, const DropItemCreateBuffer& request,
+                               CommandRecorder ecb, Entity localPlayer,
+                               const platform::ecs::ComponentLookup<PlayerProperties>& players);
+    // A root with one glyph child per character, most significant on the left.
+    static void CreateDamageNumber(const GlobalAspect& global, const DamageNumberCreateBuffer& request,
+                                   CommandRecorder ecb);
+    static Entity CreateDamageNumberEntity(const GlobalAspect& global, CommandRecorder ecb, float tile,
+                                           platform::engine::float4 color);
+    // The glyph indices of a number in creation order (left to right), and the length its layout
+    // centres on.
+    static int32_t DamageNumberGlyphs(const DamageNumberCreateBuffer& request, int32_t (&glyphs)[12]);
+    static int32_t DamageNumberLength(const DamageNumberCreateBuffer& request);
+    // Nothing for an owner that is gone or dead.
+    static void CreateProgressBar(Entity barTemplate, const ProgressBarCreateBuffer& request, CommandRecorder ecb,
+                                  const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& transforms,
+                                  const platform::ecs::ComponentLookup<InDeadTag>& dead);
+    static void CreateShadow(const GlobalAspect& global, const ShadowCreateBuffer& request, CommandRecorder ecb,
+                             const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& transforms,
+                             const platform::ecs::ComponentLookup<InDeadTag>& dead);
+    static Entity CreateShadowEntity(const GlobalAspect& global, CommandRecorder ecb);
+    // Shadows and buff loop effects keep this rotation: the unnormalised matrix of the all-zero
+    // quaternion is the identity, whatever the owner's turn.
+    static constexpr platform::engine::quaternion NoRotation{0, 0, 0, 0};
 
     // ---- map ---------------------------------------------------------------------------------
     static Entity CreateMapEntity(const GlobalAspect& global, const MapResource& mapRes, CommandRecorder ecb);

@@ -67,8 +67,10 @@ TEST(CreatureHelperPlacementTest, ShapePointsTakeTheirDrawsInOrder) {
         for (int i = 0; i < c.Draws; ++i) ref.Step();
         EXPECT_EQ(r.Value, ref.Value) << static_cast<int>(c.Shape);
         EXPECT_FLOAT_EQ(p.z, 0.5f);
-        EXPECT_LE(std::fabs(p.x - start.x), 4.5f);
-        EXPECT_LE(std::fabs(p.y - start.y), 3.5f);
+        // An ellipse's semi-axes are the width and height themselves; the sides lie half of them out.
+        const float reach = c.Shape == ESpawnShape::Ellipse ? 1.0f : 0.5f;
+        EXPECT_LE(std::fabs(p.x - start.x), 8 * reach + 0.5f);
+        EXPECT_LE(std::fabs(p.y - start.y), 6 * reach + 0.5f);
     }
     // Horiz: the first draw picks the side, the second the height, the last three the jitter.
     app::RandomSeed r = app::RandomSeed::FromIndex(9);
