@@ -35,7 +35,10 @@ ClassBinding IdListBinding(const std::string& where, std::vector<int32_t>& list)
         .Function("ToArray", 0,
                   [&list](NativeCall&) {
                       std::string json = "[";
-                      for (size_t i = 0; i < list.size(); ++i) json += (i ? "," : "") + std::to_string(list[i]);
+                      for (size_t i = 0; i < list.size(); ++i) {
+                          if (i) json += ',';
+                          json += std::to_string(list[i]);
+                      }
                       return ScriptValue(platform::js::JsonText{json + "]"});
                   })
         .Property("Count", [&list](NativeCall&) {

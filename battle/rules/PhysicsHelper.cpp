@@ -152,7 +152,10 @@ bool PickEnemy(Pick pick, platform::ecs::Entity attacker, const platform::physic
         float Key;
         bool Found = false;
         platform::ecs::Entity Entity;
-        void Visit(const DistanceHit& hit) override {
+        void Visit(std::span<const DistanceHit> hits) override {
+            for (const DistanceHit& hit : hits) Consider(hit);
+        }
+        void Consider(const DistanceHit& hit) {
             const platform::ecs::Entity e{hit.Entity.Index, hit.Entity.Version};
             const platform::engine::float3 d = hit.Position - From;
             const float key = d.x * d.x + d.y * d.y + d.z * d.z;

@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -92,7 +94,10 @@ BodyEntity AdapterNearest(AdapterCrowd& crowd, float3 p) {
         float3 From;
         float Best = std::numeric_limits<float>::max();
         BodyEntity Found{};
-        void Visit(const DistanceHit& h) override {
+        void Visit(std::span<const DistanceHit> hits) override {
+            for (const DistanceHit& h : hits) Consider(h);
+        }
+        void Consider(const DistanceHit& h) {
             const float dx = h.Position.x - From.x, dy = h.Position.y - From.y, key = dx * dx + dy * dy;
             if (key < Best || (key == Best && h.Entity.Index < Found.Index)) {
                 Best = key;
@@ -213,10 +218,17 @@ uintptr_t BareNearest(BareCrowd& crowd, float3 p, std::vector<std::pair<uintptr_
 
 // Both runs side by side, one step or one query at a time, so that the load of a shared machine
 // falls on both alike. The reported time is the adapter's; the counters give both and their ratio.
+// A pair in which either run took over kInterrupted times its own median was cut off the processor
+// (a query lasts microseconds, a time slice milliseconds) and is left out of the counters, both
+// runs together; "dropped" counts those pairs.
+constexpr double kInterrupted = 5.0;
+
 template <typename Adapter, typename Bare>
 void Compare(benchmark::State& state, Adapter&& adapter, Bare&& bare, double unit) {
     using Clock = std::chrono::steady_clock;
-    double adapterSeconds = 0, bareSeconds = 0;
+    std::vector<double> adapterRuns, bareRuns;
+    adapterRuns.reserve(size_t(state.max_iterations));
+    bareRuns.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         const auto t0 = Clock::now();
         bare();
@@ -224,14 +236,26 @@ void Compare(benchmark::State& state, Adapter&& adapter, Bare&& bare, double uni
         adapter();
         const auto t2 = Clock::now();
         const double a = std::chrono::duration<double>(t2 - t1).count();
-        adapterSeconds += a;
-        bareSeconds += std::chrono::duration<double>(t1 - t0).count();
+        adapterRuns.push_back(a);
+        bareRuns.push_back(std::chrono::duration<double>(t1 - t0).count());
         state.SetIterationTime(a);
     }
-    const double n = double(state.iterations());
-    state.counters["adapter"] = adapterSeconds / n * unit;
-    state.counters["bare"] = bareSeconds / n * unit;
+    auto median = [](std::vector<double> runs) {
+        std::nth_element(runs.begin(), runs.begin() + std::ptrdiff_t(runs.size() / 2), runs.end());
+        return runs[runs.size() / 2];
+    };
+    const double adapterLimit = median(adapterRuns) * kInterrupted, bareLimit = median(bareRuns) * kInterrupted;
+    double adapterSeconds = 0, bareSeconds = 0, kept = 0;
+    for (size_t i = 0; i < adapterRuns.size(); ++i) {
+        if (adapterRuns[i] > adapterLimit || bareRuns[i] > bareLimit) continue;
+        adapterSeconds += adapterRuns[i];
+        bareSeconds += bareRuns[i];
+        ++kept;
+    }
+    state.counters["adapter"] = adapterSeconds / kept * unit;
+    state.counters["bare"] = bareSeconds / kept * unit;
     state.counters["ratio"] = adapterSeconds / bareSeconds;
+    state.counters["dropped"] = double(adapterRuns.size()) - kept;
 }
 
 void BM_Step(benchmark::State& state) {

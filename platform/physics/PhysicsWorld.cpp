@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/physics/HitOrder.h"
 #include "platform/physics/PlacedShape.h"
 
 namespace platform::physics {
@@ -59,17 +60,6 @@ public:
         return CanCollide(ColliderOf(a).Filter(), ColliderOf(b).Filter());
     }
 };
-
-// Hit order: by a key in [+0, inf) first, then by entity index (one hit per entity and query).
-uint64_t OrderKey(float key, BodyEntity e) {
-    return (uint64_t(std::bit_cast<uint32_t>(key)) << 32) | uint64_t(uint32_t(e.Index) ^ 0x80000000u);
-}
-
-void SortByFraction(std::vector<CastHit>& hits) {
-    std::sort(hits.begin(), hits.end(), [](const CastHit& a, const CastHit& b) {
-        return OrderKey(a.Fraction, a.Entity) < OrderKey(b.Fraction, b.Entity);
-    });
-}
 
 }  // namespace
 
@@ -311,35 +301,49 @@ int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
 namespace {
 
-// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat).
+// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat). The tree
+// is walked through the broad phase's template query, which b2World::QueryAABB also uses, so that
+// this test is called directly and inlined instead of through QueryAABB's virtual callback.
 template <typename Sink>
-struct OverlapQuery final : b2QueryCallback {
+struct OverlapQuery {
+    const b2BroadPhase* BroadPhase = nullptr;
     float3 Center;
     float Radius = 0.0f;
     CollisionFilter Filter;
     Sink* Out = nullptr;
-    bool ReportFixture(b2Fixture* fixture) override {
+    bool QueryCallback(int32 proxyId) {
+        return Report(static_cast<const b2FixtureProxy*>(BroadPhase->GetUserData(proxyId))->fixture);
+    }
+    bool Report(b2Fixture* fixture) {
         const Collider& collider = ColliderOf(fixture);
         if (!CanCollide(Filter, collider.Filter())) return true;
-        const PlacedShape shape = PlaceFixture(fixture);
+        b2Body* body = fixture->GetBody();
         const float2 center{Center.x, Center.y};
-        if (shape.Type == ColliderType::Sphere) {
-            // The distance to a circle is the distance to its centre less the radius; the closest
-            // point is only worked out for a hit.
-            const float2 d = center - shape.Center;
+        if (collider.Type() == ColliderType::Sphere) {
+            // Crowds are circles: their centre straight from the body's transform, without a
+            // placed shape. The distance to a circle is the distance to its centre less the radius;
+            // the closest point is only worked out for a hit.
+            const b2Transform& xf = body->GetTransform();
+            const float3 offset = collider.Center();
+            float2 circle{xf.p.x, xf.p.y};
+            if (offset.x != 0.0f || offset.y != 0.0f)
+                circle = circle + float2{xf.q.c * offset.x - xf.q.s * offset.y, xf.q.s * offset.x + xf.q.c * offset.y};
+            const float radius = collider.Radius();
+            const float2 d = center - circle;
             const float len = std::sqrt(d.x * d.x + d.y * d.y);
-            if (len <= shape.Radius) {
-                Out->Add({EntityOf(fixture->GetBody()), Center, 0.0f});
-            } else if (len - shape.Radius <= Radius) {
-                const float2 point = shape.Center + d * (shape.Radius / len);
-                Out->Add({EntityOf(fixture->GetBody()), {point.x, point.y, Center.z}, len - shape.Radius});
+            if (len <= radius) {
+                Out->Add({EntityOf(body), Center, 0.0f});
+            } else if (len - radius <= Radius) {
+                const float2 point = circle + d * (radius / len);
+                Out->Add({EntityOf(body), {point.x, point.y, Center.z}, len - radius});
             }
             return true;
         }
+        const PlacedShape shape = PlaceFixture(fixture);
         const ClosestPoint closest = ClosestPointTo(shape, center);
         const float2 d = center - closest.Point;
         const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
-        if (distance <= Radius) Out->Add({EntityOf(fixture->GetBody()), {closest.Point.x, closest.Point.y, Center.z}, distance});
+        if (distance <= Radius) Out->Add({EntityOf(body), {closest.Point.x, closest.Point.y, Center.z}, distance});
         return true;
     }
 };
@@ -348,6 +352,7 @@ template <typename Sink>
 void RunOverlap(const b2World& world, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
     if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
     OverlapQuery<Sink> query;
+    query.BroadPhase = &world.GetContactManager().m_broadPhase;
     query.Center = center;
     query.Radius = radius;
     query.Filter = filter;
@@ -355,7 +360,7 @@ void RunOverlap(const b2World& world, float3 center, float radius, const Collisi
     b2AABB box;
     box.lowerBound.Set(center.x - radius, center.y - radius);
     box.upperBound.Set(center.x + radius, center.y + radius);
-    world.QueryAABB(&query, box);
+    query.BroadPhase->Query(&query, box);
 }
 
 struct ListSink {
@@ -363,8 +368,18 @@ struct ListSink {
     void Add(const DistanceHit& hit) { Hits->push_back(hit); }
 };
 struct VisitorSink {
-    PhysicsWorld::OverlapVisitor* Visitor;
-    void Add(const DistanceHit& hit) { Visitor->Visit(hit); }
+    static constexpr size_t kBatch = 64;
+    PhysicsWorld::OverlapVisitor* Visitor = nullptr;
+    DistanceHit Batch[kBatch];
+    size_t Count = 0;
+    void Add(const DistanceHit& hit) {
+        Batch[Count++] = hit;
+        if (Count == kBatch) Flush();
+    }
+    void Flush() {
+        if (Count > 0) Visitor->Visit(std::span<const DistanceHit>(Batch, Count));
+        Count = 0;
+    }
 };
 
 }  // namespace
@@ -374,16 +389,15 @@ bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFil
     hits.clear();
     ListSink sink{&hits};
     RunOverlap(Impl_->World, center, radius, filter, sink);
-    // Distances are >= +0, so their bits order like the values: one integer compare per pair.
-    std::sort(hits.begin(), hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
-        return OrderKey(a.Distance, a.Entity) < OrderKey(b.Distance, b.Entity);
-    });
+    SortByDistance(hits, radius);
     return !hits.empty();
 }
 
 void PhysicsWorld::VisitOverlaps(float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const {
-    VisitorSink sink{&visitor};
+    VisitorSink sink;
+    sink.Visitor = &visitor;
     RunOverlap(Impl_->World, center, radius, filter, sink);
+    sink.Flush();
 }
 
 namespace {

@@ -51,11 +51,12 @@ public:
     bool OverlapSphere(engine::float3 center, float radius, const CollisionFilter& filter,
                        std::vector<DistanceHit>& hits) const;
     // The same overlap without a list or an order: every hit is handed to `visitor` as Box2D's tree
-    // reports it. For callers that reduce the hits to one under an order of their own (the nearest
+    // reports it, a few dozen at a time (one call per hit would cost more than many a caller's own
+    // work on it). For callers that reduce the hits to one under an order of their own (the nearest
     // by distance, then index), which then costs no sort.
     class OverlapVisitor {
     public:
-        virtual void Visit(const DistanceHit& hit) = 0;
+        virtual void Visit(std::span<const DistanceHit> hits) = 0;
 
     protected:
         ~OverlapVisitor() = default;

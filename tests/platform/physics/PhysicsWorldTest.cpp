@@ -221,14 +221,14 @@ TEST_F(PhysicsQueries, OverlapByDistanceThenIndexWithClosestPoints) {
     EXPECT_FALSE(world.OverlapSphere({NAN, 0, 0}, 1, kAll, hits));
 }
 
-TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) {
+void ExpectVisitsMatchTheList(const PhysicsWorld& world, float3 center, float radius) {
     struct Collect final : PhysicsWorld::OverlapVisitor {
         std::vector<DistanceHit> Hits;
-        void Visit(const DistanceHit& hit) override { Hits.push_back(hit); }
+        void Visit(std::span<const DistanceHit> hits) override { Hits.insert(Hits.end(), hits.begin(), hits.end()); }
     } visited;
     std::vector<DistanceHit> listed;
-    world.OverlapSphere({1, 1, 0}, 20, kAll, listed);
-    world.VisitOverlaps({1, 1, 0}, 20, kAll, visited);
+    world.OverlapSphere(center, radius, kAll, listed);
+    world.VisitOverlaps(center, radius, kAll, visited);
     ASSERT_EQ(visited.Hits.size(), listed.size());
     std::sort(visited.Hits.begin(), visited.Hits.end(), [](const DistanceHit& a, const DistanceHit& b) {
         return a.Distance < b.Distance || (a.Distance == b.Distance && a.Entity.Index < b.Entity.Index);
@@ -237,6 +237,19 @@ TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) {
         EXPECT_EQ(visited.Hits[i].Entity, listed[i].Entity);
         EXPECT_EQ(visited.Hits[i].Position, listed[i].Position);
     }
+}
+
+TEST_F(PhysicsQueries, VisitingSeesTheSameHitsAsTheList) { ExpectVisitsMatchTheList(world, {1, 1, 0}, 20); }
+
+TEST(PhysicsWorld, VisitingACrowdSeesTheSameHitsAsTheList) {
+    // More hits than one batch of visits, ties at distance 0 among overlapping circles.
+    const ColliderRef shape = Collider::CreateSphere({}, 0.5f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s;
+    for (int i = 0; i < 300; ++i) s.push_back(Static(i, shape, {float(i % 20) * 0.4f, float(i / 20) * 0.4f, 0}));
+    world.Step(s);
+    ExpectVisitsMatchTheList(world, {4, 3, 0}, 30);
+    ExpectVisitsMatchTheList(world, {1.3f, 2.1f, 0}, 2.5f);
 }
 
 TEST_F(PhysicsQueries, RaysFirstAndAll) {
