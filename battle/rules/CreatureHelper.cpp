@@ -53,7 +53,9 @@
 #include "battle/Common/MaterialBlendOpacity.h"
 #include "battle/Common/MaterialOffset.h"
 #include "battle/Common/MaterialTiling.h"
+#include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/rules/BuffHelper.h"
+#include "battle/rules/PhysicsHelper.h"
 #include "battle/rules/SkillHelper.h"
 #include "battle/Skill/SkillTriggerData.h"
 #include "battle/rules/FactoryHelper.h"
@@ -242,6 +244,40 @@ void CreatureHelper::UpdateFaceForward(Entity entity, float3 direction,
         ecb.SetComponent(entity, MaterialTiling{tiling});
     }
     ecb.SetComponent(entity, CreatureForward{direction, direction, lookingLeft});
+}
+
+void CreatureHelper::ProcessMasterActive(bool shown, Entity entity, const CacheAspect& cache,
+                                         const CreatureProperties& creature,
+                                         const platform::ecs::ComponentLookup<MaterialTiling>& tilings,
+                                         const platform::ecs::ComponentLookup<MaterialOffset>& offsets,
+                                         const platform::ecs::BufferLookup<HybridActionBuffer>& actions,
+                                         const platform::ecs::ComponentLookup<CreatureForward>& forwards,
+                                         const platform::ecs::ComponentLookup<platform::physics::BodyVelocity>& velocities,
+                                         platform::ecs::CommandBuffer& ecb) {
+    const CacheProperties& c = *cache.CacheProperties;
+    const SharedColliders colliders{c.PlayerCollider,  c.Sphere_Character, c.Sphere_Monster,   c.Sphere_Creature,
+                                    c.Sphere_None,     c.Static_Creature,  c.Static_Character, c.BulletCollider};
+    MaterialTiling* tiling = tilings.TryGet(entity);
+    if (shown) {
+        MaterialOffset* offset = offsets.TryGet(entity);
+        if (tiling && offset) {
+            const CreatureForward* forward = forwards.TryGet(entity);
+            GetMaterialOffsetTiling(forward && forward->LookingLeft, offset->Value, tiling->Value);
+        }
+    } else if (tiling) {
+        tiling->Value = {0, 0};
+    }
+    if (actions.HasBuffer(entity)) {
+        HybridActionBuffer action{};
+        action.HybridActionType = HybridActionType::SetActive;
+        action.Value = shown;
+        ecb.AppendToBuffer(entity, action);
+        ecb.SetBufferEnabled<HybridActionBuffer>(entity, true);
+    }
+    if (shown) PhysicsHelper::EnablePhysics(entity, colliders, creature.CollisionType, velocities, ecb);
+    else PhysicsHelper::DisablePhysics(entity, colliders, creature.CollisionType, velocities, ecb, false);
+    ecb.SetComponentEnabled<DisableAutoTargetTag>(entity, !shown);
+    ecb.SetComponentEnabled<DisableHurtTag>(entity, !shown);
 }
 
 void CreatureHelper::CountMoveDist(Entity entity, CreatureMove& move, float distance, const RuleLookups& l,

@@ -23,11 +23,16 @@
 #include "battle/rules/RuleWriter.h"
 #include "platform/ecs/ComponentLookup.h"
 #include "platform/ecs/Transforms.h"
+#include "platform/physics/BodyComponents.h"
 #include "platform/ecs/Entity.h"
 
 namespace battle {
 
 struct CreatureForward;
+struct CreatureProperties;
+struct HybridActionBuffer;
+struct MaterialOffset;
+struct MaterialTiling;
 struct CreatureMove;
 struct InDashingTag;
 
@@ -111,6 +116,17 @@ public:
     static void UpdateFaceForward(Entity entity, float3 direction,
                                   const platform::ecs::ComponentLookup<CreatureForward>& forwards,
                                   const platform::ecs::ComponentLookup<InDashingTag>& dashing, CommandRecorder ecb);
+    // Shows or hides a creature. The material overrides are written at once (a hidden batched
+    // sprite has tiling (0, 0)); the view action, the collider and the target and hurt bans are
+    // recorded. Needs writable lookups: main thread or a single job.
+    static void ProcessMasterActive(bool shown, Entity entity, const CacheAspect& cache,
+                                    const CreatureProperties& creature,
+                                    const platform::ecs::ComponentLookup<MaterialTiling>& tilings,
+                                    const platform::ecs::ComponentLookup<MaterialOffset>& offsets,
+                                    const platform::ecs::BufferLookup<HybridActionBuffer>& actions,
+                                    const platform::ecs::ComponentLookup<CreatureForward>& forwards,
+                                    const platform::ecs::ComponentLookup<platform::physics::BodyVelocity>& velocities,
+                                    platform::ecs::CommandBuffer& ecb);
     // Adds the distance; at 1 or more the count starts again from 0 (the rest is dropped) and the
     // creature's skills hear OnMove1M once.
     static void CountMoveDist(Entity entity, CreatureMove& move, float distance, const RuleLookups& l,

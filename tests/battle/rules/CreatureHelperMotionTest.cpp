@@ -4,7 +4,10 @@
 #include "battle/Common/MaterialTiling.h"
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureMove.h"
+#include "battle/Creature/DisableAutoTargetTag.h"
+#include "battle/Creature/DisableHurtTag.h"
 #include "battle/Creature/InDashingTag.h"
+#include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/Skill/SkillTag.h"
 #include "battle/Skill/SkillTriggerData.h"
 #include "battle/rules/CreatureHelper.h"
@@ -80,6 +83,46 @@ TEST(CreatureHelperMotionTest, FacingMirrorsOnlyOnAChangeAndNeverWhileDashing) {
     CreatureHelper::UpdateFaceForward(e, {1, 0, 0}, forwards, dashing, ecb);
     ecb.Playback();
     EXPECT_TRUE(w.W.GetComponent<CreatureForward>(e).LookingLeft);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CreatureHelperMotionTest, HidingAndShowingACreature) {
+    RulesWorld w;
+    w.PublishRows();
+    const Entity e = w.W.CreateEntity(CreatureForward{{-1, 0, 0}, {-1, 0, 0}, true}, MaterialOffset{{0, 0}},
+                                      MaterialTiling{{1, 1}}, DisableAutoTargetTag{}, DisableHurtTag{});
+    w.W.SetComponentEnabled<DisableAutoTargetTag>(e, false);
+    w.W.SetComponentEnabled<DisableHurtTag>(e, false);
+    w.W.AddBuffer<HybridActionBuffer>(e);
+    w.W.SetBufferEnabled<HybridActionBuffer>(e, false);
+    CreatureProperties creature;
+    creature.CollisionType = app::ECollisionType::Dynamic_None;
+    platform::ecs::CommandBuffer ecb(w.W);
+    auto run = [&](bool shown) {
+        CreatureHelper::ProcessMasterActive(shown, e, w.C(), creature, w.W.Lookup<MaterialTiling>(),
+                                            w.W.Lookup<MaterialOffset>(), w.W.LookupBuffer<HybridActionBuffer>(),
+                                            w.W.Lookup<CreatureForward>(),
+                                            w.W.Lookup<platform::physics::BodyVelocity>(), ecb);
+    };
+    run(false);
+    EXPECT_EQ(w.W.GetComponent<MaterialTiling>(e).Value, (float2{0, 0}));  // written at once
+    ecb.Playback();
+    EXPECT_TRUE(w.W.IsComponentEnabled<DisableAutoTargetTag>(e));
+    EXPECT_TRUE(w.W.IsComponentEnabled<DisableHurtTag>(e));
+    auto actions = w.W.GetBuffer<HybridActionBuffer>(e);
+    ASSERT_EQ(actions.Length(), 1);
+    EXPECT_FALSE(actions[0].Value);
+    EXPECT_TRUE(w.W.IsBufferEnabled<HybridActionBuffer>(e));
+    run(true);
+    EXPECT_EQ(w.W.GetComponent<MaterialTiling>(e).Value, (float2{-1, 1}));
+    EXPECT_EQ(w.W.GetComponent<MaterialOffset>(e).Value, (float2{1, 0}));
+    ecb.Playback();
+    EXPECT_FALSE(w.W.IsComponentEnabled<DisableAutoTargetTag>(e));
+    EXPECT_FALSE(w.W.IsComponentEnabled<DisableHurtTag>(e));
+    EXPECT_TRUE(w.W.GetBuffer<HybridActionBuffer>(e)[1].Value);
 }
 
 }  // namespace
