@@ -22,6 +22,8 @@ struct MissionParams {
     float MonsterForceMoveSpeed = 0;
     int32_t TestPlayerLevel = 0;
     bool AutoRevive = false;
+
+    friend bool operator==(const MissionParams&, const MissionParams&) = default;
 };
 
 }  // namespace app

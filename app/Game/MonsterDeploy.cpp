@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/engine/EngineRandom.h"
 #include "platform/engine/NumericCast.h"
 
 namespace app {
@@ -24,6 +25,12 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 }
 int32_t At(const std::vector<int32_t>& row, size_t i) { return i < row.size() ? row[i] : 0; }
 }  // namespace
+
+bool MonsterDeploy::RandomDropItem(const std::vector<std::vector<int32_t>>& dropCell, float luck,
+                                   std::shared_ptr<const DropItemDeploy>& item, int32_t& count) {
+    return RandomDropItem(dropCell, luck, item, count,
+                          [](float min, float max) { return platform::engine::EngineRandom::Range(min, max); });
+}
 
 bool MonsterDeploy::RandomDropItem(const std::vector<std::vector<int32_t>>& dropCell, float luck,
                                    std::shared_ptr<const DropItemDeploy>& item, int32_t& count,

@@ -72,9 +72,13 @@ struct MonsterDeploy : DeployAccess<MonsterDeploy> {
     int32_t BornChatId = 0;
     int32_t DeadChatId = 0;
 
-    // The weighted pick of a drop cell (rows of [DropItem id, weight, count]). `randomRange`
-    // draws a uniform float in the closed range [min, max] from the engine's global generator.
-    // False when nothing was picked; the outputs then hold the last row's item and count.
+    // The weighted pick of a drop cell (rows of [DropItem id, weight, count]), drawing from the
+    // engine's process-wide random source, so a run reseeded alike picks alike. False when nothing
+    // was picked; the outputs then hold the last row's item and count.
+    static bool RandomDropItem(const std::vector<std::vector<int32_t>>& dropCell, float luck,
+                               std::shared_ptr<const DropItemDeploy>& item, int32_t& count);
+    // The same pick with the draw supplied: `randomRange(min, max)` gives a uniform float in the
+    // closed range [min, max].
     static bool RandomDropItem(const std::vector<std::vector<int32_t>>& dropCell, float luck,
                                std::shared_ptr<const DropItemDeploy>& item, int32_t& count,
                                const std::function<float(float, float)>& randomRange);

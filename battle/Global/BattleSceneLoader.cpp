@@ -7,6 +7,7 @@
 #include "app/Resource/MaterialDetail.h"
 #include "app/Resource/XPath.h"
 #include "battle/Cache/CacheInitTag.h"
+#include "battle/Common/BattleCamera.h"
 #include "battle/Global/BulletCreateBuffer.h"
 #include "battle/Global/ControllerShakeBuffer.h"
 #include "battle/Global/CreateBuffData.h"
@@ -36,6 +37,7 @@
 #include "platform/ecs/Transforms.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/EngineRandom.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateRegistry.h"
@@ -172,6 +174,12 @@ BattleScene BattleSceneLoader::Load(platform::ecs::World& world, platform::engin
 
     scene.Map = world.CreateEntity();
     world.AddComponent(scene.Map, MapGenerateData{});
+    return scene;
+}
+
+BattleScene BattleSceneLoader::Load(platform::ecs::World& world, platform::engine::Engine& engine) {
+    BattleScene scene = Load(world, engine.Templates());
+    BattleCamera::EnsureMainCamera(engine);
     return scene;
 }
 

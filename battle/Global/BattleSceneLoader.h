@@ -13,6 +13,7 @@ namespace platform::ecs {
 class World;
 }
 namespace platform::engine {
+class Engine;
 class TemplateRegistry;
 }
 
@@ -35,6 +36,9 @@ public:
 
     // Main thread, outside any frame phase. Rows whose template is missing are logged and left out.
     static BattleScene Load(platform::ecs::World& world, platform::engine::TemplateRegistry& templates);
+    // The whole battle scene: the content above from the engine's templates, then the main camera
+    // the battle is seen through, made when the engine has none (the scene brings no camera).
+    static BattleScene Load(platform::ecs::World& world, platform::engine::Engine& engine);
     static void Unload(platform::ecs::World& world, BattleScene& scene);
 
     // True when the path's extension (from its last '.' within the last segment) is ".mat", case

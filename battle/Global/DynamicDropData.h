@@ -14,6 +14,8 @@ struct DynamicExpData {
     int32_t TotalDrop = 0;
     float Extra = 0;
     std::vector<float> WantExp;
+
+    friend bool operator==(const DynamicExpData&, const DynamicExpData&) = default;
 };
 
 struct DynamicGoldData {
@@ -23,6 +25,8 @@ struct DynamicGoldData {
     int32_t TotalDrop = 0;
     float Extra = 0;
     std::vector<float> WantGold;
+
+    friend bool operator==(const DynamicGoldData&, const DynamicGoldData&) = default;
 };
 
 }  // namespace battle

@@ -8,6 +8,8 @@ namespace battle {
 struct GlobalBossInfo {
     int32_t MonsterId = 0;
     float HpPercent = 0;
+
+    friend bool operator==(const GlobalBossInfo&, const GlobalBossInfo&) = default;
 };
 
 }  // namespace battle

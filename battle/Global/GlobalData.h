@@ -43,6 +43,8 @@ struct GlobalData {
     app::MissionParams GlobalMissionParams;
     bool ShowDamageNumber = false;
     float VFXAlpha = 0;
+
+    friend bool operator==(const GlobalData&, const GlobalData&) = default;
 };
 
 }  // namespace battle

@@ -9,6 +9,8 @@ struct GlobalMonsterPauseData {
     bool UnpauseMonsterTag = false;
     float Timer = 0;     // seconds
     float ContTime = 0;  // seconds
+
+    friend bool operator==(const GlobalMonsterPauseData&, const GlobalMonsterPauseData&) = default;
 };
 
 }  // namespace battle

@@ -5,7 +5,8 @@
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/Player/LocalPlayerTag.h"
-#include "battle/Skill/SkillTriggerDelivery.h"
+#include "battle/Skill/SkillTriggerData.h"
+#include "battle/rules/SkillHelper.h"
 
 namespace battle {
 
@@ -23,8 +24,7 @@ void GlobalPauseSystem::OnCreate() {
     Creatures_ = w.Query<const CreatureTag, MaterialFpsFactor, CreatureFps>();
     Monsters_ = w.Query<const CreatureTag, MaterialFpsFactor, CreatureFps>();
     Monsters_.WithAll<MonsterProperties>();
-    SkillLists_ = w.LookupBuffer<SkillEntities>();
-    SkillTags_ = w.Lookup<SkillTag>();
+    Rules_ = RuleLookups(w);
 }
 
 void GlobalPauseSystem::PauseSweep() {
@@ -105,8 +105,8 @@ void GlobalPauseSystem::OnUpdate() {
         if (freeze.Timer > freeze.ContTime) {
             freeze.UnpauseMonsterTag = true;
             freeze.InMonsterPause = false;
-            DeliverSkillTrigger(hero, SkillTriggerData(app::ESkillTrigger::OnTheWorldEnd), SkillLists_, SkillTags_,
-                                Commands());
+            SkillHelper::DoSkillTrigger(hero, SkillTriggerData(app::ESkillTrigger::OnTheWorldEnd), Commands(),
+                                        Rules_);
         }
     }
 }

@@ -7,8 +7,7 @@
 #include "battle/Creature/CreatureFps.h"
 #include "battle/Creature/CreatureMove.h"
 #include "battle/Creature/CreatureTag.h"
-#include "battle/Creature/SkillEntities.h"
-#include "battle/Skill/SkillTag.h"
+#include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 
 namespace battle {
@@ -32,8 +31,7 @@ private:
     platform::ecs::EntityQuery<MaterialFpsFactor> NonMonsters_;
     platform::ecs::EntityQuery<const CreatureTag, MaterialFpsFactor, CreatureFps> Creatures_;
     platform::ecs::EntityQuery<const CreatureTag, MaterialFpsFactor, CreatureFps> Monsters_;
-    platform::ecs::BufferLookup<SkillEntities> SkillLists_;
-    platform::ecs::ComponentLookup<SkillTag> SkillTags_;
+    RuleLookups Rules_;  // the hero's skill list and the skills' tags, for the trigger delivery
 };
 
 }  // namespace battle

@@ -11,6 +11,8 @@ struct GlobalPrefabs {
     platform::ecs::Entity Shadow;
     platform::ecs::Entity Empty;  // a bare template for entities without a look of their own
 
+    friend bool operator==(const GlobalPrefabs&, const GlobalPrefabs&) = default;
+
     template <class F>
     void VisitEntities(F&& f) {
         f(ProgressBar);

@@ -9,11 +9,15 @@ namespace battle {
 struct BossDropItems {
     int32_t Value = 0;  // drop item id
     int32_t Index = 0;
+
+    friend bool operator==(const BossDropItems&, const BossDropItems&) = default;
 };
 
 struct NormalDropItems {
     int32_t Value = 0;
     int32_t Index = 0;
+
+    friend bool operator==(const NormalDropItems&, const NormalDropItems&) = default;
 };
 
 }  // namespace battle

@@ -7,6 +7,8 @@ namespace battle {
 
 struct PlayerFeatures {
     int32_t Value = 0;
+
+    friend bool operator==(const PlayerFeatures&, const PlayerFeatures&) = default;
 };
 
 }  // namespace battle

@@ -21,6 +21,8 @@ struct ResourceBuffer {
     platform::engine::float3 PrefabScale;
     platform::engine::quaternion PrefabRotation{0, 0, 0, 0};
 
+    friend bool operator==(const ResourceBuffer&, const ResourceBuffer&) = default;
+
     template <class F>
     void VisitEntities(F&& f) { f(Prefab); }
 };

@@ -12,6 +12,8 @@ struct InputProperties {
     EMoveJoyMode MoveMode = EMoveJoyMode::None;  // the hero walks only in Walk
     platform::engine::float2 MoveDirection;
     float MovePercent = 0;
+
+    friend bool operator==(const InputProperties&, const InputProperties&) = default;
 };
 
 }  // namespace battle

@@ -23,7 +23,7 @@ struct BootedBattle {
         UseBootTables();
         UseBootFightData();
         app::FightData::MissionId = missionId;
-        Scene = BattleSceneLoader::Load(W.World, W.Engine.Templates());
+        Scene = BattleSceneLoader::Load(W.World, W.Engine);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) W.Runner.RunFrame();

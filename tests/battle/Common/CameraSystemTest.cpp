@@ -19,7 +19,7 @@ namespace {
 struct CameraBattle : test::BootedBattle {
     Camera* Cam = nullptr;
     CameraBattle() {
-        Cam = &BattleCamera::EnsureMainCamera(W.Engine);
+        Cam = app::CameraHelper::MainCamera();  // the scene load made it
         app::CameraHelper::StopShake();
         app::CameraHelper::_shakeDir = 1;
     }
@@ -28,7 +28,10 @@ struct CameraBattle : test::BootedBattle {
 TEST(CameraSystemTest, TheBattleGetsOneMainCameraAndItFollowsTheHero) {
     platform::engine::LogCapture log;
     CameraBattle b;
+    ASSERT_NE(b.Cam, nullptr);
+    EXPECT_EQ(b.W.Engine.ObjectCount(), 1u);
     EXPECT_EQ(&BattleCamera::EnsureMainCamera(b.W.Engine), b.Cam);  // made once
+    EXPECT_EQ(b.W.Engine.ObjectCount(), 1u);
     EXPECT_EQ(app::CameraHelper::MainCamera(), b.Cam);
     EXPECT_EQ(b.Cam->GetTransform().Position(), (platform::engine::float3{0, 0, -10}));
     EXPECT_EQ(b.Cam->OrthographicSize, 10);

@@ -11,6 +11,7 @@
 #include "battle/Cache/HitEffectConfig.h"
 #include "battle/Global/BattleSceneLoader.h"
 #include "battle/Global/GlobalAspect.h"
+#include "battle/Global/GlobalData.h"
 #include "battle/Global/GlobalInitTag.h"
 #include "battle/Global/GlobalInitValues.h"
 #include "battle/Global/GlobalInitialized.h"
@@ -229,26 +230,82 @@ TEST(BattleBootTest, AMissingMissionRowLogsOnceAndLeavesTheGlobalEntityAsBaked) 
     EXPECT_EQ(lines, 1u);
 }
 
+namespace {
+
+template <class T>
+std::vector<T> Elements(platform::ecs::DynamicBuffer<T> buffer) {
+    return std::vector<T>(buffer.begin(), buffer.end());
+}
+
+// Everything the first frame leaves on the global entity, by value.
+struct GlobalState {
+    app::RandomSeed Seed;
+    GlobalData Data;
+    InputProperties Input;
+    GlobalMonsterPauseData Freeze;
+    GlobalBossInfo Boss;
+    DynamicExpData Exp;
+    DynamicGoldData Gold;
+    GlobalPrefabs Prefabs;
+    std::vector<PlayerFeatures> Features;
+    std::vector<BossDropItems> BossDrops;
+    std::vector<NormalDropItems> NormalDrops;
+    std::vector<ResourceBuffer> Resources;
+    bool TimelineTag = false;
+};
+
+GlobalState StateOf(platform::ecs::World& world, GlobalAspect& g) {
+    GlobalState s;
+    s.Seed = *g.Random;
+    s.Data = *g.GlobalData;
+    s.Input = world.GetComponent<InputProperties>(g.Entity);
+    s.Freeze = *g.GlobalMonsterPauseData;
+    s.Boss = *g.GlobalBossInfo;
+    s.Exp = *g.DynamicExpData;
+    s.Gold = *g.DynamicGoldData;
+    s.Prefabs = *g.GlobalPrefabs;
+    s.Features = Elements(g.PlayerFeatures);
+    s.BossDrops = Elements(g.BossDropItems);
+    s.NormalDrops = Elements(g.NormalDropItems);
+    s.Resources = Elements(g.ResourceList);
+    s.TimelineTag = world.HasComponent<SpawnTimelineInitTag>(g.Entity);
+    return s;
+}
+
+}  // namespace
+
 TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
     LogCapture log;
-    // Byte images would also compare the padding inside records, which nothing sets; the image
-    // length still covers every entity, component and buffer length.
+    // Compared by value: a byte image would also compare the padding inside records, which
+    // nothing sets. The image length still covers every entity, component and buffer length.
     std::vector<std::byte> images[2];
-    std::vector<int32_t> drops[2];
-    app::RandomSeed seeds[2];
+    GlobalState states[2];
     for (int run = 0; run < 2; ++run) {
         Boot boot;
         boot.Frames(1);
         boot.W.World.WriteSnapshot(images[run]);
         GlobalAspect g = boot.Global();
-        for (const auto& item : g.NormalDropItems) drops[run].push_back(item.Value);
-        seeds[run] = *g.Random;
+        states[run] = StateOf(boot.W.World, g);
         BattleSceneLoader::Unload(boot.W.World, boot.Scene);
         EXPECT_EQ(boot.W.World.EntityCount(), 0);
     }
-    EXPECT_EQ(drops[0], drops[1]);
-    EXPECT_EQ(seeds[0].Value, seeds[1].Value);
-    EXPECT_EQ(seeds[0].Uid, seeds[1].Uid);
+    const GlobalState& a = states[0];
+    const GlobalState& b = states[1];
+    EXPECT_EQ(a.Seed.Value, b.Seed.Value);
+    EXPECT_EQ(a.Seed.Uid, b.Seed.Uid);
+    EXPECT_TRUE(a.Data == b.Data);
+    EXPECT_TRUE(a.Input == b.Input);
+    EXPECT_TRUE(a.Freeze == b.Freeze);
+    EXPECT_TRUE(a.Boss == b.Boss);
+    EXPECT_TRUE(a.Exp == b.Exp);
+    EXPECT_TRUE(a.Gold == b.Gold);
+    EXPECT_TRUE(a.Prefabs == b.Prefabs);
+    EXPECT_TRUE(a.Features == b.Features);
+    EXPECT_TRUE(a.BossDrops == b.BossDrops);
+    EXPECT_TRUE(a.NormalDrops == b.NormalDrops);
+    EXPECT_TRUE(a.Resources == b.Resources);
+    EXPECT_EQ(a.TimelineTag, b.TimelineTag);
+    EXPECT_EQ(a.NormalDrops.size(), 5u);
     EXPECT_EQ(images[0].size(), images[1].size());
 }
 

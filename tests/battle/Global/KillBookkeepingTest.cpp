@@ -169,3 +169,28 @@ TEST(KillBookkeepingTest, TheLastBossKilledEndsTheMissionAndSendsEndFlyDropsFlyi
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KillBookkeepingTest, ATimelineWithoutBossesEndsInTheFirstUpdateAfterItIsBuilt) {
+    test::BootedBattle b;
+    LogCapture log;
+    app::TableDatabase::SetHotTableText("DropItem", "id\tScale\tSpeed\tEndFly\n3\t1\t4\ttrue\n");
+    b.Boot();
+    const Entity drop = b.World().CreateEntity();
+    b.World().AddComponent(drop, DropItemIdleTag{3, 0});
+    b.World().AddComponent(drop, DropItemFlyTag{});
+    b.World().SetComponentEnabled<DropItemFlyTag>(drop, false);
+    b.Frames(1);
+    EXPECT_FALSE(b.Global().MissionEnd());
+
+    ASSERT_EQ(b.Global().TotalBossCount(), 0);
+    b.Global().SetSpawnInited(true);  // what the timeline set-up does once the timeline is built
+    b.Frames(1);
+    EXPECT_TRUE(b.Global().MissionEnd());
+    ASSERT_TRUE(b.World().IsComponentEnabled<DropItemFlyTag>(drop));
+    EXPECT_EQ(b.World().GetComponent<DropItemFlyTag>(drop).Speed, 4);
+    EXPECT_FALSE(b.World().IsComponentEnabled<DropItemIdleTag>(drop));
+}
+
+}  // namespace
