@@ -60,9 +60,10 @@ struct BattleWorld {
     platform::ecs::FrameRunner Runner{World};
     std::unique_ptr<BattleFrame> Frame;
 
-    BattleWorld() {
+    // `replace` puts test systems in the place of named ones (see BattleFrame).
+    explicit BattleWorld(const BattleFrame::Replacement& replace = {}) {
         World.SetResource(&Clock);
-        Frame = std::make_unique<BattleFrame>(Runner);
+        Frame = std::make_unique<BattleFrame>(Runner, replace);
         app::MaterialDetail::RegisterTemplateReader(Engine.Templates());
         Engine.Templates().LoadDescriptionFile(BootFixtureDir() + "/Templates.json");
     }

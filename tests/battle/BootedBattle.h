@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <vector>
 
 #include "battle/Creature/SkillEntities.h"
 #include "battle/Global/BattleSceneLoader.h"
@@ -20,7 +19,7 @@ struct BootedBattle {
     BattleScene Scene;
     platform::ecs::Entity Hero;
 
-    explicit BootedBattle(int32_t missionId = 1) {
+    explicit BootedBattle(int32_t missionId = 1, const BattleFrame::Replacement& replace = {}) : W(replace) {
         UseBootTables();
         UseBootFightData();
         app::FightData::MissionId = missionId;
@@ -38,15 +37,6 @@ struct BootedBattle {
         w.AddComponent(Hero, platform::ecs::EntityTransform{});
         w.AddBuffer<SkillEntities>(Hero);
         w.AddBuffer<UIUpdateBuffer>(Hero);
-    }
-    // The end-of-frame destruction, done between frames: every queued entity goes.
-    int DestroyQueued() {
-        auto queue = Global().EntityDestroyBuffer;
-        std::vector<platform::ecs::Entity> doomed;
-        for (const auto& r : queue) doomed.push_back(r.Value);
-        queue.Clear();
-        for (const auto e : doomed) W.World.DestroyEntity(e);
-        return static_cast<int>(doomed.size());
     }
     GlobalAspect Global() { return *GlobalAspect::TryGet(W.World, Scene.Global); }
     platform::ecs::World& World() { return W.World; }

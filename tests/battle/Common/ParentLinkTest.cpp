@@ -108,7 +108,7 @@ TEST(ParentLinkTest, ChildrenFollowUnrotatedAndAGrandchildLagsAFrame) {
     EXPECT_EQ(b.T(grandchild).Position.x, 31);
 }
 
-TEST(ParentLinkTest, ADestroyedParentsChildIsUnlinkedAndQueuedTheNextFrame) {
+TEST(ParentLinkTest, ADestroyedParentsChildGoesTheNextFrameAndItsOwnChildrenAFrameLater) {
     platform::engine::LogCapture log;
     LinkBattle b;
     const Entity parent = b.Thing(EEntityType::Creature, {1, 1, 0});
@@ -120,14 +120,10 @@ TEST(ParentLinkTest, ADestroyedParentsChildIsUnlinkedAndQueuedTheNextFrame) {
     b.Destroy(parent);  // between frames, as the end-of-frame destruction would
 
     b.Frames(1);
-    EXPECT_FALSE(b.World().HasComponent<XParent>(child));
+    EXPECT_FALSE(b.World().Exists(child));  // unlinked, queued and destroyed at the frame's end
     EXPECT_TRUE(b.World().HasComponent<XParent>(grandchild));
-    EXPECT_EQ(b.DestroyQueued(), 1);
     b.Frames(1);  // its own children follow one frame later
-    EXPECT_FALSE(b.World().HasComponent<XParent>(grandchild));
-    auto queue = b.Global().EntityDestroyBuffer;
-    ASSERT_EQ(queue.Length(), 1);
-    EXPECT_EQ(queue[0].Value, grandchild);
+    EXPECT_FALSE(b.World().Exists(grandchild));
 }
 
 TEST(ParentLinkTest, AChildLeftBeforeItsDestroyIsUnlinkedWithItsPoseKept) {

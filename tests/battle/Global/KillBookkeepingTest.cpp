@@ -113,14 +113,13 @@ TEST(KillBookkeepingTest, AFinishedSpawnPointGoesAndItsDependentsDieWithoutDrops
     EXPECT_EQ(b.Point(point).DynamicAliveCount, 2);  // a static class lowers only AliveCount
     EXPECT_EQ(b.Point(twin).AliveCount, 5);
     EXPECT_EQ(b.Point(open).AliveCount, 0);  // not finished: it stays
-    EXPECT_EQ(b.Global().EntityDestroyBuffer.Length(), 0);
+    EXPECT_TRUE(b.World().Exists(point));
     EXPECT_FALSE(b.World().IsComponentEnabled<EnterDieTag>(dependent));
 
     b.Die(7, ECreatureType::Small, 40, ECollisionType::Dynamic_Character);
     b.Frames(1);
-    auto queue = b.Global().EntityDestroyBuffer;
-    ASSERT_EQ(queue.Length(), 1);
-    EXPECT_EQ(queue[0].Value, point);
+    EXPECT_FALSE(b.World().Exists(point));  // queued and destroyed at the end of the frame
+    EXPECT_TRUE(b.World().Exists(twin));
     EXPECT_TRUE(b.World().IsComponentEnabled<EnterDieTag>(dependent));
     EXPECT_FALSE(b.World().IsComponentEnabled<MonsterDestroyBySpawnPointId>(dependent));
     const EnterDieTag die = b.World().GetComponent<EnterDieTag>(dependent);
