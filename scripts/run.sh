@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Command 1: install what is missing, build Release, play the demo mission headless.
-# Extra arguments go to the game (for example: --window).
+# Extra arguments go to the game (for example: --json --quiet).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
