@@ -139,6 +139,8 @@ struct RunBindings {
 }  // namespace
 
 int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::FILE* out, std::FILE* err) {
+    std::string finished;
+    RunBindings bindings(options, finished);
     if (std::optional<std::string> error = CheckContentSource(options.Content)) {
         fmt::print(err, "game: {}\n", *error);
         return kExitBadContent;
@@ -147,8 +149,6 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     if (options.DeveloperPort != 0)
         app::Dbg::LogWarning("-port:{0}: the developer channel is not built yet; the mission is played", options.DeveloperPort);
 
-    std::string finished;
-    RunBindings bindings(options, finished);
     StartUp(engine, options);
     // From here on the engine holds objects and must quit before the battle world goes.
     BattleSession session(engine);
