@@ -200,6 +200,7 @@ protected:
     fs::path ContentWithout(const std::string& bootstrap = {}) {
         const fs::path dir = ScratchDir() / "content";
         fs::remove_all(dir);
+        fs::create_directories(dir);
         for (const char* part : {"Tables", "Templates", "AutoMaterial"})
             fs::copy(fs::path(GAME_CONTENT_DIR) / part, dir / part, fs::copy_options::recursive);
         if (!bootstrap.empty()) {
