@@ -6,5 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 build="$root/build/release"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target game -j "$(nproc)"
+cmake --build "$build" --target game textzip -j "$(nproc)"
 exec "$build/cmd/game/game" "$@"
