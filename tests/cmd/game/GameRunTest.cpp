@@ -21,6 +21,7 @@
 #include "app/Resource/XResource.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -190,6 +191,7 @@ protected:
         app::JSManager::_paused = true;
         app::BuiltinScripts::Clear();
         app::FightData::Clear();
+        battle::UIDataTransfer::UIEvents.clear();
         app::TableDatabase::ClearCache();
         app::TableDatabase::ClearTextCache();
         platform::engine::AppFolders::SetContentRoot(ContentRoot_);
@@ -204,8 +206,11 @@ protected:
         for (const char* part : {"Tables", "Templates", "AutoMaterial"})
             fs::copy(fs::path(GAME_CONTENT_DIR) / part, dir / part, fs::copy_options::recursive);
         if (!bootstrap.empty()) {
-            fs::create_directories(dir / "TsProject/output/scripts");
-            std::ofstream(dir / "TsProject/output/scripts/bootstrap.mjs") << bootstrap;
+            const fs::path scripts = dir / "TsProject/output/scripts";
+            fs::create_directories(scripts);
+            std::ofstream(scripts / "bootstrap.mjs") << bootstrap;
+            fs::copy(fs::path(GAME_CONTENT_DIR) / "TsProject/output/scripts/demo", scripts / "demo",
+                     fs::copy_options::recursive);
         }
         return dir;
     }
@@ -275,6 +280,55 @@ export default function main(host) {
     // The scene opens in the frame after the load was asked for (the scripts' first).
     EXPECT_EQ(summary["frames"], 29);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "GameRunner.Finish: \"draw\" is not an outcome (win or dead); ignored"));
+}
+
+// The demo battle's rules, with the battle's events sent by a script the way the battle sends them.
+TEST_F(GameRunInProcess, TheDemoScriptsLevelUpReviveOnceAndDecideTheOutcome) {
+    struct Case {
+        const char* Events;  // script statements, sent in the scripts' fifth frame
+        const char* Outcome;
+        int64_t Kills;
+    };
+    const Case cases[] = {
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 1);", "win", 3},
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(2, 0); UIDataTransfer.Dead();",
+         "dead", 2},
+    };
+    using battle::UIEventToCSharp;
+    for (const Case& c : cases) {
+        battle::UIDataTransfer::UIEvents.clear();
+        GameOptions options;
+        options.Json = true;
+        options.BuiltinScripts = false;
+        options.Content.ContentDir = ContentWithout(std::string(R"(
+import { startDemoBattle } from "./demo/battle.mjs";
+export default function main(host) {
+  startDemoBattle(host);
+  let frames = 0;
+  host.JsOnUpdate = () => {
+    frames += 1;
+    if (frames === 5) {)") + c.Events + R"(}
+  };
+})")
+                                         .string();
+        std::string out, err;
+        ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+        const auto summary = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << out;
+        EXPECT_EQ(summary["outcome"], c.Outcome);
+        EXPECT_EQ(summary["kills"], c.Kills);
+        EXPECT_EQ(summary["exp"], 7);
+        // Level 2 needs 5 experience; the next needs 10. The first skill-select row is learned.
+        const auto& commands = battle::UIDataTransfer::UIEvents;
+        ASSERT_EQ(commands.size(), 3u) << c.Outcome;
+        EXPECT_EQ(commands[0].Command, UIEventToCSharp::UpgradeLevel);
+        EXPECT_EQ(commands[0].Param1, 2);
+        EXPECT_EQ(commands[0].Param2, 10);
+        EXPECT_EQ(commands[1].Command, UIEventToCSharp::AddSkill);
+        EXPECT_EQ(commands[1].Param1, 1001);
+        EXPECT_EQ(commands[1].Param2, 0);
+        EXPECT_EQ(commands[2].Command, UIEventToCSharp::Revive);
+    }
 }
 
 }  // namespace
