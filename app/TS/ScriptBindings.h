@@ -28,6 +28,7 @@ platform::js::ClassBinding UIDataTransferBinding(platform::js::JsEnvironment& en
 platform::js::ClassBinding UIEventToCSharpBinding();
 platform::js::ClassBinding VirtualMoveJoystickBinding();
 platform::js::ClassBinding EMoveJoyModeBinding();
+platform::js::ClassBinding GameRunnerBinding();
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

@@ -17,11 +17,11 @@ class LauncherRoutines : public platform::engine::Component {};
 
 }  // namespace
 
-int RunStartUp(platform::engine::Engine& engine, const StartUpOptions& options) {
+void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::XPlatform::Init(engine, options.Platform);
     app::XResource::Init(engine);
     options.Content.Apply();
-    app::RegisterContentScripts();
+    if (options.BuiltinScripts) app::RegisterContentScripts();
 
     platform::engine::SceneObject& launcher = engine.CreateObject("GameInit");
     launcher.SetKeptAlive(true);
@@ -33,13 +33,13 @@ int RunStartUp(platform::engine::Engine& engine, const StartUpOptions& options) 
         routines.StopRoutine(handle);
     };
     engine.CreateObject("main").AddComponent<app::JSManager>();
-    app::JSManager::StartRun();
+}
 
-    for (int32_t frame = 0; frame < options.Frames && !engine.QuitRequested(); ++frame) engine.RunFrame();
-    engine.Quit();
+void ReleaseScripts() { app::JSManager::StartRun(); }
+
+void ShutDown() {
     app::GlobalCoroutine::StartCoroutine = nullptr;
     app::GlobalCoroutine::StopCoroutine = nullptr;
-    return 0;
 }
 
 }  // namespace game

@@ -1,11 +1,8 @@
 // The game program's start-up: platform facts, the resource host and the text content, the
-// launcher objects with the script host, then the release of the scripts and the frames.
+// launcher objects with the script host, then the release of the scripts.
 #pragma once
 
-#include <cstdint>
-
-#include "app/Game/XPlatform.h"
-#include "app/Resource/ContentSource.h"
+#include "GameOptions.h"
 
 namespace platform::engine {
 class Engine;
@@ -13,15 +10,11 @@ class Engine;
 
 namespace game {
 
-struct StartUpOptions {
-    app::ContentSource Content;
-    app::EPlatform Platform = app::XPlatform::DesktopPlatform;
-    // Frames to run after the release; the scripts start in the 21st.
-    int32_t Frames = 30;
-};
-
-// Runs the start-up chain on the engine and then the frames, or fewer when a quit is asked;
-// ends with the engine's quit. The exit status of the program.
-int RunStartUp(platform::engine::Engine& engine, const StartUpOptions& options);
+// Runs the start-up chain on the engine up to (not including) the scripts' release; the scripts
+// start 20 frames after ReleaseScripts.
+void StartUp(platform::engine::Engine& engine, const GameOptions& options);
+void ReleaseScripts();
+// Undoes what the start-up bound to process-wide hooks (the routine runner), after the engine's quit.
+void ShutDown();
 
 }  // namespace game

@@ -12,8 +12,11 @@ CommandBuffer& SystemBase::Commands() {
 void SystemBase::Update() {
     if (!ShouldRun()) return;
     ++UpdateCount_;
+    UpdateObserver* observer = World_->GetResource<UpdateObserver>();
+    if (observer) observer->Enter(*this);
     OnUpdate();
     if (Commands_ && !Commands_->IsEmpty()) Commands_->Playback();
+    if (observer) observer->Leave(*this);
 }
 
 void SystemGroup::OnUpdate() {

@@ -24,6 +24,20 @@ namespace platform::ecs {
 
 enum class SystemKind : uint8_t { System, Group };
 
+class SystemBase;
+
+// Told about every system update of the world whose resource it is (a profiler): Enter before
+// OnUpdate, Leave after the command buffer's playback; a group's members are entered inside it.
+// Without one an update costs one resource lookup more.
+class UpdateObserver {
+public:
+    virtual void Enter(const SystemBase& system) = 0;
+    virtual void Leave(const SystemBase& system) = 0;
+
+protected:
+    ~UpdateObserver() = default;
+};
+
 class SystemBase {
 public:
     explicit SystemBase(std::string name = {}, SystemKind kind = SystemKind::System, bool engine = false)

@@ -1,0 +1,41 @@
+// The game's command line: the developer switches ("debug", "resource_view", "-port:N"), the
+// content source and the options of a headless run. Read before anything starts up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Game/XPlatform.h"
+#include "app/Resource/ContentSource.h"
+
+namespace game {
+
+struct GameOptions {
+    app::ContentSource Content;
+    app::EPlatform Platform = app::XPlatform::DesktopPlatform;
+    bool Debug = false;         // "debug": content from loose files
+    bool ResourceView = false;  // "resource_view": the same, and the preview would open
+    int32_t DeveloperPort = 0;  // "-port:N"; 0 when not given
+    bool Headless = true;       // no window (the only mode until the renderer exists)
+    int32_t MissionId = 0;      // 0: the content's default mission
+    int32_t HeroId = 0;         // 0: the content's default hero
+    double FrameStep = 0.02;    // seconds of battle time per frame, one physics step each
+    double MaxSeconds = 0;      // battle-time limit; 0: the mission's Time + 60 s
+    bool Json = false;
+    bool Quiet = false;
+    bool Profile = false;
+    // Not an option: tests run content without the scripts built into the program.
+    bool BuiltinScripts = true;
+};
+
+enum class ParseAction { Run, Help, Version, BadArguments };
+
+struct ParseResult {
+    ParseAction Action = ParseAction::Run;
+    std::string Error;  // set for BadArguments
+};
+
+ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options);
+const char* GameUsage();
+
+}  // namespace game

@@ -1,0 +1,57 @@
+// The demo's fight input: which mission and hero (the runner's choice when it gives one, else the
+// demo's own), their fight properties and the line-up's servants. The numbers here tune the demo.
+import { rows, findRow } from "./tables.mjs";
+
+export const DEMO_MISSION = 1001;
+
+const HERO_PROPS = { Atk: 20, Hp: 200, Crit: 0.05, CritDamage: 2 };
+const MONSTER_PROPS = { Atk: 4, Hp: 20, CritDamage: 1 };
+const SERVANT_ATK = 12;
+const GOLD_DROP_COUNT = 1;
+
+function runnerOption(name) {
+  return typeof GameRunner !== "undefined" && GameRunner[name] > 0 ? GameRunner[name] : 0;
+}
+
+// The demo mission when the content has it, else the first mission that can be chosen.
+export function chooseMission() {
+  const asked = runnerOption("MissionId");
+  if (asked) return asked;
+  const missions = rows("Mission");
+  if (missions.some((m) => m.id === DEMO_MISSION)) return DEMO_MISSION;
+  const selectable = missions.find((m) => m.CanSelect) || missions[0];
+  return selectable ? selectable.id : 0;
+}
+
+export function chooseHero() {
+  const asked = runnerOption("HeroId");
+  if (asked) return asked;
+  const heroes = rows("Character");
+  return heroes.length ? heroes[0].id : 0;
+}
+
+// The monster id a skill-select row's servant stands for (0: the hero's own skill).
+export function servantMonsterId(servantId) {
+  if (!(servantId > 0)) return 0;
+  const servant = findRow("Servant/Servant", servantId);
+  return servant ? servant.monsterId : servantId;
+}
+
+export function fillFightInput(missionId, heroId) {
+  FightData.Clear();
+  FightData.MissionId = missionId;
+  FightData.CharacterId = heroId;
+  FightData.PlayerProps = HERO_PROPS;
+  FightData.MonsterProps = MONSTER_PROPS;
+  FightData.GoldDropCount = GOLD_DROP_COUNT;
+  // AutoRevive stays off: the scripts revive the hero once themselves.
+  FightData.Params = { CameraFOV: 10 };
+  const seen = new Set();
+  for (const choice of rows("SkillSelect")) {
+    const monsterId = servantMonsterId(choice.ServantId);
+    if (monsterId > 0 && !seen.has(monsterId)) {
+      seen.add(monsterId);
+      FightData.ServantProps.Add({ Atk: SERVANT_ATK, MonsterId: monsterId });
+    }
+  }
+}

@@ -1,0 +1,335 @@
+// The program end to end: exit statuses, the summary, the content checks. Most cases run the
+// built program itself, so every run starts from a fresh process.
+#include "GameRun.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game/FightData.h"
+#include "app/Game/XPlatform.h"
+#include "app/Resource/TableT/TableDatabase.h"
+#include "app/Resource/XPath.h"
+#include "app/Resource/XResource.h"
+#include "app/TS/BuiltinScripts.h"
+#include "app/TS/JSManager.h"
+#include "battle/UI/UIDataTransfer.h"
+#include "platform/engine/AppFolders.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+
+namespace game {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::engine::LogCapture;
+using platform::engine::LogLevel;
+
+struct ProgramRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+    std::string LastLine() const {
+        std::string text = Out;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t nl = text.rfind('\n');
+        return nl == std::string::npos ? text : text.substr(nl + 1);
+    }
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path ScratchDir() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::path(::testing::TempDir()) / (std::string("game_run_") + info->name());
+    fs::create_directories(dir);
+    return dir;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args) {
+    static int counter = 0;
+    const fs::path dir = ScratchDir();
+    const fs::path out = dir / ("out" + std::to_string(++counter));
+    const fs::path err = dir / ("err" + std::to_string(counter));
+    std::string command = Quote(GAME_BINARY);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+    const int raw = std::system(command.c_str());
+    ProgramRun run;
+    run.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.Out = ReadAll(out);
+    run.Err = ReadAll(err);
+    return run;
+}
+
+struct StatusCase {
+    std::vector<std::string> Args;
+    int Status;
+    const char* ErrorPart;  // in standard error; "" for none
+};
+
+TEST(GameRun, ExitStatuses) {
+    const StatusCase cases[] = {
+        {{"--help"}, kExitOk, ""},
+        {{"--bogus"}, kExitBadArguments, "unknown option --bogus"},
+        {{"--mission", "first"}, kExitBadArguments, "bad value for --mission: first"},
+        {{"--dt", "0"}, kExitBadArguments, "bad value for --dt"},
+        {{"-port:x"}, kExitBadArguments, "bad port"},
+        {{"--mission", "424242", "--max-seconds", "1"}, kExitBadContent,
+         "mission 424242 has no row in the mission table Tables/Mission.tab"},
+        {{"--hero", "424242", "--max-seconds", "1"}, kExitBadContent, "hero 424242 has no row"},
+        {{"--archive", "/no/such/folder/textzip"}, kExitBadContent, "the content archive /no/such/folder/textzip is missing"},
+        {{"--content", "/no/such/folder"}, kExitBadContent, "the content folder /no/such/folder is missing"},
+        {{"--quiet", "--max-seconds", "1"}, kExitOk, ""},
+    };
+    for (const StatusCase& c : cases) {
+        const ProgramRun run = RunProgram(c.Args);
+        EXPECT_EQ(run.Status, c.Status) << c.Args[0] << "\n" << run.Err;
+        EXPECT_NE(run.Err.find(c.ErrorPart), std::string::npos) << c.Args[0] << "\n" << run.Err;
+    }
+}
+
+TEST(GameRun, AnUnknownMissionLoadsNoBattle) {
+    const ProgramRun run = RunProgram({"--mission", "424242", "--json"});
+    EXPECT_EQ(run.Status, kExitBadContent);
+    EXPECT_EQ(run.Err.find("LoadScene:"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Err.find("[bootstrap]"), std::string::npos) << run.Err;
+    EXPECT_EQ(run.Out.find("outcome"), std::string::npos);
+}
+
+TEST(GameRun, BrokenArchivesExitNamingTheFile) {
+    const fs::path dir = ScratchDir();
+    const std::string shipped = ReadAll(GAME_TEXTZIP);
+    ASSERT_GT(shipped.size(), 100u);
+    const fs::path truncated = dir / "truncated.zip";
+    const fs::path garbage = dir / "garbage.zip";
+    std::ofstream(truncated, std::ios::binary) << shipped.substr(0, shipped.size() / 2);
+    std::ofstream(garbage, std::ios::binary) << "this is not an archive at all";
+    for (const fs::path& broken : {truncated, garbage}) {
+        const ProgramRun run = RunProgram({"--archive", broken.string(), "--max-seconds", "1"});
+        EXPECT_EQ(run.Status, kExitBadContent) << run.Err;
+        EXPECT_NE(run.Err.find("the content archive " + broken.string() + " is broken"), std::string::npos) << run.Err;
+    }
+}
+
+TEST(GameRun, TwoRunsWithTheSameOptionsPrintTheSameSummary) {
+    const std::vector<std::string> args = {"--json", "--quiet", "--max-seconds", "4"};
+    const ProgramRun a = RunProgram(args);
+    const ProgramRun b = RunProgram(args);
+    ASSERT_EQ(a.Status, kExitOk) << a.Err;
+    ASSERT_EQ(b.Status, kExitOk) << b.Err;
+    nlohmann::ordered_json ja = nlohmann::ordered_json::parse(a.LastLine(), nullptr, false);
+    nlohmann::ordered_json jb = nlohmann::ordered_json::parse(b.LastLine(), nullptr, false);
+    ASSERT_TRUE(ja.is_object()) << a.Out;
+    std::vector<std::string> keys;
+    for (const auto& item : ja.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"outcome", "battle_seconds", "frames", "kills", "bosses_killed",
+                                              "bosses_total", "level", "exp", "gold", "max_monsters", "max_bullets",
+                                              "wall_seconds", "speed", "frame_ms_median", "frame_ms_max"}));
+    EXPECT_EQ(ja["outcome"], "timeout");
+    EXPECT_EQ(ja["frames"], 200);
+    EXPECT_DOUBLE_EQ(ja["battle_seconds"].get<double>(), 4.0);
+    for (const char* wall : {"wall_seconds", "speed", "frame_ms_median", "frame_ms_max"}) {
+        EXPECT_GE(ja[wall].get<double>(), 0.0) << wall;
+        ja.erase(wall);
+        jb.erase(wall);
+    }
+    EXPECT_EQ(ja.dump(), jb.dump());
+    EXPECT_EQ(a.Err.find("[game] "), std::string::npos);  // quiet: no progress
+}
+
+TEST(GameRun, TheTextSummaryProgressAndProfile) {
+    const ProgramRun run = RunProgram({"--max-seconds", "21", "--dt", "0.04", "--profile"});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_NE(run.Out.find("outcome: timeout\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("battle time: 21.00 s in 525 frames\n"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("profile: wall ms per battle frame by system group"), std::string::npos);
+    EXPECT_NE(run.Out.find("BulletSystemGroup"), std::string::npos);
+    EXPECT_NE(run.Out.find("fixed-step physics group"), std::string::npos);
+    EXPECT_NE(run.Out.find("profile: the 10 costliest systems"), std::string::npos);
+    EXPECT_NE(run.Err.find("[game] 10 s:"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("[game] 20 s:"), std::string::npos);
+    EXPECT_EQ(run.Err.find("[game] 30 s:"), std::string::npos);
+    EXPECT_NE(run.Err.find("LoadScene:Battle.scene"), std::string::npos);
+}
+
+TEST(GameRun, DeveloperSwitchesPlayTheMissionAndSayWhatIsNotBuilt) {
+    const ProgramRun view = RunProgram({"resource_view", "--json", "--max-seconds", "1"});
+    EXPECT_EQ(view.Status, kExitOk) << view.Err;
+    EXPECT_NE(view.Err.find("resource_view: the resource preview is not built yet"), std::string::npos) << view.Err;
+    EXPECT_NE(view.LastLine().find("\"frames\":50"), std::string::npos) << view.Out;
+    const ProgramRun port = RunProgram({"-port:7001", "debug", "--json", "--max-seconds", "1"});
+    EXPECT_EQ(port.Status, kExitOk) << port.Err;
+    EXPECT_NE(port.Err.find("-port:7001: the developer channel is not built yet"), std::string::npos) << port.Err;
+    EXPECT_NE(port.LastLine().find("\"frames\":50"), std::string::npos) << port.Out;
+}
+
+// In-process runs share the process's statics; each puts back what it changed.
+class GameRunInProcess : public ::testing::Test {
+protected:
+    void TearDown() override {
+        app::XPlatform::isWindowsDebug = false;
+        app::JSManager::_paused = true;
+        app::BuiltinScripts::Clear();
+        app::FightData::Clear();
+        battle::UIDataTransfer::UIEvents.clear();
+        app::TableDatabase::ClearCache();
+        app::TableDatabase::ClearTextCache();
+        platform::engine::AppFolders::SetContentRoot(ContentRoot_);
+        app::XPath::ReloadRoots();
+    }
+
+    // The demo content without its scripts, with `bootstrap` as the bootstrap module when given.
+    fs::path ContentWithout(const std::string& bootstrap = {}) {
+        const fs::path dir = ScratchDir() / "content";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* part : {"Tables", "Templates", "AutoMaterial"})
+            fs::copy(fs::path(GAME_CONTENT_DIR) / part, dir / part, fs::copy_options::recursive);
+        if (!bootstrap.empty()) {
+            const fs::path scripts = dir / "TsProject/output/scripts";
+            fs::create_directories(scripts);
+            std::ofstream(scripts / "bootstrap.mjs") << bootstrap;
+            fs::copy(fs::path(GAME_CONTENT_DIR) / "TsProject/output/scripts/demo", scripts / "demo",
+                     fs::copy_options::recursive);
+        }
+        return dir;
+    }
+
+    int Run(GameOptions options, std::string& out, std::string& err) {
+        std::FILE* o = std::tmpfile();
+        std::FILE* e = std::tmpfile();
+        int status = -1;
+        {
+            platform::engine::Engine engine;
+            status = RunGame(engine, options, o, e);
+        }
+        auto slurp = [](std::FILE* f) {
+            std::string text;
+            std::rewind(f);
+            for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+            std::fclose(f);
+            return text;
+        };
+        out = slurp(o);
+        err = slurp(e);
+        return status;
+    }
+
+    std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();
+};
+
+TEST_F(GameRunInProcess, WithoutABootstrapModuleTheRunEndsAfterTenSeconds) {
+    LogCapture log;
+    GameOptions options;
+    options.Content.ContentDir = ContentWithout().string();
+    options.BuiltinScripts = false;
+    std::string out, err;
+    EXPECT_EQ(Run(options, out, err), kExitBadContent);
+    EXPECT_NE(err.find("no script started a battle within 10 s of frame time"), std::string::npos) << err;
+    EXPECT_TRUE(out.empty());
+    bool hostSaidSo = false;
+    for (const auto& entry : log.Entries())
+        hostSaidSo |= entry.Level >= LogLevel::Error && entry.Text.find("bootstrap.mjs") != std::string::npos;
+    EXPECT_TRUE(hostSaidSo);
+}
+
+TEST_F(GameRunInProcess, FinishFromAScriptEndsTheRunAtTheEndOfThatFrame) {
+    LogCapture log;
+    GameOptions options;
+    options.Json = true;
+    options.Content.ContentDir = ContentWithout(R"(
+export default function main(host) {
+  XResource.LoadScene("Battle.scene", 0);
+  let frames = 0;
+  host.JsOnUpdate = () => {
+    frames += 1;
+    if (frames === 30) {
+      GameRunner.Finish("draw");
+      GameRunner.Finish("win");
+      GameRunner.Finish("dead");
+    }
+  };
+})")
+                                     .string();
+    options.BuiltinScripts = false;
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "win");
+    // The scene opens in the frame after the load was asked for (the scripts' first).
+    EXPECT_EQ(summary["frames"], 29);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "GameRunner.Finish: \"draw\" is not an outcome (win or dead); ignored"));
+}
+
+// The demo battle's rules, with the battle's events sent by a script the way the battle sends them.
+TEST_F(GameRunInProcess, TheDemoScriptsLevelUpReviveOnceAndDecideTheOutcome) {
+    struct Case {
+        const char* Events;  // script statements, sent in the scripts' fifth frame
+        const char* Outcome;
+        int64_t Kills;
+    };
+    const Case cases[] = {
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 1);", "win", 3},
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(2, 0); UIDataTransfer.Dead();",
+         "dead", 2},
+    };
+    using battle::UIEventToCSharp;
+    for (const Case& c : cases) {
+        battle::UIDataTransfer::UIEvents.clear();
+        GameOptions options;
+        options.Json = true;
+        options.BuiltinScripts = false;
+        options.Content.ContentDir = ContentWithout(std::string(R"(
+import { startDemoBattle } from "./demo/battle.mjs";
+export default function main(host) {
+  startDemoBattle(host);
+  let frames = 0;
+  host.JsOnUpdate = () => {
+    frames += 1;
+    if (frames === 5) {)") + c.Events + R"(}
+  };
+})")
+                                         .string();
+        std::string out, err;
+        ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+        const auto summary = nlohmann::json::parse(out, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << out;
+        EXPECT_EQ(summary["outcome"], c.Outcome);
+        EXPECT_EQ(summary["kills"], c.Kills);
+        EXPECT_EQ(summary["exp"], 7);
+        // Level 2 needs 5 experience; the next needs 10. The first skill-select row is learned.
+        const auto& commands = battle::UIDataTransfer::UIEvents;
+        ASSERT_EQ(commands.size(), 3u) << c.Outcome;
+        EXPECT_EQ(commands[0].Command, UIEventToCSharp::UpgradeLevel);
+        EXPECT_EQ(commands[0].Param1, 2);
+        EXPECT_EQ(commands[0].Param2, 10);
+        EXPECT_EQ(commands[1].Command, UIEventToCSharp::AddSkill);
+        EXPECT_EQ(commands[1].Param1, 1001);
+        EXPECT_EQ(commands[1].Param2, 0);
+        EXPECT_EQ(commands[2].Command, UIEventToCSharp::Revive);
+    }
+}
+
+}  // namespace
+}  // namespace game
