@@ -114,11 +114,13 @@ struct Candidates {
     const platform::ecs::ComponentLookup<CreatureTag>& Creatures;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
 
-    bool Accept(platform::ecs::Entity e) const {
-        const CreatureTag* tag = Creatures.TryGet(e);
-        if (!tag || Deads.IsEnabled(e)) return false;
+    // The entity is found once for all its reads: this runs for every hit of every query.
+    bool Accept(platform::ecs::Entity e, const platform::ecs::EntityLocation& at) const {
+        const CreatureTag* tag = Creatures.TryGet(at);
+        if (!tag || Deads.IsEnabled(at)) return false;
         return Accepts(Rule, Attacker, TeamId, e, tag->TeamId);
     }
+    bool Accept(platform::ecs::Entity e) const { return Accept(e, Creatures.Locate(e)); }
 };
 
 // One scratch list per thread: the queries run inside jobs and keep nothing between calls.
@@ -162,7 +164,8 @@ bool PickEnemy(Pick pick, platform::ecs::Entity attacker, const platform::physic
             const bool better = Mode == Pick::Nearest ? key < Key : key > Key;
             // The key first: the creature lookups are only worth it for a hit that would win.
             if (!better && !(Found && key == Key && e.Index < Entity.Index)) return;
-            if (!Filter.Accept(e) || Bans.IsEnabled(e)) return;
+            const platform::ecs::EntityLocation at = Bans.Locate(e);
+            if (!Filter.Accept(e, at) || Bans.IsEnabled(at)) return;
             Key = key;
             Entity = e;
             Found = true;

@@ -15,7 +15,7 @@ public:
 
     // Present, enabled or not.
     bool HasComponent(Entity e) const { return W_->HasRaw(e, Id_); }
-    bool IsEnabled(Entity e) const { return W_->IsEnabledRaw(e, Id_); }
+    bool IsEnabled(Entity e) const { return IsEnabled(W_->Locate(e)); }
     // Not structural, and atomic: jobs may flip the states of distinct entities concurrently.
     bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledAtomic(e, Id_, enabled); }
     // Null when absent; the value is readable and writable in place, disabled or not.
@@ -25,6 +25,12 @@ public:
         if (p) out = *p;
         return p != nullptr;
     }
+    // The same reads through a location found once: a caller reading several components of one
+    // entity (through lookups of the same world) pays for finding it once.
+    EntityLocation Locate(Entity e) const { return W_->Locate(e); }
+    bool HasComponent(const EntityLocation& at) const { return at.Has(Id_); }
+    bool IsEnabled(const EntityLocation& at) const { return at.IsEnabledAs<T>(Id_); }
+    T* TryGet(const EntityLocation& at) const { return at.GetAs<T>(Id_); }
     T& operator[](Entity e) const {
         T* p = TryGet(e);
         if (!p) detail::MissingComponent(TypeInfoOf(Id_).Name, e);

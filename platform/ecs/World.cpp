@@ -287,21 +287,6 @@ bool World::RemoveComponentRaw(Entity e, TypeId t) {
     return true;
 }
 
-bool World::HasRaw(Entity e, TypeId t) const {
-    if (!Exists(e)) return false;
-    return Archetypes_[Slots_[static_cast<size_t>(e.Index)].Archetype]->Has(t);
-}
-
-bool World::IsEnabledRaw(Entity e, TypeId t) const {
-    if (!Exists(e)) return false;
-    const Slot& s = Slots_[static_cast<size_t>(e.Index)];
-    const Archetype& a = *Archetypes_[s.Archetype];
-    const int32_t c = a.ColumnOf(t);
-    if (c < 0) return false;
-    const Column& col = a.ColumnAt(c);
-    return !col.Info->Enableable || col.IsEnabled(s.Row);
-}
-
 bool World::SetEnabledAtomic(Entity e, TypeId t, bool enabled) {
     if (!Exists(e)) return false;
     const Slot& s = Slots_[static_cast<size_t>(e.Index)];

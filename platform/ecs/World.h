@@ -20,6 +20,7 @@
 #include "platform/ecs/ComponentType.h"
 #include "platform/ecs/DynamicBuffer.h"
 #include "platform/ecs/Entity.h"
+#include "platform/ecs/EntityLocation.h"
 #include "platform/ecs/JobPool.h"
 #include "platform/ecs/QueryDesc.h"
 
@@ -156,16 +157,19 @@ public:
     // entity, during an iteration, and for tags (which have no storage; check Exists instead).
     void* AddComponentRaw(Entity e, TypeId t);
     bool RemoveComponentRaw(Entity e, TypeId t);
-    bool HasRaw(Entity e, TypeId t) const;
-    bool IsEnabledRaw(Entity e, TypeId t) const;
+    bool HasRaw(Entity e, TypeId t) const { return Locate(e).Has(t); }
+    bool IsEnabledRaw(Entity e, TypeId t) const { return Locate(e).IsEnabled(t); }
     bool SetEnabledRaw(Entity e, TypeId t, bool enabled);
     // The same as one atomic update of the row's bit word, for jobs that flip bits of distinct
     // entities concurrently.
     bool SetEnabledAtomic(Entity e, TypeId t, bool enabled);
-    void* GetRaw(Entity e, TypeId t) {
-        if (!Exists(e)) return nullptr;
+    void* GetRaw(Entity e, TypeId t) { return Locate(e).Get(t); }
+    // The entity's archetype and row, for several reads of one entity; empty for a gone entity.
+    // Holds until the next structural change.
+    EntityLocation Locate(Entity e) const {
+        if (!Exists(e)) return {};
         const Slot& s = Slots_[static_cast<size_t>(e.Index)];
-        return Archetypes_[s.Archetype]->Get(t, s.Row);
+        return {Archetypes_[s.Archetype].get(), s.Row};
     }
 
     // ---- needs ------------------------------------------------------------------------------

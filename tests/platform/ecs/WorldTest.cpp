@@ -45,6 +45,40 @@ TEST(WorldTest, DisabledValueSurvivesAndEnableIsSeparateFromSet) {
     EXPECT_FLOAT_EQ(w.GetComponent<Stunned>(e).Remaining, 4.0f);
 }
 
+TEST(WorldTest, ALocationAnswersEveryReadAsTheEntityDoes) {
+    World w;
+    const Entity plain = w.CreateEntity(Health{3});
+    const Entity both = w.CreateEntity(Health{4}, Stunned{1.5f}, Hidden{});
+    w.SetComponentEnabled<Hidden>(both, false);
+    const Entity disabled = w.CreateEntity(Stunned{2.0f}, Marker{});
+    w.SetComponentEnabled<Stunned>(disabled, false);
+    const Entity gone = w.CreateEntity(Health{9}, Stunned{});
+    w.DestroyEntity(gone);
+    const ComponentLookup<Health> healths = w.Lookup<Health>();
+    const ComponentLookup<Stunned> stuns = w.Lookup<Stunned>();
+    const ComponentLookup<Hidden> hides = w.Lookup<Hidden>();
+    const ComponentLookup<Marker> markers = w.Lookup<Marker>();
+    for (const Entity e : {plain, both, disabled, gone, Entity::Null()}) {
+        SCOPED_TRACE(e.Index);
+        const EntityLocation at = stuns.Locate(e);
+        EXPECT_EQ(at.Exists(), w.Exists(e));
+        EXPECT_EQ(healths.TryGet(at), healths.TryGet(e));
+        EXPECT_EQ(stuns.TryGet(at), stuns.TryGet(e));
+        EXPECT_EQ(healths.HasComponent(at), healths.HasComponent(e));
+        EXPECT_EQ(hides.HasComponent(at), hides.HasComponent(e));
+        EXPECT_EQ(markers.HasComponent(at), markers.HasComponent(e));
+        EXPECT_EQ(healths.IsEnabled(at), healths.IsEnabled(e));
+        EXPECT_EQ(stuns.IsEnabled(at), stuns.IsEnabled(e));
+        EXPECT_EQ(hides.IsEnabled(at), hides.IsEnabled(e));
+        EXPECT_EQ(markers.IsEnabled(at), markers.IsEnabled(e));
+    }
+    EXPECT_EQ(healths.TryGet(healths.Locate(both))->Value, 4);
+    EXPECT_FALSE(stuns.IsEnabled(stuns.Locate(disabled)));
+    EXPECT_TRUE(markers.IsEnabled(markers.Locate(disabled)));
+    EXPECT_FALSE(hides.IsEnabled(hides.Locate(both)));
+    EXPECT_TRUE(hides.HasComponent(hides.Locate(both)));
+}
+
 TEST(WorldTest, NonTrivialAndManagedComponentsSurviveMovesAndDestruction) {
     World w;
     auto object = std::make_shared<std::string>("view");
