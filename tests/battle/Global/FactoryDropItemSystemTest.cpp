@@ -44,6 +44,7 @@ struct DropBattle : test::WriterBattle {
 TEST(FactoryDropItemSystemTest, ElevenRequestsWithAnIdAFrameNewestFirstIdZeroUncounted) {
     platform::engine::LogCapture log;
     DropBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     // Oldest first: 15 with an id (tags 1 to 15), three without one among them.
     std::vector<DropItemCreateBuffer> queue;
     for (int32_t tag = 1; tag <= 15; ++tag) {
@@ -70,6 +71,7 @@ TEST(FactoryDropItemSystemTest, ElevenRequestsWithAnIdAFrameNewestFirstIdZeroUnc
 TEST(FactoryDropItemSystemTest, ARequestMakesCountItemsAndAnUnknownIdIsLogged) {
     platform::engine::LogCapture log;
     DropBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     b.Global().DropItemCreateBuffer.Add(DropBattle::Drop(1, 3, 3));
     b.Global().DropItemCreateBuffer.Add(DropBattle::Drop(2, 4, 0));
     b.Global().DropItemCreateBuffer.Add(DropBattle::Drop(2, 5, -2));
@@ -116,6 +118,7 @@ TEST(FactoryDropItemSystemTest, DynamicDropsFollowTheWantedCurveForFixedGenerato
             SCOPED_TRACE(testing::Message() << c.Name << ", state " << state);
             platform::engine::LogCapture log;
             DropBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
             GlobalAspect g = b.Global();
             g.SetMissionTime(0);
             if (c.Gold) {
@@ -162,6 +165,7 @@ TEST(FactoryDropItemSystemTest, DynamicDropsFollowTheWantedCurveForFixedGenerato
 TEST(FactoryDropItemSystemTest, EachDynamicDropCountsAtOnceForTheNextEventAndTheMissionSecondTruncates) {
     platform::engine::LogCapture log;
     DropBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     GlobalAspect g = b.Global();
     // Second 1 wants 300; second 2 would want 1000 and size the drops far larger.
     g.DynamicExpData->WantExp = {1000, 300, 1000};

@@ -42,6 +42,7 @@ struct EffectBattle : test::WriterBattle {
 TEST(FactoryEffectSystemTest, ADelayedEffectAppearsOnceTheClockHasRunItsDelayNeverWhilePaused) {
     platform::engine::LogCapture log;
     EffectBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     b.Global().SetTime(10.0f);
     EffectCreateBuffer delayed = EffectBattle::Effect(4);
     delayed.Delay = 0.5f;
@@ -81,6 +82,7 @@ TEST(FactoryEffectSystemTest, ADelayedEffectAppearsOnceTheClockHasRunItsDelayNev
 TEST(FactoryEffectSystemTest, RequestsOfNoResourceADeadOwnerOrAUidTheOwnerDroppedAreRemovedUnbuilt) {
     platform::engine::LogCapture log;
     EffectBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     const Entity alive = b.Owner();
     const Entity dead = b.Owner(true);
     const Entity thing = b.World().CreateEntity();  // no creature: its death cannot drop anything
@@ -110,6 +112,7 @@ TEST(FactoryEffectSystemTest, RequestsOfNoResourceADeadOwnerOrAUidTheOwnerDroppe
 TEST(FactoryEffectSystemTest, ADestroyByUidTakesEveryLiveEffectOfItAndUidZeroNone) {
     platform::engine::LogCapture log;
     EffectBattle b;
+    log.Clear();  // the fixture's load logs one missing template on purpose
     for (const uint32_t uid : {7u, 7u, 8u, 0u}) b.Queue(EffectBattle::Effect(uid));
     b.Frames(1);
     ASSERT_EQ(b.Effects(), (std::multiset<uint32_t>{0, 7, 7, 8}));

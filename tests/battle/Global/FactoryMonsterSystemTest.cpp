@@ -21,6 +21,7 @@
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/Monster/ProgressBarComponent.h"
 #include "battle/Monster/ShadowParentComponent.h"
+#include "battle/Skill/SkillProperties.h"
 #include "battle/Skill/SkillTriggerData.h"
 #include "battle/rules/CreatureHelper.h"
 #include "battle/rules/FactoryHelper.h"
@@ -38,7 +39,7 @@ constexpr std::string_view MissingRow = "SpawnMonster Error, 找不到配置, mo
 struct MonsterBattle : test::WriterBattle {
     MonsterBattle() {
         // Read by the config cache in frame 1; 999 has no row.
-        app::TableDatabase::SetHotTableText("Monster", "id\tHpFactor\tAtkFactor\n1001\t1\t1\n1002\t1\t1\n");
+        app::TableDatabase::SetHotTableText("Monster", "id\tHpFactor\tAtkFactor\tMass\n1001\t1\t1\t1\n1002\t1\t1\t1\n");
         Boot();
     }
     std::vector<Entity> Monsters() {
@@ -116,6 +117,7 @@ struct SummonBattle : MonsterBattle {
         for (int i = 0; i < 3; ++i) {
             const Entity s = w.CreateEntity();
             w.AddBuffer<SkillTriggerData>(s);
+            w.AddComponent(s, SkillProperties{});  // a listed entity without one is pruned as gone
             if (i < 2) w.AddComponent(s, SkillTag{10 + i});
             w.GetBuffer<SkillEntities>(Master).Add({s});
             Skills.push_back(s);
@@ -204,6 +206,7 @@ TEST(FactoryMonsterSystemTest, FormationsFollowTheirShapeAndABadShapeOrSpacingBu
         SCOPED_TRACE(testing::Message() << "shape " << c.Shape << " interval " << c.Interval);
         platform::engine::LogCapture log;
         MonsterBattle b;
+        log.Clear();  // the fixture's load logs one missing template on purpose
         SpawnFormationBuffer r;
         r.MonsterId = 1001;
         r.Props = MonsterBattle::Fight(10, 1);
@@ -215,13 +218,17 @@ TEST(FactoryMonsterSystemTest, FormationsFollowTheirShapeAndABadShapeOrSpacingBu
         b.Global().SpawnFormationBuffer.Add(r);
         b.Frames(1);
         EXPECT_EQ(b.Global().SpawnFormationBuffer.Length(), 0);
-        const int32_t expected =
-            c.Builds ? CreatureHelper::GetFormationMonsterCount(r.Shape, c.Interval, r.Width, r.Height) : 0;
+        // Every position the placement loops visit holds one member.
+        int32_t expected = 0;
+        if (c.Builds && c.Shape == 0) expected = CreatureHelper::CountOvalPositions(c.Interval);
+        if (c.Builds && c.Shape > 0)
+            expected = CreatureHelper::CountRectPositions(c.Interval, r.Width, r.Height, {0, 0}, c.Shape != 2,
+                                                          c.Shape != 3);
         if (c.Builds) {
             EXPECT_GT(expected, 0);
         }
         EXPECT_EQ(static_cast<int32_t>(b.Monsters().size()), expected);
-        EXPECT_EQ(log.Count(LogLevel::Error) > 0, !c.Builds);
+        EXPECT_EQ(log.Count(LogLevel::Error) > 0, !c.Builds) << testing::PrintToString(log.Texts(LogLevel::Error));
         if (c.Shape == 7) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, "不支持的阵型Shape:7"));
         }
@@ -283,16 +290,16 @@ TEST(FactoryMonsterSystemTest, ATimelineBossSweepsTheMonsterTeamSparingBossesBox
         if (b.Props(m).Type == app::ECreatureType::Servant) dead = m;
     b.World().SetComponentEnabled<InDeadTag>(dead, true);
 
-    b.Spawn([&](GlobalAspect& g, const CacheAspect& c, platform::ecs::CommandBuffer& cmd) {
-        make(g, c, cmd, ETeamId::Monster, app::ECreatureType::None, app::ECreatureType::Boss);
-    });
     b.Writer->Next([&](platform::ecs::CommandBuffer& cmd, Entity global) {
         MonsterCreateBuffer r;
         r.MonsterId = 1002;
         r.TeamId = ETeamId::Monster;
         cmd.AppendToBuffer(global, r);
     });
-    b.Frames(1);  // the writer's request waits for the boss frame
+    b.Frames(1);  // the request waits for the boss frame
+    b.Spawn([&](GlobalAspect& g, const CacheAspect& c, platform::ecs::CommandBuffer& cmd) {
+        make(g, c, cmd, ETeamId::Monster, app::ECreatureType::None, app::ECreatureType::Boss);
+    });
     const int32_t bosses = b.Global().CurrBossCount();
     b.Frames(1);
     EXPECT_FALSE(b.World().HasComponent<ClearMonsterTag>(b.Scene.Global));
