@@ -78,19 +78,22 @@ void BM_DrainThousandBulletsAndEffects(benchmark::State& state) {
     burst.Bullets->Update();
     burst.Effects->Update();
     burst.Clear();
-    const uint64_t before = test_support::AllocationCount();
+    uint64_t allocations = 0;
     for (auto _ : state) {
         state.PauseTiming();
         burst.Queue();
         state.ResumeTiming();
+        const uint64_t before = test_support::AllocationCount();
         burst.Bullets->Update();
         burst.Effects->Update();
+        allocations += test_support::AllocationCount() - before;
         state.PauseTiming();
         burst.Clear();
         state.ResumeTiming();
     }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(test_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    // The new entities' own buffers are allocated by the runtime when they are made.
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     state.SetItemsProcessed(state.iterations() * 2 * kRequests);
 }
 BENCHMARK(BM_DrainThousandBulletsAndEffects)->Unit(benchmark::kMillisecond);
