@@ -39,14 +39,19 @@ private:
 struct WriterBattle : BootedBattle {
     // A slot of the simulation phase, after every factory and before the end-of-frame destruction.
     static constexpr std::string_view Slot = "PlayerDpsCalcSystem";
+    // A slot of the spawn group, which runs before the global group: what the monster spawner
+    // does there is seen by the factories of the same frame.
+    static constexpr std::string_view SpawnSlot = "SpawnMonsterSystem";
     QueueWriter* Writer = nullptr;
+    QueueWriter* Spawner = nullptr;
 
     WriterBattle()
         : BootedBattle(1, [](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
-              if (name != Slot) return nullptr;
-              return &w.CreateSystem<QueueWriter>(std::string(Slot));
+              if (name != Slot && name != SpawnSlot) return nullptr;
+              return &w.CreateSystem<QueueWriter>(std::string(name));
           }) {
         Writer = static_cast<QueueWriter*>(W.Frame->Find(Slot));
+        Spawner = static_cast<QueueWriter*>(W.Frame->Find(SpawnSlot));
     }
 
     // Gives an entity what the factories test of a creature: a creature record and class, a
