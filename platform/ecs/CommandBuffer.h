@@ -149,6 +149,8 @@ public:
         template <class T>
         void AddBuffer(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::AddBuffer, e, BufferTypeIdOf<T>(), key); }
         template <class T>
+        void RemoveBuffer(int32_t key, Entity e) { B_->Record(B_->Worker(), detail::CommandOp::Remove, e, BufferTypeIdOf<T>(), key); }
+        template <class T>
         void AppendToBuffer(int32_t key, Entity e, T element) { B_->RecordElement(B_->Worker(), e, std::move(element), key); }
         template <class T>
         void SetBufferEnabled(int32_t key, Entity e, bool enabled) { B_->RecordEnabled(B_->Worker(), e, BufferTypeIdOf<T>(), enabled, key); }

@@ -183,6 +183,15 @@ TEST(DemoBootTest, TheTimelineMissionStartsWithOnlyTheRetiredResourceMissing) {
     ResourceBuffer row;
     ASSERT_TRUE(g->GetResourceInfo(25, row));
     EXPECT_EQ(row.MaxFrame, 6);
+    // The three effect kinds: a one-shot particle, a looping particle, a one-shot flip-book.
+    ASSERT_TRUE(g->GetResourceInfo(20, row));
+    EXPECT_TRUE(row.MaxFrame <= 0 && !row.Loop);
+    ASSERT_TRUE(g->GetResourceInfo(23, row));
+    EXPECT_TRUE(row.MaxFrame <= 0 && row.Loop);
+    ASSERT_TRUE(g->GetResourceInfo(26, row));
+    EXPECT_EQ(row.MaxFrame, 8);
+    EXPECT_EQ(row.FrameRate, 30);
+    EXPECT_FALSE(row.Loop);
     ASSERT_TRUE(g->GetResourceInfo(1, row));
     EXPECT_TRUE(row.UseHybrid);
     ASSERT_TRUE(g->GetResourceInfo(10, row));
