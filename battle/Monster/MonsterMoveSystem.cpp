@@ -42,7 +42,7 @@ bool Flag(float param) { return MathHelper::ToInt(param) == 1; }
 struct MonsterMoveSystem::Job {
     const Frame& F;
     const Lookups& L;
-    platform::ecs::CommandBuffer::ParallelWriter Writer;
+    mutable platform::ecs::CommandBuffer::ParallelWriter Writer;
 
     // A mode step's outputs.
     struct Step {

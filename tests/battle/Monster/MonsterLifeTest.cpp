@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/Common/MaterialBlendOpacity.h"
 #include "battle/Common/MaterialTiling.h"
 #include "battle/Creature/CollisionDamage.h"
 #include "battle/Creature/CreatureMove.h"
