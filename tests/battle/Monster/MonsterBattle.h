@@ -95,6 +95,9 @@ struct MonsterBattle {
         w.AddBuffer<SkillEntities>(Hero);
         w.AddBuffer<UIUpdateBuffer>(Hero);
         Frames(1);
+        // Monsters here drop only what their rows give them.
+        Global().NormalDropItems.Clear();
+        Global().BossDropItems.Clear();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) W.Runner.RunFrame();

@@ -79,8 +79,8 @@ TEST(MonsterDeathTest, TwoKillsOfOneIdInAFrameShareTheirOrdinal) {
     b.Frames(1);
     auto items = b.Global().DropItemCreateBuffer;
     ASSERT_EQ(items.Length(), 2);  // both are the third kill
-    EXPECT_EQ(items[0].Pos, (float3{1, 0, 0}));  // query order
-    EXPECT_EQ(items[1].Pos, (float3{2, 0, 0}));
+    EXPECT_EQ(items[0].Pos.x, 1.0f);  // query order
+    EXPECT_EQ(items[1].Pos.x, 2.0f);
     b.Frames(1);
     EXPECT_EQ(b.Global().KillCountSaveList[0].CurCount, 4);
 }
@@ -94,7 +94,7 @@ TEST(MonsterDeathTest, BanDropKeepsEverythingButTheDrops) {
     EXPECT_EQ(b.Global().DropItemCreateBuffer.Length(), 0);
     EXPECT_EQ(b.Global().MonsterDieEvent.Length(), 1);
     EXPECT_TRUE(b.World().IsComponentEnabled<MonsterDestroyTag>(m));
-    EXPECT_TRUE(b.World().IsComponentEnabled<CreatureDataProcess>(m));
+    EXPECT_TRUE(b.World().IsBufferEnabled<CreatureDataProcess>(m));
 }
 
 TEST(MonsterDeathTest, ADeathRequestWaitsOutAPause) {

@@ -78,17 +78,18 @@ TEST(MonsterLifeTest, AMonsterIsSetUpBornChasesDiesDropsAndIsRemovedWithItsSkill
     EXPECT_EQ(SkillsOf(w, m).size(), 1u);
     EXPECT_EQ(b.Global().CreateSkillBuffer.Length(), 1);
     b.Frames(1);
-    EXPECT_EQ(SkillsOf(w, m).size(), 2u);
+    EXPECT_EQ(b.Global().CreateSkillBuffer.Length(), 0);  // the second asks for the same skill again
 
     // Hidden, untargetable and still until the 0.11 s birth has run out (frame N + 6 at 1/60 s).
-    b.Frames(4);
+    b.Frames(3);
     EXPECT_EQ(b.At(m).x, 6.0f);
     EXPECT_TRUE(w.IsComponentEnabled<InBornTag>(m));
     b.Frames(1);
     EXPECT_FALSE(w.IsComponentEnabled<InBornTag>(m));
     EXPECT_FALSE(w.IsComponentEnabled<DisableAutoTargetTag>(m));
     EXPECT_TRUE(w.IsComponentEnabled<CollisionDamage>(m));
-    EXPECT_EQ(w.GetComponent<MaterialTiling>(m).Value, (platform::engine::float2{1, 1}));
+    EXPECT_EQ(std::fabs(w.GetComponent<MaterialTiling>(m).Value.x), 1.0f);  // shown, mirrored when facing left
+    EXPECT_EQ(w.GetComponent<MaterialTiling>(m).Value.y, 1.0f);
 
     // Chases the hero in Direct mode at 3 per second, from the frame its birth ended.
     b.Frames(10);

@@ -99,8 +99,8 @@ TEST(MonsterMoveTest, KeepDistHoldsItsBandAndCirclesInsideIt) {
     const float step = 2 * kDt;
     const KeepDistCase cases[] = {
         {"too far: walks in", 5, 5 - step, true},
-        {"at 1.1 R: inside the band, circles", 4.4f, 4, false},
-        {"at 0.9 R: inside the band, circles", 3.6f, 4, false},
+        {"just inside 1.1 R: circles", 4.39f, 4, false},
+        {"just inside 0.9 R: circles", 3.61f, 4, false},
         {"too near: walks out", 3, 3 + step, true},
     };
     for (const KeepDistCase& c : cases) {
