@@ -220,3 +220,48 @@ TEST(MonsterLifeTest, AHitBossShowsItsShareAndShakesAndSquashesItsMatrix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonsterLifeTest, AHitOnAMonsterInItsBirthIsOnlyAcknowledged) {
+    platform::engine::LogCapture log;
+    test::MonsterBattle b;
+    test::MonsterBattle::Spec spec;
+    spec.Id = 19;  // a boss with a 0.05 s birth
+    spec.Type = app::ECreatureType::Boss;
+    const Entity m = b.MakeOne(spec);
+    ASSERT_FALSE(m.IsNull());
+    auto& w = b.World();
+    const GlobalBossInfo before = *b.Global().GlobalBossInfo;
+    const int32_t heard = w.GetBuffer<UIUpdateBuffer>(b.Hero).Length();
+    w.SetComponentEnabled<EnterHitTag>(m, true);
+    b.Frames(1);
+    EXPECT_FALSE(w.IsComponentEnabled<EnterHitTag>(m));
+    EXPECT_EQ(*b.Global().GlobalBossInfo, before);
+    EXPECT_EQ(w.GetComponent<MonsterProperties>(m).HitScaleX, 0.0f);
+    EXPECT_EQ(w.GetBuffer<UIUpdateBuffer>(b.Hero).Length(), heard);  // not born yet
+    b.Frames(2);
+    auto ui = w.GetBuffer<UIUpdateBuffer>(b.Hero);
+    ASSERT_EQ(ui.Length(), heard + 1);  // born: announced once
+    EXPECT_EQ(ui[ui.Length() - 1].Type, UIEventToTS::OnBossBorn);
+    EXPECT_EQ(ui[ui.Length() - 1].Param1, 19);
+}
+
+TEST(MonsterLifeTest, TheMonsterOnlyFreezeStopsNeitherBirthNorLifetime) {
+    platform::engine::LogCapture log;
+    test::MonsterBattle b(0.125);
+    b.Global().GlobalMonsterPauseData->ContTime = 100;
+    b.Global().SetInMonsterPause(true);
+    test::MonsterBattle::Spec spec;
+    spec.Id = 11;  // born in 0.11 s
+    spec.Lifetime = 0.5f;
+    const Entity m = b.MakeOne(spec);
+    ASSERT_FALSE(m.IsNull());
+    auto& w = b.World();
+    EXPECT_FALSE(w.IsComponentEnabled<InBornTag>(m));  // 0.125 s passed in its first frame
+    b.Frames(3);
+    EXPECT_TRUE(w.IsComponentEnabled<InDeadTag>(m));
+    EXPECT_EQ(b.Global().DropItemCreateBuffer.Length(), 0);
+}
+
+}  // namespace
