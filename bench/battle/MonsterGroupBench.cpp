@@ -19,10 +19,10 @@ void BM_MonsterGroupDirect(benchmark::State& state) {
     battle::test::MonsterBattle b;
     const int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
-        battle::test::MonsterBattle::Spec spec;
-        spec.Id = 12;  // Direct, no born effect, no lifetime
-        spec.Pos = {static_cast<float>(i % 100) * 0.5f + 20, static_cast<float>(i / 100) * 0.5f, 0};
-        b.Make(spec);
+        battle::test::MonsterBattle::Order order;
+        order.Id = 12;  // Direct, no born effect, no lifetime
+        order.Pos = {static_cast<float>(i % 100) * 0.5f + 20, static_cast<float>(i / 100) * 0.5f, 0};
+        b.Make(order);
     }
     b.Frames(3);  // set up, queues drained, buffers sized
     platform::ecs::SystemBase* group = MonsterGroup(b);

@@ -105,7 +105,7 @@ struct MonsterBattle {
     GlobalAspect Global() { return *GlobalAspect::TryGet(W.World, Scene.Global); }
     platform::ecs::World& World() { return W.World; }
 
-    struct Spec {
+    struct Order {
         int32_t Id = 11;
         platform::engine::float3 Pos;
         app::ECreatureType Type = app::ECreatureType::Small;
@@ -119,20 +119,20 @@ struct MonsterBattle {
         std::function<void(platform::ecs::CommandBuffer&, platform::ecs::Entity)> Extra;
     };
     // Made in the initialization phase of the next frame.
-    void Make(Spec spec) {
-        Maker->Queue([spec](platform::ecs::CommandBuffer& cmd, platform::ecs::World& w) {
+    void Make(Order order) {
+        Maker->Queue([order](platform::ecs::CommandBuffer& cmd, platform::ecs::World& w) {
             auto g = *GlobalAspect::TryGet(w, w.GetSingletonEntity<GlobalInitialized>());
             const auto cache = *CacheAspect::TryGet(w, w.GetSingletonEntity<CacheProperties>());
             SpawnMonsterProperties record;
             record.Id = 900;
-            record.MonsterType = spec.Type;
-            record.ExpDropProb = spec.ExpDropProb;
-            record.ExpFactor = spec.ExpFactor;
-            record.MoveConfig = spec.Move;
+            record.MonsterType = order.Type;
+            record.ExpDropProb = order.ExpDropProb;
+            record.ExpFactor = order.ExpFactor;
+            record.MoveConfig = order.Move;
             const platform::ecs::Entity e = FactoryHelper::CreateMonster(
-                g, cache, spec.Id, record, spec.Parent, g.MonsterProps(), spec.Team, spec.Pos, spec.Pos, cmd,
-                app::ESide::Up, spec.Lifetime, spec.BornAngle, 0, 0, spec.Type, 1);
-            if (spec.Extra && !e.IsNull()) spec.Extra(cmd, e);
+                g, cache, order.Id, record, order.Parent, g.MonsterProps(), order.Team, order.Pos, order.Pos, cmd,
+                app::ESide::Up, order.Lifetime, order.BornAngle, 0, 0, order.Type, 1);
+            if (order.Extra && !e.IsNull()) order.Extra(cmd, e);
         });
     }
     // The living monsters of a row, in query order.
@@ -143,10 +143,10 @@ struct MonsterBattle {
         });
         return out;
     }
-    platform::ecs::Entity MakeOne(Spec spec) {
-        const int32_t id = spec.Id;
+    platform::ecs::Entity MakeOne(Order order) {
+        const int32_t id = order.Id;
         const size_t before = Monsters(id).size();
-        Make(std::move(spec));
+        Make(std::move(order));
         Frames(1);
         const auto all = Monsters(id);
         return all.size() > before ? all.back() : platform::ecs::Entity::Null();

@@ -54,11 +54,11 @@ TEST(MonsterDeathTest, TheDropGateOpensOnEveryNthKillCountedInEarlierFrames) {
 
 struct DeathBattle : MonsterBattle {
     Entity Monster(int32_t id = 18, float3 at = {}, Entity parent = Entity::Null()) {
-        Spec spec;
-        spec.Id = id;
-        spec.Pos = at;
-        spec.Parent = parent;
-        const Entity e = MakeOne(spec);
+        Order order;
+        order.Id = id;
+        order.Pos = at;
+        order.Parent = parent;
+        const Entity e = MakeOne(order);
         World().GetBuffer<MonsterDropInfo>(e).Add({false, false, 4, 1});
         return e;
     }
@@ -140,11 +140,11 @@ TEST(MonsterDeathTest, ManyMonstersSpawnedAndRemovedLeaveNoSkillBehind) {
     MonsterBattle b;
     auto& w = b.World();
     for (int i = 0; i < 6; ++i) {
-        MonsterBattle::Spec spec;
-        spec.Id = 13;  // one skill, lifetime 5 s
-        spec.Lifetime = 0.2f;
-        spec.Pos = {static_cast<float>(i), 3, 0};
-        b.Make(spec);
+        MonsterBattle::Order order;
+        order.Id = 13;  // one skill, lifetime 5 s
+        order.Lifetime = 0.2f;
+        order.Pos = {static_cast<float>(i), 3, 0};
+        b.Make(order);
     }
     b.Frames(40);
     EXPECT_TRUE(b.Monsters(13).empty());

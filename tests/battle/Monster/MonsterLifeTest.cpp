@@ -48,13 +48,13 @@ TEST(MonsterLifeTest, AMonsterIsSetUpBornChasesDiesDropsAndIsRemovedWithItsSkill
     w.GetComponent<platform::ecs::EntityTransform>(b.Hero).Position = {0, 0, 0};
     b.Global().DynamicExpData->Enable = true;
     b.Global().DynamicGoldData->Enable = false;
-    MonsterBattle::Spec spec;
-    spec.Pos = {6, 0, 0};
-    spec.ExpDropProb = 0.5f;
-    spec.ExpFactor = 2;
+    MonsterBattle::Order order;
+    order.Pos = {6, 0, 0};
+    order.ExpDropProb = 0.5f;
+    order.ExpFactor = 2;
 
     // Frame N: made in the initialization phase, set up in the simulation phase.
-    const Entity m = b.MakeOne(spec);
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     EXPECT_FALSE(w.HasComponent<MonsterInitTag>(m));
     auto drops = w.GetBuffer<MonsterDropInfo>(m);
@@ -136,9 +136,9 @@ TEST(MonsterLifeTest, AMonsterIsSetUpBornChasesDiesDropsAndIsRemovedWithItsSkill
 TEST(MonsterLifeTest, ALifetimeCountsOnlyUnpausedTimeAndEndsWithoutDrops) {
     platform::engine::LogCapture log;
     MonsterBattle b(0.125);
-    MonsterBattle::Spec spec;
-    spec.Id = 13;  // lifetime 5 s from its row
-    const Entity m = b.MakeOne(spec);  // 1 s / 8 counted
+    MonsterBattle::Order order;
+    order.Id = 13;  // lifetime 5 s from its row
+    const Entity m = b.MakeOne(order);  // 1 s / 8 counted
     ASSERT_FALSE(m.IsNull());
     auto& w = b.World();
     ASSERT_TRUE(w.IsComponentEnabled<MonsterDelayDestroy>(m));
@@ -163,13 +163,13 @@ TEST(MonsterLifeTest, ALifetimeCountsOnlyUnpausedTimeAndEndsWithoutDrops) {
 TEST(MonsterLifeTest, APatrolSweeperLivesAsLongAsItsMoveBlockSays) {
     platform::engine::LogCapture log;
     MonsterBattle b(0.125);
-    MonsterBattle::Spec spec;
-    spec.Id = 12;
-    spec.Lifetime = 9;  // the move block's lifetime wins
-    spec.Move.MoveMode = app::EMonsterMoveMode::PatrolLR;
-    spec.Move.MoveParam1 = 1;
-    spec.Move.MoveParam5 = 4;
-    const Entity m = b.MakeOne(spec);
+    MonsterBattle::Order order;
+    order.Id = 12;
+    order.Lifetime = 9;  // the move block's lifetime wins
+    order.Move.MoveMode = app::EMonsterMoveMode::PatrolLR;
+    order.Move.MoveParam1 = 1;
+    order.Move.MoveParam5 = 4;
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     auto& w = b.World();
     EXPECT_EQ(w.GetComponent<MonsterDelayDestroy>(m).DelayTime, 4.0f);
@@ -183,16 +183,16 @@ TEST(MonsterLifeTest, APatrolSweeperLivesAsLongAsItsMoveBlockSays) {
 TEST(MonsterLifeTest, AHitBossShowsItsShareAndShakesAndSquashesItsMatrix) {
     platform::engine::LogCapture log;
     MonsterBattle b;
-    MonsterBattle::Spec spec;
-    spec.Id = 12;
-    spec.Type = app::ECreatureType::Boss;
-    spec.Extra = [](platform::ecs::CommandBuffer& cmd, Entity e) {
+    MonsterBattle::Order order;
+    order.Id = 12;
+    order.Type = app::ECreatureType::Boss;
+    order.Extra = [](platform::ecs::CommandBuffer& cmd, Entity e) {
         platform::engine::float4x4 post;
         post.c0.x = 2;
         post.c1.y = 3;
         cmd.AddComponent(e, platform::ecs::PostMatrix{post});
     };
-    const Entity m = b.MakeOne(spec);
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     auto& w = b.World();
     auto ui = w.GetBuffer<UIUpdateBuffer>(b.Hero);
@@ -226,10 +226,10 @@ namespace {
 TEST(MonsterLifeTest, AHitOnAMonsterInItsBirthIsOnlyAcknowledged) {
     platform::engine::LogCapture log;
     test::MonsterBattle b;
-    test::MonsterBattle::Spec spec;
-    spec.Id = 19;  // a boss with a 0.05 s birth
-    spec.Type = app::ECreatureType::Boss;
-    const Entity m = b.MakeOne(spec);
+    test::MonsterBattle::Order order;
+    order.Id = 19;  // a boss with a 0.05 s birth
+    order.Type = app::ECreatureType::Boss;
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     auto& w = b.World();
     const GlobalBossInfo before = *b.Global().GlobalBossInfo;
@@ -252,10 +252,10 @@ TEST(MonsterLifeTest, TheMonsterOnlyFreezeStopsNeitherBirthNorLifetime) {
     test::MonsterBattle b(0.125);
     b.Global().GlobalMonsterPauseData->ContTime = 100;
     b.Global().SetInMonsterPause(true);
-    test::MonsterBattle::Spec spec;
-    spec.Id = 11;  // born in 0.11 s
-    spec.Lifetime = 0.5f;
-    const Entity m = b.MakeOne(spec);
+    test::MonsterBattle::Order order;
+    order.Id = 11;  // born in 0.11 s
+    order.Lifetime = 0.5f;
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     auto& w = b.World();
     EXPECT_FALSE(w.IsComponentEnabled<InBornTag>(m));  // 0.125 s passed in its first frame

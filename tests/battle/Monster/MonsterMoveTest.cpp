@@ -44,10 +44,10 @@ TEST(MonsterMoveTest, DirectWalksAtItsSpeedAndStopsAtItsStopDistance) {
         MonsterBattle b;
         b.Global().GlobalData->GlobalMissionParams.MonsterForceMoveSpeed = c.ForceSpeed;
         b.Global().GlobalData->GlobalMissionParams.MonsterStopDist = c.ForceStop;
-        MonsterBattle::Spec spec;
-        spec.Id = 12;  // Direct, speed 1, stop 0.5
-        spec.Pos = c.Start;
-        const Entity m = b.MakeOne(spec);
+        MonsterBattle::Order order;
+        order.Id = 12;  // Direct, speed 1, stop 0.5
+        order.Pos = c.Start;
+        const Entity m = b.MakeOne(order);
         ASSERT_FALSE(m.IsNull());
         EXPECT_NEAR(b.At(m).x, c.ExpectedX, 1e-5);
         EXPECT_EQ(b.World().GetComponent<CreatureMove>(m).InMove, c.Moving);
@@ -59,11 +59,11 @@ TEST(MonsterMoveTest, DirectWalksAtItsSpeedAndStopsAtItsStopDistance) {
 TEST(MonsterMoveTest, RoundSitsOnItsCircleAroundTheBornPoint) {
     platform::engine::LogCapture log;
     MonsterBattle b;
-    MonsterBattle::Spec spec;
-    spec.Id = 15;  // speed 2, radius 4
-    spec.Pos = {10, 10, 0};
-    spec.BornAngle = 30;
-    const Entity m = b.MakeOne(spec);
+    MonsterBattle::Order order;
+    order.Id = 15;  // speed 2, radius 4
+    order.Pos = {10, 10, 0};
+    order.BornAngle = 30;
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     const auto& mv = b.World().GetComponent<MonsterMove>(m);
     const float angle = 30 + app::MathHelper::SpeedToCircleAngle(2, kDt, 4);
@@ -76,10 +76,10 @@ TEST(MonsterMoveTest, RoundSitsOnItsCircleAroundTheBornPoint) {
 TEST(MonsterMoveTest, RandomEnemyWithoutMasterOrEnemiesHeadsLeft) {
     platform::engine::LogCapture log;
     MonsterBattle b;
-    MonsterBattle::Spec spec;
-    spec.Id = 16;  // speed 3, turn rate 60
-    spec.Pos = {0, 4, 0};
-    const Entity m = b.MakeOne(spec);
+    MonsterBattle::Order order;
+    order.Id = 16;  // speed 3, turn rate 60
+    order.Pos = {0, 4, 0};
+    const Entity m = b.MakeOne(order);
     ASSERT_FALSE(m.IsNull());
     b.Frames(30);
     const float3 p = b.At(m);
@@ -107,10 +107,10 @@ TEST(MonsterMoveTest, KeepDistHoldsItsBandAndCirclesInsideIt) {
         SCOPED_TRACE(c.Name);
         platform::engine::LogCapture log;
         MonsterBattle b;
-        MonsterBattle::Spec spec;
-        spec.Id = 17;  // speed 2, distance 4
-        spec.Pos = {c.StartX, 0, 0};
-        const Entity m = b.MakeOne(spec);
+        MonsterBattle::Order order;
+        order.Id = 17;  // speed 2, distance 4
+        order.Pos = {c.StartX, 0, 0};
+        const Entity m = b.MakeOne(order);
         ASSERT_FALSE(m.IsNull());
         EXPECT_NEAR(app::MathHelper::Distance(b.At(m), {0, 0, 0}), c.ExpectedDistance, 1e-4);
         EXPECT_EQ(b.World().GetComponent<MonsterMove>(m).ToCenter, c.ToCenter);
@@ -123,11 +123,11 @@ TEST(MonsterMoveTest, AMonsterStandingOnItsTargetKeepsAFinitePosition) {
         SCOPED_TRACE(row);
         platform::engine::LogCapture log;
         MonsterBattle b;
-        MonsterBattle::Spec spec;
-        spec.Id = row;
-        spec.Move.MoveMode = row == 12 ? app::EMonsterMoveMode::Direct : app::EMonsterMoveMode::None;
-        spec.Move.MoveParam1 = 2;  // Direct with stop distance 0, right on the hero
-        const Entity m = b.MakeOne(spec);
+        MonsterBattle::Order order;
+        order.Id = row;
+        order.Move.MoveMode = row == 12 ? app::EMonsterMoveMode::Direct : app::EMonsterMoveMode::None;
+        order.Move.MoveParam1 = 2;  // Direct with stop distance 0, right on the hero
+        const Entity m = b.MakeOne(order);
         ASSERT_FALSE(m.IsNull());
         b.Frames(5);
         EXPECT_TRUE(Finite(b.At(m)));
@@ -140,15 +140,15 @@ TEST(MonsterMoveTest, AMonsterStandingOnItsTargetKeepsAFinitePosition) {
 TEST(MonsterMoveTest, AModelessMoverIsOnlyStoppedAndAFrozenFieldStandsStill) {
     platform::engine::LogCapture log;
     MonsterBattle b;
-    MonsterBattle::Spec spec;
-    spec.Id = 18;  // no move mode in its row
-    const Entity still = b.MakeOne(spec);
+    MonsterBattle::Order order;
+    order.Id = 18;  // no move mode in its row
+    const Entity still = b.MakeOne(order);
     ASSERT_FALSE(still.IsNull());
     EXPECT_FALSE(b.World().HasComponent<MonsterMove>(still));
 
-    spec.Id = 12;
-    spec.Pos = {5, 0, 0};
-    const Entity walker = b.MakeOne(spec);
+    order.Id = 12;
+    order.Pos = {5, 0, 0};
+    const Entity walker = b.MakeOne(order);
     b.Global().GlobalMonsterPauseData->ContTime = 100;
     b.Global().SetInMonsterPause(true);
     const MonsterTarget before = b.World().GetComponent<MonsterTarget>(walker);
@@ -165,7 +165,7 @@ TEST(MonsterMoveTest, ADirectServantTargetsTheNearestEnemyWithinTen) {
     platform::engine::LogCapture log;
     MonsterBattle b;
     b.W.Runner.Steps().FixedStep->Add(b.World().CreateSystem<platform::physics::PhysicsStepSystem>());
-    MonsterBattle::Spec enemy;
+    MonsterBattle::Order enemy;
     enemy.Id = 12;
     enemy.Pos = {6, 0, 0};
     const Entity nearEnemy = b.MakeOne(enemy);
@@ -173,7 +173,7 @@ TEST(MonsterMoveTest, ADirectServantTargetsTheNearestEnemyWithinTen) {
     b.MakeOne(enemy);
     enemy.Pos = {0, 12, 0};
     b.MakeOne(enemy);
-    MonsterBattle::Spec servant;
+    MonsterBattle::Order servant;
     servant.Id = 14;
     servant.Type = app::ECreatureType::Servant;
     servant.Team = ETeamId::Player;
