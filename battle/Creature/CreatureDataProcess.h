@@ -11,6 +11,8 @@ namespace battle {
 // Only the kinds the combat rules write are named here; the data-change system owns the rest.
 enum class ECreatureDataProcess : int32_t {
     Cure = 0,
+    SetActive = 1,
+    SummonEntitiesDie = 8,
     ResetSummonsAroundAngle = 9,
 };
 
