@@ -63,6 +63,15 @@ struct BootedRules : BootedBattle {
             for (const auto& b : World().GetBuffer<BuffEntities>(Hero)) out.push_back(b.Value);
         return out;
     }
+    // Carries out the queued destructions between frames, as the end-of-frame step does.
+    int DestroyQueued() {
+        auto queue = Global().EntityDestroyBuffer;
+        std::vector<Entity> doomed;
+        for (const auto& r : queue) doomed.push_back(r.Value);
+        queue.Clear();
+        for (const Entity e : doomed) World().DestroyEntity(e);
+        return static_cast<int>(doomed.size());
+    }
     int32_t SkillId(Entity s) { return World().GetComponent<SkillProperties>(s).Id; }
     int32_t BuffId(Entity b) { return World().GetComponent<BuffProperties>(b).BuffId; }
     std::vector<EBuffUpdate> Events(Entity b) {
