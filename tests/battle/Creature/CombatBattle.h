@@ -13,6 +13,7 @@
 
 #include "app/Game/BuffType.h"
 #include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffProperties.h"
 #include "battle/Buff/BuffTag.h"
 #include "battle/Creature/BuffEntities.h"
 #include "battle/Creature/CreatureDataProcess.h"
@@ -24,6 +25,7 @@
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/DpsCalcBuffer.h"
 #include "battle/Player/LocalPlayerTag.h"
+#include "battle/Skill/SkillProperties.h"
 #include "battle/Skill/SkillTag.h"
 #include "battle/Skill/SkillTriggerData.h"
 #include "battle/UI/UIUpdateBuffer.h"
@@ -108,7 +110,8 @@ struct CombatBattle : BootedBattle {
                                        summonParent, summonId, 1, app::ECollisionType::Dynamic_All);
         cb.AddComponent(e, platform::ecs::EntityTransform{pos, {}, 1});
         cb.Playback();
-        const Entity skill = w.CreateEntity(SkillTag{1});
+        // A skill record keeps it listed past the late phase's pruning.
+        const Entity skill = w.CreateEntity(SkillTag{1}, SkillProperties{});
         w.AddBuffer<SkillTriggerData>(skill);
         w.GetBuffer<SkillEntities>(e).Add({skill});
         Listener[e] = skill;
@@ -120,7 +123,7 @@ struct CombatBattle : BootedBattle {
         auto& w = World();
         BuffTag tag;
         tag.BuffType = type;
-        const Entity b = w.CreateEntity(tag, data);
+        const Entity b = w.CreateEntity(tag, data, BuffProperties{});
         w.GetBuffer<BuffEntities>(owner).Add({b});
     }
 

@@ -55,7 +55,7 @@ TEST_P(ChangeTable, AppliesTheRequests) {
     for (size_t i = first; i < b.Log.size(); ++i)
         for (const auto& n : b.Log[i].Numbers) numbers.push_back(n.Number);
     EXPECT_EQ(numbers, c.Numbers);
-    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error) > 0, c.Error);
+    EXPECT_EQ(log.Contains(platform::engine::LogLevel::Error, "CureHp error, add Value Less 0, value: 0"), c.Error);
 }
 
 using K = ECreatureDataProcess;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/Buff/BuffAttachElement.h"
+#include "battle/Buff/BuffProperties.h"
 #include "battle/Cache/CacheProperties.h"
 #include "battle/Creature/CreatureRepelStart.h"
 #include "battle/Creature/DisableHurtTag.h"
@@ -318,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                      BuffTag tag;
                      tag.BuffType = app::BuffType::AttachElement;
                      const Entity buff = b.World().CreateEntity(
-                         tag, BuffAttachElement{1, static_cast<int32_t>(app::EElement::Fire), 0, 0, 0});
+                         tag, BuffAttachElement{1, static_cast<int32_t>(app::EElement::Fire), 0, 0, 0},
+                         BuffProperties{});
                      b.World().GetBuffer<BuffEntities>(b.Hero).Add({buff});
                  },
                  4, 10}),
