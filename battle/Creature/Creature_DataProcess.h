@@ -2,7 +2,7 @@
 // heals, base-size changes, maximum and extra hit points, and kill credit, which is summed per
 // creature and reported once to the hero's scripts and the battle's kill counters. Hit points,
 // base size and the counters are written at once, so later requests see them; triggers, numbers
-// and script events go to the command buffer. Kinds handled elsewhere wait in the loop as drops.
+// and script events go to the command buffer. The loop drops the kinds it does not handle.
 #pragma once
 
 #include <cstdint>

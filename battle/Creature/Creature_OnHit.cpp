@@ -222,7 +222,8 @@ bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreaturePr
 
     BuffHelper::ProcessReturnDamageBuff(h, a, Global, Cmd, L);
 
-    int32_t n = SaturatingCast<int32_t>(d + 0.5f);
+    // A negative multiplier (crit damage, fatal hit, element factor) must not turn a hit into a heal.
+    int32_t n = std::max(0, SaturatingCast<int32_t>(d + 0.5f));
     int32_t hpLeft = p.CurHp;
 
     const bool shielded = ProcessShield(h, shields, n) > 0;
@@ -234,7 +235,7 @@ bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreaturePr
             Number(h, num);
         }
     } else {
-        n = ProcessElement(n, hit.From, a, h, p);
+        n = std::max(0, ProcessElement(n, hit.From, a, h, p));
         if (n < 1) app::Dbg::LogError("[14] 伤害0, from ProcessElement");
 
         if (p.ExtraHp >= 1) {

@@ -141,7 +141,7 @@ TEST(CreatureCombatTest, InvulnerabilityEndsOnceItsTimeIsStrictlyExceeded) {
     EXPECT_EQ(w.GetComponent<DisableHurtTag>(forever).Timer, 0.0f);
 }
 
-TEST(CreatureCombatTest, NanInfiniteAndHugeHitsNeverHeal) {
+TEST(CreatureCombatTest, NanInfiniteHugeAndNegativeHitsNeverHeal) {
     platform::engine::LogCapture log;
     CombatBattle b;
     b.Start(1000);
@@ -152,7 +152,7 @@ TEST(CreatureCombatTest, NanInfiniteAndHugeHitsNeverHeal) {
             const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {2, 0, 0});
             DamageBuffer h = CombatBattle::Hit(b.Hero, atk, factor);
             h.Crit = 1;
-            h.CritDamage = inf;
+            h.CritDamage = factor == 1.0f ? -2.0f : inf;  // a negative crit multiplier must not heal
             b.Queue(m, h);
             b.Frames(1);
             EXPECT_GE(b.Props(m).CurHp, 0);
