@@ -5,6 +5,7 @@
 //   taskset -c 2 build/bench/bench/battle/bench_creature_combat
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "battle/Creature/CreatureProperties.h"
@@ -49,7 +50,9 @@ void BM_CreatureHitPipeline(benchmark::State& state) {
         monsters.push_back(MakeCreature(w, app::ECreatureType::Small, battle::ETeamId::Monster, 2000000000,
                                         static_cast<float>(i) * 0.1f));
     auto global = *battle::GlobalAspect::TryGet(w, scene.Global);
-    global.GlobalData->ShowDamageNumber = true;
+    // With numbers on, two hits a frame outpace one number a frame: the backlog grows (and
+    // allocates) for as long as the hits go on. Off, only the pipeline itself is measured.
+    global.GlobalData->ShowDamageNumber = state.range(0) != 0;
 
     platform::ecs::SystemBase* systems[] = {bw.Frame->Find("Creature_OnHit"), bw.Frame->Find("Creature_DamageNumber"),
                                             bw.Frame->Find("Creature_DataProcess")};
@@ -62,6 +65,7 @@ void BM_CreatureHitPipeline(benchmark::State& state) {
     hit.Crit = 0.1f;
     hit.CritDamage = 1.5f;
     hit.Attacker = hero;
+    uint64_t perSystem[4] = {};
     auto frame = [&] {
         for (const Entity m : monsters) {
             auto hits = w.GetBuffer<battle::DamageBuffer>(m);
@@ -69,20 +73,28 @@ void BM_CreatureHitPipeline(benchmark::State& state) {
             hits.Add(hit);
             w.SetBufferEnabled<battle::DamageBuffer>(m, true);
         }
-        for (auto* s : systems) s->Update();
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t a0 = test_support::AllocationCount();
+            systems[k]->Update();
+            perSystem[k] += test_support::AllocationCount() - a0;
+        }
+        const uint64_t a1 = test_support::AllocationCount();
         // What the number factory and the statistics system would drain.
         auto g = *battle::GlobalAspect::TryGet(w, scene.Global);
         g.DamageNumberCreateBuffer.Clear();
         w.GetBuffer<battle::DpsCalcBuffer>(hero).Clear();
+        perSystem[3] += test_support::AllocationCount() - a1;
     };
     for (int i = 0; i < 8; ++i) frame();  // the first frames size the buffers and pages
     const uint64_t before = test_support::AllocationCount();
     for (auto _ : state) frame();
     state.counters["allocs/frame"] = benchmark::Counter(
         static_cast<double>(test_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    const char* names[] = {"s12", "s14", "s16", "drain"};
+    for (int k = 0; k < 4; ++k) state.counters[names[k]] = static_cast<double>(perSystem[k]) / static_cast<double>(state.iterations() + 8);
     state.SetItemsProcessed(state.iterations() * 2000);
 }
-BENCHMARK(BM_CreatureHitPipeline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureHitPipeline)->ArgName("numbers")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
