@@ -8,12 +8,21 @@
 
 namespace battle {
 
-// Only the kinds the combat rules write are named here; the data-change system owns the rest.
 enum class ECreatureDataProcess : int32_t {
     Cure = 0,
     SetActive = 1,
+    AddScale = 2,
+    AddMaxHp = 3,
+    AddExtraHp = 4,
+    KillEnemy = 5,
+    AddShield = 6,
+    RemoveShield = 7,
     SummonEntitiesDie = 8,
     ResetSummonsAroundAngle = 9,
+    Teleport = 10,
+    CastBulletAction = 11,
+    Turn = 12,
+    UnbindBullet = 13,
 };
 
 struct CreatureDataProcess {
