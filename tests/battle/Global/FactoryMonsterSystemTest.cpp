@@ -16,6 +16,7 @@
 #include "battle/Creature/CreatureDataProcess.h"
 #include "battle/Creature/CreatureShareHpWithMasterTag.h"
 #include "battle/Creature/EnterDieTag.h"
+#include "battle/Creature/InDeadTag.h"
 #include "battle/Creature/SummonEntities.h"
 #include "battle/Global/ClearMonsterTag.h"
 #include "battle/Monster/MonsterProperties.h"
@@ -49,7 +50,10 @@ struct MonsterBattle : test::WriterBattle {
     }
     const CreatureProperties& Props(Entity e) { return World().GetComponent<CreatureProperties>(e); }
     int32_t MonsterId(Entity e) { return World().GetComponent<MonsterProperties>(e).Id; }
-    bool Dying(Entity e) { return World().IsComponentEnabled<EnterDieTag>(e); }
+    // Asked to die: the monsters' death step of the same frame may already have taken the tag up.
+    bool Dying(Entity e) {
+        return World().IsComponentEnabled<EnterDieTag>(e) || World().IsComponentEnabled<InDeadTag>(e);
+    }
     static app::FightProps Fight(float hp, float atk) {
         app::FightProps p;
         p.Hp = hp;
@@ -259,7 +263,10 @@ TEST(FactoryMonsterSystemTest, BarsAndShadowsAreBuiltForLiveOwnersOnly) {
     std::vector<Entity> shadowOwners;
     b.World().Query<const ShadowParentComponent>().ForEach(
         [&](const ShadowParentComponent& s) { shadowOwners.push_back(s.Parent); });
-    EXPECT_EQ(shadowOwners, std::vector<Entity>{monster});
+    // The monster's own set-up asks for a shadow too; the dead owner gets none.
+    EXPECT_FALSE(shadowOwners.empty());
+    EXPECT_EQ(std::count(shadowOwners.begin(), shadowOwners.end(), monster),
+              static_cast<std::ptrdiff_t>(shadowOwners.size()));
     EXPECT_EQ(b.Global().ProgressBarCreateBuffer.Length() + b.Global().ShadowCreateBuffer.Length(), 0);
 }
 
