@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "app/Resource/TableJson.h"
+#include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnInitTags.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "tests/battle/BootedBattle.h"
+
+namespace battle {
+namespace {
+
+using platform::ecs::Entity;
+
+// Mission 1 of the boot fixture (20 s, a 3 x 2 map of 10 m chunks) with two timeline rows of
+// normal monsters: three from 0 s, two from 10 s, each spread evenly over its row.
+struct TimelineBattle : test::BootedBattle {
+    TimelineBattle() {
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Pool", "id\tNormal\tboss1\n1\t[1001,1002]\t[]\n");
+        app::TableDatabase::SetHotTableText(
+            "MonsterSpawn/Timeline1",
+            "id\tSec\tLevel\tGold\tHp\tSpeed\tWaveInterval\tMonsterIdIndex1\tMonsterIdIndex2\tCount1\tCount2\t"
+            "DefaultTemplate\tScore\tRandomNormalPool\n"
+            "1\t0\t2\t10\t1\t1\t0\t0\t\t3\t0\t\t0\t\n"
+            "2\t10\t3\t30\t2\t1\t0\t1\t\t2\t0\t\t0\t\n");
+        app::TableDatabase::SetHotTableText("MonsterSpawn/TimelineParams",
+                                            "id\tvalue\n1\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t14\n");
+        app::TableDatabase::ClearCache();
+        app::TableJson::Clear();
+        Boot();
+    }
+    // The pool's JSON form is cached apart from the tables: no later battle may see this one.
+    ~TimelineBattle() {
+        app::TableJson::Clear();
+        app::TableDatabase::ClearTextCache();
+        app::TableDatabase::ClearCache();
+    }
+
+    std::map<int32_t, SpawnMonsterProperties> RecordsByTimeline() {
+        std::map<int32_t, SpawnMonsterProperties> out;
+        World().Query<const SpawnMonsterProperties>().ForEach(
+            [&](Entity, const SpawnMonsterProperties& r) { out[r.TimelineId] = r; });
+        return out;
+    }
+    int32_t MonstersOf(int32_t spawnId) {
+        int32_t n = 0;
+        World().Query<const MonsterProperties>().ForEach([&](Entity, const MonsterProperties& m) {
+            if (m.SpawnPointId == spawnId) ++n;
+        });
+        return n;
+    }
+    bool TagPresent() { return World().TryGetComponent<SpawnTimelineInitTag>(Scene.Global) != nullptr; }
+};
+
+TEST(SpawnTimeline, BuildsOneLinearRecordPerRowGroupAfterAboutASecond) {
+    TimelineBattle b;
+    b.Frames(40);  // 0.8 s of 0.02 s steps: the tag's timer has not passed 1 s
+    EXPECT_FALSE(b.Global().SpawnInited());
+    EXPECT_TRUE(b.TagPresent());
+    EXPECT_TRUE(b.RecordsByTimeline().empty());
+    b.Frames(20);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_FALSE(b.TagPresent());
+    EXPECT_EQ(b.Global().TotalBossCount(), 0);
+
+    const auto records = b.RecordsByTimeline();
+    ASSERT_EQ(records.size(), 2u);
+    const SpawnMonsterProperties& first = records.at(1);
+    const SpawnMonsterProperties& second = records.at(2);
+    EXPECT_EQ(first.Id, 1);
+    EXPECT_EQ(second.Id, 2);
+    EXPECT_EQ(first.Mode, app::ESpawnMode::Linear);
+    EXPECT_EQ(first.MonsterType, app::ECreatureType::Small);
+    EXPECT_EQ(first.Team, ETeamId::Monster);
+    EXPECT_EQ(first.MonsterId, std::vector<int32_t>{1001});
+    EXPECT_EQ(second.MonsterId, std::vector<int32_t>{1002});
+    EXPECT_FLOAT_EQ(first.StartTime, 0);
+    EXPECT_FLOAT_EQ(second.StartTime, 10);
+    EXPECT_FLOAT_EQ(second.Hp, 2);
+    EXPECT_FLOAT_EQ(first.Atk, 1);
+    // A 3 x 2 map of 10 m chunks: monsters come inside nine tenths of it.
+    EXPECT_EQ(first.LinearData.Shape, app::ESpawnShape::Rectangle);
+    EXPECT_FLOAT_EQ(first.LinearData.Width, 27);
+    EXPECT_FLOAT_EQ(first.LinearData.Height, 18);
+    // The second row's window lies wholly ahead: one monster per wave, two waves over 10 s.
+    EXPECT_EQ(second.LinearData.WaveCount, 2);
+    EXPECT_EQ(second.LinearData.StartCount, 1);
+    EXPECT_FLOAT_EQ(second.LinearData.TotalSec, 10);
+    // The first row's window began a second ago: only the part still ahead is played.
+    EXPECT_LT(first.LinearData.TotalSec, 10);
+    EXPECT_EQ(first.LinearData.WaveCount, 3);
+}
+
+TEST(SpawnTimeline, MonstersAppearAtTheirRowsMissionTime) {
+    TimelineBattle b;
+    b.Frames(60);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    const auto records = b.RecordsByTimeline();
+    ASSERT_EQ(records.size(), 2u);
+    const int32_t firstId = records.at(1).Id;
+    const int32_t secondId = records.at(2).Id;
+    EXPECT_GE(b.MonstersOf(firstId), 1);  // the first row is already due
+    EXPECT_EQ(b.MonstersOf(secondId), 0);
+
+    float timeBefore = 0;
+    float previousTimeBefore = 0;
+    int frames = 0;
+    while (b.MonstersOf(secondId) == 0 && frames < 1000) {
+        previousTimeBefore = timeBefore;
+        timeBefore = b.Global().MissionTime();
+        b.Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(b.MonstersOf(secondId), 1);
+    // The spawner saw the clock of the frame before: the first frame at or past 10 s makes it.
+    EXPECT_GE(timeBefore, 10.0f);
+    EXPECT_LT(previousTimeBefore, 10.0f);
+
+    b.Frames(300);  // past the second wave, 5 s later
+    const auto later = b.RecordsByTimeline();
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later.at(1).RefreshedCount, 3);
+    EXPECT_TRUE(later.at(1).RefreshFinished);
+    EXPECT_EQ(later.at(2).RefreshedCount, 2);
+    EXPECT_TRUE(later.at(2).RefreshFinished);
+}
+
+}  // namespace
+}  // namespace battle
