@@ -3,11 +3,13 @@
 #include <map>
 #include <vector>
 
+#include "app/Game/MissionDeploy.h"
 #include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnTimelineInitSystem.h"
 #include "tests/battle/BootedBattle.h"
 
 namespace battle {
@@ -126,6 +128,39 @@ TEST(SpawnTimeline, MonstersAppearAtTheirRowsMissionTime) {
     EXPECT_TRUE(later.at(1).RefreshFinished);
     EXPECT_EQ(later.at(2).RefreshedCount, 2);
     EXPECT_TRUE(later.at(2).RefreshFinished);
+}
+
+}  // namespace
+}  // namespace battle
+
+namespace battle {
+namespace {
+
+TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
+    struct Case {
+        int32_t Width, Height;
+        app::ESpawnShape Shape;
+        float W, H, Over;
+    };
+    const Case cases[] = {
+        {0, 0, app::ESpawnShape::Ellipse, 7, 14, 14.5f},
+        {3, 0, app::ESpawnShape::Vert, 30, 28, 28.5f},
+        {0, 2, app::ESpawnShape::Horiz, 28, 20, 28.5f},
+        {4, 3, app::ESpawnShape::Rectangle, 36, 27, 36.5f},
+    };
+    test::BootedBattle b;
+    app::MissionDeploy mission;
+    mission.MapChunkSize = 10;
+    for (const Case& c : cases) {
+        GlobalAspect g = b.Global();
+        g.GlobalData->MapWidthLimit = c.Width;
+        g.GlobalData->MapHeightLimit = c.Height;
+        float w = 0, h = 0, over = 0;
+        EXPECT_EQ(SpawnTimelineInitSystem::GetShape(g, mission, 14, w, h, over), c.Shape) << c.Width << "x" << c.Height;
+        EXPECT_FLOAT_EQ(w, c.W);
+        EXPECT_FLOAT_EQ(h, c.H);
+        EXPECT_FLOAT_EQ(over, c.Over);
+    }
 }
 
 }  // namespace
