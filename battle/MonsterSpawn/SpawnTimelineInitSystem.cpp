@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Debug/Dbg.h"
+#include "app/Game/FightData.h"
 #include "app/Game/MissionDeploy.h"
 #include "app/Game/SpawnMonsterPoolDeploy.h"
 #include "app/Game/SpawnTimelineDeploy.h"
@@ -76,8 +77,16 @@ void SpawnTimelineInitSystem::Build(GlobalAspect& global, Entity hero, platform:
     int32_t idSeq = 0;
     const auto timeline = mission->GetSpawnTimeLine();
     float start = 0;
+    float firstHp = 1;
+    float firstSpeed = 1;
+    bool firstRow = true;
     for (const auto& row : timeline) {
         if (!row) continue;
+        if (firstRow) {
+            firstHp = row->Hp;
+            firstSpeed = row->Speed;
+            firstRow = false;
+        }
         const std::vector<int32_t> pool = GetNormalPool(global, *row, *pools);
         const auto next = timeline.GetSection(row->id + 1);
         const float duration = static_cast<float>((next ? next->Sec : mission->Time) - row->Sec);
@@ -100,10 +109,47 @@ void SpawnTimelineInitSystem::Build(GlobalAspect& global, Entity hero, platform:
         }
         start += duration;
     }
+    AddRestoredMonsters(global, *mission, cmd, idSeq, firstHp, firstSpeed, totals);
 
     app::Dbg::Log("### boss数量:{0}", totals.Boss);
     global.SetTotalBossCount(totals.Boss);
     global.SetSpawnInited(true);
+}
+
+void SpawnTimelineInitSystem::AddRestoredMonsters(GlobalAspect& global, const app::MissionDeploy& mission,
+                                                  platform::ecs::CommandBuffer& cmd, int32_t& idSeq, float hp,
+                                                  float speed, Totals& totals) {
+    const DropValues drops{Param(kNormalExpProb), Param(kNormalExpFactor), Param(kNormalGoldProb),
+                           Param(kNormalGoldFactor)};
+    const float atk = Param(kNormalAtk);
+    const float distance = Param(kNormalDistance);
+    // Brought back a quarter second apart so a resumed battle does not drop them all at once.
+    int32_t j = 0;
+    for (const app::TSMonsterInfo& info : app::FightData::MonsterList) {
+        if (info.Count < 1) continue;
+        if (info.Type == app::ECreatureType::Boss)
+            totals.Boss += info.Count;
+        else
+            totals.Normal += info.Count;
+        const std::vector<int32_t> ids{info.MonsterId};
+        for (int32_t c = 0; c < info.Count; ++c, ++j) {
+            bool dropExp = false;
+            bool dropGold = false;
+            Entity spawn;
+            SpawnMonsterProperties p = CreateSpawnPoint(
+                global, info.Type, app::ESpawnMode::RandomPoint, cmd, idSeq, {}, ids,
+                global.MissionTime() + 0.25f * static_cast<float>(j), hp, atk, speed, drops, dropExp, dropGold, spawn);
+            p.ReadyCount = 1;
+            SpawnMonsterPoint& point = p.PointData;
+            point.Shape = GetShape(global, mission, distance, point.Width, point.Height, point.OverDist);
+            point.TotalCount = 1;
+            point.RandomRange = 0.5f;
+            point.TimeInterval = 100;
+            cmd.AddComponent(spawn, std::move(p));
+            if (dropExp) totals.DropExp += 1;
+            if (dropGold) totals.DropGold += 1;
+        }
+    }
 }
 
 std::vector<int32_t> SpawnTimelineInitSystem::GetNormalPool(GlobalAspect& global, const app::SpawnTimelineDeploy& row,

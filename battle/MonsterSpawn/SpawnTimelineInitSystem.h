@@ -55,6 +55,10 @@ public:
                                     const app::MissionDeploy& mission, platform::ecs::CommandBuffer& cmd,
                                     int32_t& idSeq, float startSec, float sec, int32_t& dropExpCount,
                                     int32_t& dropGoldCount);
+    // The living monsters of a resumed battle, one RandomPoint record each.
+    static void AddRestoredMonsters(GlobalAspect& global, const app::MissionDeploy& mission,
+                                    platform::ecs::CommandBuffer& cmd, int32_t& idSeq, float hp, float speed,
+                                    Totals& totals);
     // A tuning value by id; a missing id reads 0 and is logged.
     static float Param(int32_t id);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
+#include "app/Game/FightData.h"
 #include "app/Game/MissionDeploy.h"
 #include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
@@ -135,6 +137,40 @@ TEST(SpawnTimeline, MonstersAppearAtTheirRowsMissionTime) {
 
 namespace battle {
 namespace {
+
+TEST(SpawnTimeline, RestoredMonstersComeBackAQuarterSecondApartAndCountTheirBosses) {
+    app::FightData::MonsterList = {{1001, 2, app::ECreatureType::Small},
+                                   {1002, 0, app::ECreatureType::Small},
+                                   {1002, 1, app::ECreatureType::Boss}};
+    struct Restored : TimelineBattle {
+        ~Restored() { app::FightData::MonsterList.clear(); }
+    } b;
+    float buildTime = 0;
+    for (int i = 0; i < 80 && !b.Global().SpawnInited(); ++i) {
+        buildTime = b.Global().MissionTime();
+        b.Frames(1);
+    }
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_EQ(b.Global().TotalBossCount(), 1);
+
+    std::vector<SpawnMonsterProperties> restored;
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+        if (r.Mode == app::ESpawnMode::RandomPoint) restored.push_back(r);
+    });
+    ASSERT_EQ(restored.size(), 3u);
+    std::sort(restored.begin(), restored.end(),
+              [](const SpawnMonsterProperties& a, const SpawnMonsterProperties& c) { return a.Id < c.Id; });
+    const float offsets[] = {0, 0.25f, 0.5f};
+    const app::ECreatureType types[] = {app::ECreatureType::Small, app::ECreatureType::Small,
+                                        app::ECreatureType::Boss};
+    for (size_t i = 0; i < restored.size(); ++i) {
+        EXPECT_EQ(restored[i].Id, static_cast<int32_t>(3 + i));  // after the two timeline records
+        EXPECT_FLOAT_EQ(restored[i].StartTime, buildTime + offsets[i]);
+        EXPECT_EQ(restored[i].MonsterType, types[i]);
+        EXPECT_EQ(restored[i].PointData.TotalCount, 1);
+    }
+    EXPECT_EQ(restored[2].MonsterId, std::vector<int32_t>{1002});
+}
 
 TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
     struct Case {
