@@ -7,6 +7,7 @@
 #include "app/Game/FightData.h"
 #include "app/Game/MissionDeploy.h"
 #include "app/Game/SpawnMonsterPoolDeploy.h"
+#include "app/Game/SpawnTemplateDeploy.h"
 #include "app/Game/SpawnTimelineDeploy.h"
 #include "app/Game/SpawnTimelineParam.h"
 #include "app/Utility/MathHelper.h"
@@ -108,6 +109,11 @@ void SpawnTimelineInitSystem::Build(GlobalAspect& global, Entity hero, platform:
             }
         }
         start += duration;
+        // A battle resumed well past a row does not replay its set pieces.
+        if (global.MissionTime() > static_cast<float>(row->Sec) + 2) continue;
+        for (const int32_t templateId : row->DefaultTemplate)
+            DoTemplate(global, cmd, templateId, *missionPool, *mission, static_cast<float>(row->Sec), row->Hp, hero,
+                       idSeq, totals);
     }
     AddRestoredMonsters(global, *mission, cmd, idSeq, firstHp, firstSpeed, totals);
 
@@ -148,6 +154,57 @@ void SpawnTimelineInitSystem::AddRestoredMonsters(GlobalAspect& global, const ap
             cmd.AddComponent(spawn, std::move(p));
             if (dropExp) totals.DropExp += 1;
             if (dropGold) totals.DropGold += 1;
+        }
+    }
+}
+
+void SpawnTimelineInitSystem::DoTemplate(GlobalAspect& global, platform::ecs::CommandBuffer& cmd, int32_t templateId,
+                                         const Json& missionPool, const app::MissionDeploy& mission, float startSec,
+                                         float baseHp, Entity hero, int32_t& idSeq, Totals& totals) {
+    const auto tpl = app::SpawnTemplateDeploy::GetDeploy(templateId);
+    if (!tpl) {
+        app::Dbg::LogError("missing spawn template, id: {0}", templateId);
+        return;
+    }
+    // Only bosses are played so far; the other kinds make nothing yet.
+    if (tpl->API != app::ESpawnTemplate::Boss) return;
+    if (tpl->PoolName.empty()) return;
+    const auto ids = app::SpawnMonsterPoolDeploy::GetColumn(missionPool, tpl->PoolName);
+    if (!ids) return;
+    int32_t waves = tpl->Wave;
+    if (waves == -1)
+        waves = tpl->Interval != 0
+                    ? app::MathHelper::ToInt(std::ceil(static_cast<double>(mission.Time) / tpl->Interval))
+                    : 1;
+    waves = waves < 1 ? 1 : waves;
+    MonsterMoveConfig move{tpl->MoveMode,   tpl->MoveParam1, tpl->MoveParam2, tpl->MoveParam3,
+                           tpl->MoveParam4, tpl->MoveParam5, tpl->MoveParam6};
+    const DropValues drops{Param(13), Param(14), Param(15), Param(16)};
+    const float atk = Param(11);
+    const float factor =
+        BuffHelper::GetBuffAddFactor(hero, app::BuffType::MissionBuff_MonsterCount, 3, 0, 0, false, Rules_);
+    const int32_t m = app::MathHelper::ToInt(1.0 + static_cast<double>(factor));
+    for (int32_t k = 0; k < waves; ++k) {
+        const float t = startSec + tpl->Interval * static_cast<float>(k);
+        for (int32_t i = 0; i < m; ++i) {
+            bool dropExp = false;
+            bool dropGold = false;
+            Entity spawn;
+            SpawnMonsterProperties p =
+                CreateSpawnPoint(global, app::ECreatureType::Boss, app::ESpawnMode::RandomPoint, cmd, idSeq, {}, *ids,
+                                 t, tpl->HpFac * baseHp, atk, 1.0f, drops, dropExp, dropGold, spawn);
+            const float x = (m % 2 == 1 && i == 0) ? 0.0f : (i % 2 == 0 ? -3.0f : 3.0f);
+            p.ForceBornPos = platform::engine::float3(x, 0, 0);
+            p.MoveConfig = move;
+            SpawnMonsterPoint& point = p.PointData;
+            point.Shape = GetShape(global, mission, 100, point.Width, point.Height, point.OverDist);
+            point.TotalCount = 1;
+            point.RandomRange = 0.5f;
+            point.TimeInterval = 100;
+            cmd.AddComponent(spawn, std::move(p));
+            if (dropExp) totals.DropExp += 1;
+            if (dropGold) totals.DropGold += 1;
+            totals.Boss += 1;
         }
     }
 }

@@ -55,6 +55,10 @@ public:
                                     const app::MissionDeploy& mission, platform::ecs::CommandBuffer& cmd,
                                     int32_t& idSeq, float startSec, float sec, int32_t& dropExpCount,
                                     int32_t& dropGoldCount);
+    // Plays one template of a row from its start.
+    void DoTemplate(GlobalAspect& global, platform::ecs::CommandBuffer& cmd, int32_t templateId,
+                    const platform::reflect::Json& missionPool, const app::MissionDeploy& mission, float startSec,
+                    float baseHp, platform::ecs::Entity hero, int32_t& idSeq, Totals& totals);
     // The living monsters of a resumed battle, one RandomPoint record each.
     static void AddRestoredMonsters(GlobalAspect& global, const app::MissionDeploy& mission,
                                     platform::ecs::CommandBuffer& cmd, int32_t& idSeq, float hp, float speed,

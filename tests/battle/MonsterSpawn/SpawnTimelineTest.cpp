@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/Game/FightData.h"
@@ -22,14 +23,18 @@ using platform::ecs::Entity;
 // Mission 1 of the boot fixture (20 s, a 3 x 2 map of 10 m chunks) with two timeline rows of
 // normal monsters: three from 0 s, two from 10 s, each spread evenly over its row.
 struct TimelineBattle : test::BootedBattle {
-    TimelineBattle() {
-        app::TableDatabase::SetHotTableText("MonsterSpawn/Pool", "id\tNormal\tboss1\n1\t[1001,1002]\t[]\n");
+    // `bossTemplates`: the templates played from the second row on.
+    explicit TimelineBattle(const std::string& bossTemplates = "") {
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Pool", "id\tNormal\tboss1\n1\t[1001,1002]\t[1002]\n");
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Template",
+                                            "id\tname\tScore\tAllowMissionId\tAPI\tPoolName\tHpFac\tWave\tInterval\n"
+                                            "9\tKing\t0\t\tBoss\tboss1\t2\t2\t5\n");
         app::TableDatabase::SetHotTableText(
             "MonsterSpawn/Timeline1",
             "id\tSec\tLevel\tGold\tHp\tSpeed\tWaveInterval\tMonsterIdIndex1\tMonsterIdIndex2\tCount1\tCount2\t"
             "DefaultTemplate\tScore\tRandomNormalPool\n"
             "1\t0\t2\t10\t1\t1\t0\t0\t\t3\t0\t\t0\t\n"
-            "2\t10\t3\t30\t2\t1\t0\t1\t\t2\t0\t\t0\t\n");
+            "2\t10\t3\t30\t2\t1\t0\t1\t\t2\t0\t" + bossTemplates + "\t0\t\n");
         app::TableDatabase::SetHotTableText("MonsterSpawn/TimelineParams",
                                             "id\tvalue\n1\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t14\n");
         app::TableDatabase::ClearCache();
@@ -170,6 +175,29 @@ TEST(SpawnTimeline, RestoredMonstersComeBackAQuarterSecondApartAndCountTheirBoss
         EXPECT_EQ(restored[i].PointData.TotalCount, 1);
     }
     EXPECT_EQ(restored[2].MonsterId, std::vector<int32_t>{1002});
+}
+
+TEST(SpawnTimeline, BossTemplateMakesOneBossRecordPerRepetitionAndCountsThem) {
+    TimelineBattle b("9");
+    b.Frames(60);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_EQ(b.Global().TotalBossCount(), 2);
+    std::vector<SpawnMonsterProperties> bosses;
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+        if (r.MonsterType == app::ECreatureType::Boss) bosses.push_back(r);
+    });
+    ASSERT_EQ(bosses.size(), 2u);
+    std::sort(bosses.begin(), bosses.end(),
+              [](const SpawnMonsterProperties& a, const SpawnMonsterProperties& c) { return a.Id < c.Id; });
+    EXPECT_FLOAT_EQ(bosses[0].StartTime, 10);
+    EXPECT_FLOAT_EQ(bosses[1].StartTime, 15);
+    for (const SpawnMonsterProperties& boss : bosses) {
+        EXPECT_EQ(boss.Mode, app::ESpawnMode::RandomPoint);
+        EXPECT_EQ(boss.MonsterId, std::vector<int32_t>{1002});
+        EXPECT_FLOAT_EQ(boss.Hp, 4);  // the template's factor times the row's hit points
+        EXPECT_FLOAT_EQ(boss.ForceBornPos.x, 0);
+        EXPECT_EQ(boss.PointData.TotalCount, 1);
+    }
 }
 
 TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
