@@ -213,6 +213,7 @@ TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
         {4, 3, app::ESpawnShape::Rectangle, 36, 27, 36.5f},
     };
     test::BootedBattle b;
+    b.Boot();
     app::MissionDeploy mission;
     mission.MapChunkSize = 10;
     for (const Case& c : cases) {
