@@ -1,12 +1,42 @@
 #pragma once
 
+#include "app/Game/ESpawnShape.h"
+#include "battle/Cache/CacheAspect.h"
+#include "battle/Cache/MonsterConfig.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
+// Turns due spawn records into monsters around the hero, within the mission's caps.
 class SpawnMonsterSystem : public platform::ecs::SystemBase {
+public:
+    // Above this many monsters nothing more is spawned, whatever the mission allows.
+    static constexpr int32_t MaxMonsters = 1000;
+
+    static platform::engine::float3 GetBornPos(GlobalAspect& global, const MonsterConfig& row, bool isBoss,
+                                               app::ESpawnShape shape, platform::engine::float3 heroPos,
+                                               platform::engine::float3 forceBornPos, float width, float height,
+                                               float randomRange);
+    static void SpawnLinearMonster(SpawnMonsterProperties& record, GlobalAspect& global, const CacheAspect& cache,
+                                   platform::engine::float3 heroPos, platform::ecs::CommandBuffer& cmd);
+
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    bool Gate(const GlobalAspect& global);
+    void RandomPoint(SpawnMonsterProperties& record, GlobalAspect& global,
+                     const CacheAspect& cache, platform::engine::float3 heroPos, float dt);
+    void Linear(SpawnMonsterProperties& record, GlobalAspect& global, const CacheAspect& cache,
+                platform::engine::float3 heroPos, float dt);
+
+    platform::ecs::EntityQuery<const MonsterProperties> Monsters_;
+    platform::ecs::EntityQuery<SpawnMonsterProperties> Records_;
 };
 
 }  // namespace battle

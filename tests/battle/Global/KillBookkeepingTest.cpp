@@ -33,6 +33,7 @@ struct KillBattle : test::BootedBattle {
         p.AliveCount = alive;
         p.DynamicAliveCount = alive;
         p.RefreshFinished = finished;
+        p.StartTime = 1e9f;  // never due: the spawner leaves the counts to the bookkeeping
         World().AddComponent(e, std::move(p));
         return e;
     }

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Game/FightData.h"
+#include "app/Game/MissionDeploy.h"
+#include "app/Resource/TableJson.h"
+#include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnInitTags.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnTimelineInitSystem.h"
+#include "tests/battle/BootedBattle.h"
+
+namespace battle {
+namespace {
+
+using platform::ecs::Entity;
+
+// Mission 1 of the boot fixture (20 s, a 3 x 2 map of 10 m chunks) with two timeline rows of
+// normal monsters: three from 0 s, two from 10 s, each spread evenly over its row.
+struct TimelineBattle : test::BootedBattle {
+    // `bossTemplates`: the templates played from the second row on.
+    explicit TimelineBattle(const std::string& bossTemplates = "") {
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Pool", "id\tNormal\tboss1\n1\t[1001,1002]\t[1002]\n");
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Template",
+                                            "id\tname\tScore\tAllowMissionId\tAPI\tPoolName\tHpFac\tWave\tInterval\n"
+                                            "9\tKing\t0\t\tBoss\tboss1\t2\t2\t5\n");
+        app::TableDatabase::SetHotTableText(
+            "MonsterSpawn/Timeline1",
+            "id\tSec\tLevel\tGold\tHp\tSpeed\tWaveInterval\tMonsterIdIndex1\tMonsterIdIndex2\tCount1\tCount2\t"
+            "DefaultTemplate\tScore\tRandomNormalPool\n"
+            "1\t0\t2\t10\t1\t1\t0\t0\t\t3\t0\t\t0\t\n"
+            "2\t10\t3\t30\t2\t1\t0\t1\t\t2\t0\t" + bossTemplates + "\t0\t\n");
+        app::TableDatabase::SetHotTableText("MonsterSpawn/TimelineParams",
+                                            "id\tvalue\n1\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t14\n");
+        app::TableDatabase::ClearCache();
+        app::TableJson::Clear();
+        Boot();
+    }
+    // The pool's JSON form is cached apart from the tables: no later battle may see this one.
+    ~TimelineBattle() {
+        app::TableJson::Clear();
+        app::TableDatabase::ClearTextCache();
+        app::TableDatabase::ClearCache();
+    }
+
+    std::map<int32_t, SpawnMonsterProperties> RecordsByTimeline() {
+        std::map<int32_t, SpawnMonsterProperties> out;
+        World().Query<const SpawnMonsterProperties>().ForEach(
+            [&](Entity, const SpawnMonsterProperties& r) { out[r.TimelineId] = r; });
+        return out;
+    }
+    int32_t MonstersOf(int32_t spawnId) {
+        int32_t n = 0;
+        World().Query<const MonsterProperties>().ForEach([&](Entity, const MonsterProperties& m) {
+            if (m.SpawnPointId == spawnId) ++n;
+        });
+        return n;
+    }
+    bool TagPresent() { return World().TryGetComponent<SpawnTimelineInitTag>(Scene.Global) != nullptr; }
+};
+
+TEST(SpawnTimeline, BuildsOneLinearRecordPerRowGroupAfterAboutASecond) {
+    TimelineBattle b;
+    b.Frames(40);  // 0.8 s of 0.02 s steps: the tag's timer has not passed 1 s
+    EXPECT_FALSE(b.Global().SpawnInited());
+    EXPECT_TRUE(b.TagPresent());
+    EXPECT_TRUE(b.RecordsByTimeline().empty());
+    b.Frames(20);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_FALSE(b.TagPresent());
+    EXPECT_EQ(b.Global().TotalBossCount(), 0);
+
+    const auto records = b.RecordsByTimeline();
+    ASSERT_EQ(records.size(), 2u);
+    const SpawnMonsterProperties& first = records.at(1);
+    const SpawnMonsterProperties& second = records.at(2);
+    EXPECT_EQ(first.Id, 1);
+    EXPECT_EQ(second.Id, 2);
+    EXPECT_EQ(first.Mode, app::ESpawnMode::Linear);
+    EXPECT_EQ(first.MonsterType, app::ECreatureType::Small);
+    EXPECT_EQ(first.Team, ETeamId::Monster);
+    EXPECT_EQ(first.MonsterId, std::vector<int32_t>{1001});
+    EXPECT_EQ(second.MonsterId, std::vector<int32_t>{1002});
+    EXPECT_FLOAT_EQ(first.StartTime, 0);
+    EXPECT_FLOAT_EQ(second.StartTime, 10);
+    EXPECT_FLOAT_EQ(second.Hp, 2);
+    EXPECT_FLOAT_EQ(first.Atk, 1);
+    // A 3 x 2 map of 10 m chunks: monsters come inside nine tenths of it.
+    EXPECT_EQ(first.LinearData.Shape, app::ESpawnShape::Rectangle);
+    EXPECT_FLOAT_EQ(first.LinearData.Width, 27);
+    EXPECT_FLOAT_EQ(first.LinearData.Height, 18);
+    // The second row's window lies wholly ahead: one monster per wave, two waves over 10 s.
+    EXPECT_EQ(second.LinearData.WaveCount, 2);
+    EXPECT_EQ(second.LinearData.StartCount, 1);
+    EXPECT_FLOAT_EQ(second.LinearData.TotalSec, 10);
+    // The first row's window began a second ago: only the part still ahead is played.
+    EXPECT_LT(first.LinearData.TotalSec, 10);
+    EXPECT_EQ(first.LinearData.WaveCount, 3);
+}
+
+TEST(SpawnTimeline, MonstersAppearAtTheirRowsMissionTime) {
+    TimelineBattle b;
+    b.Frames(60);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    const auto records = b.RecordsByTimeline();
+    ASSERT_EQ(records.size(), 2u);
+    const int32_t firstId = records.at(1).Id;
+    const int32_t secondId = records.at(2).Id;
+    EXPECT_GE(b.MonstersOf(firstId), 1);  // the first row is already due
+    EXPECT_EQ(b.MonstersOf(secondId), 0);
+
+    float timeBefore = 0;
+    float previousTimeBefore = 0;
+    int frames = 0;
+    while (b.MonstersOf(secondId) == 0 && frames < 1000) {
+        previousTimeBefore = timeBefore;
+        timeBefore = b.Global().MissionTime();
+        b.Frames(1);
+        ++frames;
+    }
+    ASSERT_EQ(b.MonstersOf(secondId), 1);
+    // The spawner saw the clock of the frame before: the first frame at or past 10 s makes it.
+    EXPECT_GE(timeBefore, 10.0f);
+    EXPECT_LT(previousTimeBefore, 10.0f);
+
+    b.Frames(300);  // past the second wave, 5 s later
+    const auto later = b.RecordsByTimeline();
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later.at(1).RefreshedCount, 3);
+    EXPECT_TRUE(later.at(1).RefreshFinished);
+    EXPECT_EQ(later.at(2).RefreshedCount, 2);
+    EXPECT_TRUE(later.at(2).RefreshFinished);
+}
+
+}  // namespace
+}  // namespace battle
+
+namespace battle {
+namespace {
+
+TEST(SpawnTimeline, RestoredMonstersComeBackAQuarterSecondApartAndCountTheirBosses) {
+    app::FightData::MonsterList = {{1001, 2, app::ECreatureType::Small},
+                                   {1002, 0, app::ECreatureType::Small},
+                                   {1002, 1, app::ECreatureType::Boss}};
+    struct Restored : TimelineBattle {
+        ~Restored() { app::FightData::MonsterList.clear(); }
+    } b;
+    float buildTime = 0;
+    for (int i = 0; i < 80 && !b.Global().SpawnInited(); ++i) {
+        buildTime = b.Global().MissionTime();
+        b.Frames(1);
+    }
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_EQ(b.Global().TotalBossCount(), 1);
+
+    std::vector<SpawnMonsterProperties> restored;
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+        if (r.Mode == app::ESpawnMode::RandomPoint) restored.push_back(r);
+    });
+    ASSERT_EQ(restored.size(), 3u);
+    std::sort(restored.begin(), restored.end(),
+              [](const SpawnMonsterProperties& a, const SpawnMonsterProperties& c) { return a.Id < c.Id; });
+    const float offsets[] = {0, 0.25f, 0.5f};
+    const app::ECreatureType types[] = {app::ECreatureType::Small, app::ECreatureType::Small,
+                                        app::ECreatureType::Boss};
+    for (size_t i = 0; i < restored.size(); ++i) {
+        EXPECT_EQ(restored[i].Id, static_cast<int32_t>(3 + i));  // after the two timeline records
+        EXPECT_FLOAT_EQ(restored[i].StartTime, buildTime + offsets[i]);
+        EXPECT_EQ(restored[i].MonsterType, types[i]);
+        EXPECT_EQ(restored[i].PointData.TotalCount, 1);
+    }
+    EXPECT_EQ(restored[2].MonsterId, std::vector<int32_t>{1002});
+}
+
+TEST(SpawnTimeline, BossTemplateMakesOneBossRecordPerRepetitionAndCountsThem) {
+    TimelineBattle b("9");
+    b.Frames(60);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    EXPECT_EQ(b.Global().TotalBossCount(), 2);
+    std::vector<SpawnMonsterProperties> bosses;
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+        if (r.MonsterType == app::ECreatureType::Boss) bosses.push_back(r);
+    });
+    ASSERT_EQ(bosses.size(), 2u);
+    std::sort(bosses.begin(), bosses.end(),
+              [](const SpawnMonsterProperties& a, const SpawnMonsterProperties& c) { return a.Id < c.Id; });
+    EXPECT_FLOAT_EQ(bosses[0].StartTime, 10);
+    EXPECT_FLOAT_EQ(bosses[1].StartTime, 15);
+    for (const SpawnMonsterProperties& boss : bosses) {
+        EXPECT_EQ(boss.Mode, app::ESpawnMode::RandomPoint);
+        EXPECT_EQ(boss.MonsterId, std::vector<int32_t>{1002});
+        EXPECT_FLOAT_EQ(boss.Hp, 4);  // the template's factor times the row's hit points
+        EXPECT_FLOAT_EQ(boss.ForceBornPos.x, 0);
+        EXPECT_EQ(boss.PointData.TotalCount, 1);
+    }
+}
+
+TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
+    struct Case {
+        int32_t Width, Height;
+        app::ESpawnShape Shape;
+        float W, H, Over;
+    };
+    const Case cases[] = {
+        {0, 0, app::ESpawnShape::Ellipse, 7, 14, 14.5f},
+        {3, 0, app::ESpawnShape::Vert, 30, 28, 28.5f},
+        {0, 2, app::ESpawnShape::Horiz, 28, 20, 28.5f},
+        {4, 3, app::ESpawnShape::Rectangle, 36, 27, 36.5f},
+    };
+    test::BootedBattle b;
+    b.Boot();
+    app::MissionDeploy mission;
+    mission.MapChunkSize = 10;
+    for (const Case& c : cases) {
+        GlobalAspect g = b.Global();
+        g.GlobalData->MapWidthLimit = c.Width;
+        g.GlobalData->MapHeightLimit = c.Height;
+        float w = 0, h = 0, over = 0;
+        EXPECT_EQ(SpawnTimelineInitSystem::GetShape(g, mission, 14, w, h, over), c.Shape) << c.Width << "x" << c.Height;
+        EXPECT_FLOAT_EQ(w, c.W);
+        EXPECT_FLOAT_EQ(h, c.H);
+        EXPECT_FLOAT_EQ(over, c.Over);
+    }
+}
+
+}  // namespace
+}  // namespace battle
