@@ -163,11 +163,12 @@ struct HitJob {
         const platform::physics::RaycastInput ray{v.Pos, v.Pos + v.B.RunningDirection * reach,
                                                   PhysicsLayers::GetFilter(PhysicsLayers::Bullet)};
         if (!Physics->CastRay(ray, casts)) return false;
-        const auto own = std::find_if(casts.begin(), casts.end(), [&](const CastHit& h) {
+        // The bullet's own body never stops its ray.
+        const auto first = std::find_if(casts.begin(), casts.end(), [&](const CastHit& h) {
             return ToEntity(h.Entity) != v.Bullet;
         });
-        if (own == casts.end()) return false;
-        const CastHit hit = *own;
+        if (first == casts.end()) return false;
+        const CastHit hit = *first;
         const BulletCollisionTag* body = Bodies.TryGet(ToEntity(hit.Entity));
         if (!body || body->Team == v.B.AtkValue.Team) return false;
         switch (body->CollisionWithBullet) {
@@ -194,8 +195,7 @@ struct HitJob {
         if (!transform) return;
         Visit v{bullet, key, b, hits, random, row, transform->Position};
 
-        if (const auto* forced = Transforms.TryGet(b.ForceHitCreature)) {
-            (void)forced;
+        if (Transforms.HasComponent(b.ForceHitCreature)) {
             Hit(v, v.Pos, b.ForceHitCreature);
             Bomb(v);
             return;

@@ -20,10 +20,9 @@ TEST(BulletEndOfLifeTest, AFinishedBulletIsGoneAtTheEndOfItsSecondNextFrameAlsoW
         EXPECT_EQ(b.World().GetComponent<BulletDestroyTag>(e).FrameCounter, 1);
         b.Frames(1);  // N + 1
         ASSERT_TRUE(b.World().Exists(e));
-        const auto held = b.Pos(e);
+        EXPECT_TRUE(b.Finished(e));
         b.Frames(1);  // N + 2
         EXPECT_FALSE(b.World().Exists(e));
-        if (b.World().Exists(e)) EXPECT_EQ(b.Pos(e), held);
     }
 }
 

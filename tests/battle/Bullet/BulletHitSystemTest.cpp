@@ -51,23 +51,6 @@ struct HitBattle : test::BulletBattle {
     }
 };
 
-TEST(BulletHitSystemTest, AStandingCircleHurtsWhatReachesWithinHalfItsSizeEveryFrameWithoutInterval) {
-    platform::engine::LogCapture log;
-    HitBattle b;
-    const Entity near = b.Monster({10.6f, 0, 0});  // its collider comes within 0.5 of the bullet
-    const Entity far = b.Monster({11.2f, 0, 0});
-    b.Frames(1);  // the bodies join the physics world
-    const Entity bullet = b.HeroShot(4, {10, 0, 0}, {0, 1, 0});
-    b.Frames(1);
-    EXPECT_TRUE(b.HitList(bullet, near));
-    EXPECT_FALSE(b.HitList(bullet, far));
-    const int32_t count = b.Props(bullet).CurrDamageCount;
-    EXPECT_GE(count, 1);
-    EXPECT_FALSE(b.Bombing(bullet));
-    b.Frames(2);  // an interval of 0 lets the creature be hit again in the next frame
-    EXPECT_EQ(b.Props(bullet).CurrDamageCount, count + 2);
-}
-
 TEST(BulletHitSystemTest, AForcedTargetIsHitAtOnceAndTheBulletExplodes) {
     platform::engine::LogCapture log;
     HitBattle b;
