@@ -1,11 +1,30 @@
 #include "battle/Bullet/BulletCheckMasterSystem.h"
 
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 
 namespace battle {
 
+using platform::ecs::Entity;
+
 void BulletCheckMasterSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
+    Bullets_ = Query<const BulletProperties>();
+    Destroys_ = Lookup<BulletDestroyTag>();
+    Transforms_ = Lookup<platform::ecs::EntityTransform>();
+}
+
+void BulletCheckMasterSystem::OnUpdate() {
+    if (Bullets_.IsEmpty()) return;
+    auto& world = GetWorld();
+    const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+    if (!global || global->InPause()) return;
+    auto writer = Commands().AsParallelWriter();
+    Bullets_.ParallelForEach([&](Entity bullet, int32_t key, const BulletProperties& b) {
+        if (Destroys_.IsEnabled(bullet)) return;
+        if (Transforms_.HasComponent(b.MasterCreature)) return;
+        writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
+    });
 }
 
 }  // namespace battle

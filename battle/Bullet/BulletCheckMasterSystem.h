@@ -1,12 +1,23 @@
+// Finishes every live bullet whose owner is gone (no transform, or no owner at all). A dying owner
+// that still exists keeps its bullets. Skipped while paused.
 #pragma once
 
+#include "battle/Bullet/BulletDestroyTag.h"
+#include "battle/Bullet/BulletProperties.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
 class BulletCheckMasterSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    platform::ecs::EntityQuery<const BulletProperties> Bullets_;
+    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
+    platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
 };
 
 }  // namespace battle

@@ -1,12 +1,43 @@
+// The bullets' hit test: a forced target first, then enemy bullet bodies ahead, then creatures in
+// the bullet's reach (a sphere cast when it moves, a circle or sector around it when it stands),
+// each hit through BulletHelper::HitCreature, with the damage count leading to bounces and the
+// explosion. Skipped while paused.
 #pragma once
 
+#include "app/Utility/RandomSeed.h"
+#include "battle/Bullet/BulletBombTag.h"
+#include "battle/Bullet/BulletCollisionTag.h"
+#include "battle/Bullet/BulletDestroyTag.h"
+#include "battle/Bullet/BulletHitCreature.h"
+#include "battle/Bullet/BulletProperties.h"
+#include "battle/Bullet/BulletRepel.h"
+#include "battle/Bullet/BulletTriggerBuffer.h"
+#include "battle/Cache/CacheProperties.h"
+#include "battle/Creature/DisableBulletHitTag.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
 class BulletHitSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    platform::ecs::EntityQuery<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed> Bullets_;
+    platform::ecs::ComponentLookup<CacheProperties> Cache_;
+    platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
+    platform::ecs::ComponentLookup<InDeadTag> Deads_;
+    platform::ecs::ComponentLookup<DisableBulletHitTag> HitBans_;
+    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
+    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
+    platform::ecs::ComponentLookup<BulletCollisionTag> Bodies_;
+    platform::ecs::ComponentLookup<BulletRepel> Repels_;
+    platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
+    RuleLookups Rules_;
 };
 
 }  // namespace battle

@@ -1,11 +1,185 @@
 #include "battle/Bullet/BulletMoveSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/Utility/MathHelper.h"
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/rules/BulletHelper.h"
+#include "battle/rules/CacheHelper.h"
 
 namespace battle {
 
+using app::MathHelper;
+using platform::ecs::Entity;
+using platform::engine::float3;
+
+namespace {
+
+constexpr float kTraceArrival = 0.25f;
+constexpr float kCircleTolerance = 0.01f;
+
+float Length(float3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// One velocity channel's displacement with the speed before this frame's change.
+float3 ChannelStep(float3 direction, float& speed, float acceleration, float dt) {
+    if (!MathHelper::IsValid(direction) || !(std::fabs(speed) > 0 || std::fabs(acceleration) > 0)) return {};
+    const float3 step = direction * (speed * dt);
+    speed += acceleration * dt;
+    return step;
+}
+
+struct MoveJob {
+    float Dt;
+    Entity CacheEntity;
+    const platform::ecs::ComponentLookup<CacheProperties>& Cache;
+    const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
+    const platform::ecs::ComponentLookup<InDeadTag>& Deads;
+    const platform::ecs::ComponentLookup<BulletBombTag>& Bombs;
+    const platform::ecs::ComponentLookup<BulletDestroyTag>& Destroys;
+    const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
+    platform::ecs::CommandBuffer::ParallelWriter& Writer;
+
+    bool WorldPosition(Entity e, float3& out) const {
+        const auto* m = WorldMatrices.TryGet(e);
+        if (!m) return false;
+        out = platform::engine::TranslationOf(m->Value);
+        return true;
+    }
+    bool Alive(Entity e, float3& at) const { return WorldPosition(e, at) && !Deads.IsEnabled(e); }
+
+    void Bomb(int32_t key, Entity bullet) const { Writer.SetComponentEnabled<BulletBombTag>(key, bullet, true); }
+
+    void operator()(Entity bullet, int32_t key, platform::ecs::EntityTransform& transform, BulletProperties& b,
+                    app::RandomSeed& random) const {
+        BulletConfig row;
+        if (!CacheHelper::GetBulletConfig(b.BulletId, CacheEntity, Cache, row)) return;
+        if (Bombs.IsEnabled(bullet) || Destroys.IsEnabled(bullet)) return;
+
+        float3 traced;
+        if (Alive(b.SkillTraceTarget, traced)) {
+            const float3 toward = BulletHelper::SafeNormalize(traced - transform.Position);
+            if (MathHelper::IsValid(toward)) b.D1 = toward;
+            if (MathHelper::Distance(transform.Position, traced) < kTraceArrival) return Bomb(key, bullet);
+        } else if (b.ForceDistance > 0 && b.CurDist >= b.ForceDistance) {
+            return Bomb(key, bullet);
+        }
+
+        bool orbiting = false;
+        float3 centre;
+        if (MathHelper::IsValid(b.AroundPos)) {
+            centre = b.AroundPos + b.AroundCenterOffset;
+            orbiting = true;
+        } else if (WorldPosition(b.AroundEntity, centre)) {
+            centre = centre + b.AroundCenterOffset;
+            orbiting = true;
+        }
+
+        if (b.ContTime > 0 && b.RunningTime >= b.ContTime) {
+            if (!orbiting) {
+                // Drawn on every leg end, so the generator advances the same whether a bounce is left.
+                const float r = random.NextFloat();
+                const float3 bounce = MathHelper::RotateForward(-b.RunningDirection, 180.0f * r - 90.0f);
+                if (BulletHelper::TryBounce(bounce, transform.Position, b)) {
+                    b.HitForce = 0;
+                    return;
+                }
+            }
+            return Bomb(key, bullet);
+        }
+
+        b.RunningTime += Dt;
+        float3 parentAt;
+        if (WorldPosition(b.TransformParent, parentAt)) {
+            transform.Position = parentAt;
+            return;
+        }
+        const float3 step = ChannelStep(b.D1, b.V1, b.A1, Dt) + ChannelStep(b.D2, b.V2, b.A2, Dt);
+        float3 base = transform.Position;
+        if (orbiting) {
+            const float turn = std::fmod(Dt * (b.VTurn * 0.017453292f * 3.1415927f * 360.0f), 360.0f);
+            b.AroundAngle += b.ReverseAroundDirection ? -turn : turn;
+            b.VTurn += b.ATurn * Dt;
+            b.AroundRadiusX += b.AroundRadiusAddSpeed * Dt;
+            b.AroundRadiusY += b.AroundRadiusAddSpeed * Dt;
+            const float3 onOrbit = std::fabs(b.AroundRadiusX - b.AroundRadiusY) < kCircleTolerance
+                                       ? MathHelper::GetCirclePos(b.AroundAngle, b.AroundRadiusX)
+                                       : MathHelper::GetEllipsePosition(b.AroundAngle, b.AroundRadiusX,
+                                                                        b.AroundRadiusY);
+            b.AroundTimer += Dt;
+            b.AroundCenterOffset = b.AroundCenterOffset + step;
+            base = centre + onOrbit;
+        }
+        Move(bullet, key, row, base + step, transform, b);
+        Home(bullet, key, transform.Position, b);
+    }
+
+    void Move(Entity bullet, int32_t key, const BulletConfig& row, float3 to, platform::ecs::EntityTransform& transform,
+              BulletProperties& b) const {
+        const float3 d = to - transform.Position;
+        const float3 unit = BulletHelper::SafeNormalize(d);
+        if (MathHelper::IsValid(unit)) b.RunningDirection = unit;
+        transform.Position = to;
+        const float dist = Length(d);
+        b.CurDist += dist;
+        if (Triggers.IsEnabled(bullet)) {
+            BulletTriggerBuffer event;
+            event.Type = app::EBulletBehaviourTrigger::OnFlyDist;
+            event.FlyDist = dist;
+            Writer.AppendToBuffer(key, bullet, event);
+        }
+        if (b.SelfRotateSpeed != 0) {
+            transform.Rotation = MathHelper::RotateQuaternion(transform.Rotation, b.SelfRotateSpeed * Dt);
+        } else if (!row.BanTurn && MathHelper::IsValid(b.RunningDirection)) {
+            transform.Rotation = MathHelper::RotateQuaternion(platform::engine::quaternion::identity(),
+                                                              -MathHelper::Forward2Angle(b.RunningDirection));
+        }
+    }
+
+    void Home(Entity bullet, int32_t key, float3 position, BulletProperties& b) const {
+        if (b.Reflected || b.HeadingMethod == EHeadingMethod::None) return;
+        float3 target;
+        if (!Alive(b.HeadingToTarget, target)) {
+            const bool rechoose =
+                b.HeadingMethod == EHeadingMethod::NearEnemy || b.HeadingMethod == EHeadingMethod::RandomEnemy;
+            if (rechoose && b.HeadBehaviourId >= 1) {
+                Writer.AppendToBuffer(key, bullet, BulletActionBuffer{b.HeadBehaviourId, {}});
+                Writer.SetBufferEnabled<BulletActionBuffer>(key, bullet, true);
+            }
+            return;
+        }
+        const float3 w = BulletHelper::SafeNormalize(target + b.HeadingOffset - position);
+        if (!MathHelper::IsValid(w)) return;  // on the aim point there is no way to turn to
+        // More than a full turn in one frame lands exactly on the aim instead of overshooting it.
+        const float k = std::clamp(b.VTurn * Dt, 0.0f, 1.0f);
+        b.D1 = b.D1 + (w - b.D1) * k;
+    }
+};
+
+}  // namespace
+
 void BulletMoveSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
+    Bullets_ = Query<platform::ecs::EntityTransform, BulletProperties, app::RandomSeed>();
+    Cache_ = Lookup<CacheProperties>();
+    WorldMatrices_ = Lookup<platform::ecs::WorldMatrix>();
+    Deads_ = Lookup<InDeadTag>();
+    Bombs_ = Lookup<BulletBombTag>();
+    Destroys_ = Lookup<BulletDestroyTag>();
+    Triggers_ = LookupBuffer<BulletTriggerBuffer>();
+}
+
+void BulletMoveSystem::OnUpdate() {
+    if (Bullets_.IsEmpty()) return;
+    auto& world = GetWorld();
+    const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+    if (!global || global->InPause()) return;
+    auto writer = Commands().AsParallelWriter();
+    const MoveJob job{DeltaTime(), world.GetSingletonEntity<CacheProperties>(), Cache_, WorldMatrices_, Deads_,
+                      Bombs_, Destroys_, Triggers_, writer};
+    Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
+                                 BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }
 
 }  // namespace battle

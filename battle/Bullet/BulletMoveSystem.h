@@ -1,12 +1,35 @@
+// Moves every live bullet once per frame: two straight velocity channels, an optional orbit, a
+// traced creature chased straight, a homing turn, a parent it sits on. Ends a leg when its
+// lifetime runs out (a bounce while one is left, else the explosion), when the traced creature is
+// reached or a forced distance flown. Skipped while paused.
 #pragma once
 
+#include "app/Utility/RandomSeed.h"
+#include "battle/Bullet/BulletActionBuffer.h"
+#include "battle/Bullet/BulletBombTag.h"
+#include "battle/Bullet/BulletDestroyTag.h"
+#include "battle/Bullet/BulletProperties.h"
+#include "battle/Bullet/BulletTriggerBuffer.h"
+#include "battle/Cache/CacheProperties.h"
+#include "battle/Creature/InDeadTag.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
 class BulletMoveSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    platform::ecs::EntityQuery<platform::ecs::EntityTransform, BulletProperties, app::RandomSeed> Bullets_;
+    platform::ecs::ComponentLookup<CacheProperties> Cache_;
+    platform::ecs::ComponentLookup<platform::ecs::WorldMatrix> WorldMatrices_;
+    platform::ecs::ComponentLookup<InDeadTag> Deads_;
+    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
+    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
+    platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
 };
 
 }  // namespace battle

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/Bullet/BulletBattle.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+
+namespace {
+
+TEST(BulletEndOfLifeTest, AFinishedBulletIsGoneAtTheEndOfItsSecondNextFrameAlsoWhilePaused) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "playing");
+        platform::engine::LogCapture log;
+        test::BulletBattle b;
+        const Entity e = b.Shoot(1);
+        b.Global().SetInPause(paused);
+        b.World().SetComponentEnabled<BulletDestroyTag>(e, true);  // finished before frame N's late phase
+        b.Frames(1);                                              // N
+        EXPECT_EQ(b.World().GetComponent<BulletDestroyTag>(e).FrameCounter, 1);
+        b.Frames(1);  // N + 1
+        ASSERT_TRUE(b.World().Exists(e));
+        EXPECT_TRUE(b.Finished(e));
+        b.Frames(1);  // N + 2
+        EXPECT_FALSE(b.World().Exists(e));
+    }
+}
+
+TEST(BulletEndOfLifeTest, ABulletWhoseOwnerIsDestroyedIsFinishedInTheNextFrameAndGoneTwoLater) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity owner = b.Creature();
+    BulletCreateBuffer r;
+    r.BulletId = 1;
+    r.ParentCreature = owner;
+    r.Direction = {0, 1, 0};
+    b.Global().BulletCreateBuffer.Add(r);
+    b.Frames(1);
+    Entity e;
+    b.World().Query<const BulletProperties>().ForEach([&](Entity x, const BulletProperties&) { e = x; });
+    ASSERT_FALSE(e.IsNull());
+    b.Frames(1);
+    EXPECT_FALSE(b.Finished(e));  // a live owner keeps it
+
+    b.World().DestroyEntity(owner);  // gone at the end of frame N
+    b.Frames(1);                     // N + 1
+    EXPECT_TRUE(b.Finished(e));
+    b.Frames(2);  // N + 3 ends with it gone
+    EXPECT_FALSE(b.World().Exists(e));
+}
+
+TEST(BulletEndOfLifeTest, APausedBattleFinishesNoBulletOfAGoneOwner) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity owner = b.Creature();
+    BulletCreateBuffer r;
+    r.BulletId = 1;
+    r.ParentCreature = owner;
+    r.Direction = {0, 1, 0};
+    b.Global().BulletCreateBuffer.Add(r);
+    b.Frames(1);
+    Entity e;
+    b.World().Query<const BulletProperties>().ForEach([&](Entity x, const BulletProperties&) { e = x; });
+    ASSERT_FALSE(e.IsNull());
+    b.World().DestroyEntity(owner);
+    b.Global().SetInPause(true);
+    b.Frames(3);
+    EXPECT_TRUE(b.World().Exists(e));
+    EXPECT_FALSE(b.Finished(e));
+    b.Global().SetInPause(false);
+    b.Frames(1);
+    EXPECT_TRUE(b.Finished(e));
+}
+
+}  // namespace

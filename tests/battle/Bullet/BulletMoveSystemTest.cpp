@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/Utility/MathHelper.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/Bullet/BulletBattle.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+using platform::engine::float3;
+
+namespace {
+
+float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float Len(float3 a) { return std::sqrt(Dot(a, a)); }
+
+TEST(BulletMoveSystemTest, AStraightBulletFliesItsSpeedAlongItsDirectionAndStandsStillWhilePaused) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(1, {1, 2, 0}, {1, 0, 0});
+    ASSERT_FALSE(e.IsNull());
+    const float3 start = b.Pos(e);
+    const float flown = b.Props(e).CurDist;
+    b.Frames(3);
+    const float step = 5 * b.Dt();
+    EXPECT_NEAR(b.Pos(e).x, start.x + 3 * step, 1e-4f);
+    EXPECT_NEAR(b.Pos(e).y, start.y, 1e-5f);
+    EXPECT_NEAR(b.Props(e).CurDist, flown + 3 * step, 1e-4f);
+    EXPECT_NEAR(b.Props(e).RunningDirection.x, 1, 1e-6f);
+
+    const float3 held = b.Pos(e);
+    const float time = b.Props(e).RunningTime;
+    b.Global().SetInPause(true);
+    b.Frames(2);
+    EXPECT_EQ(b.Pos(e).x, held.x);
+    EXPECT_EQ(b.Pos(e).y, held.y);
+    EXPECT_EQ(b.Props(e).RunningTime, time);
+}
+
+TEST(BulletMoveSystemTest, AStillBulletCountsItsTimeAndKeepsItsDirection) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(4, {1, 2, 0}, {0, -1, 0});
+    const float3 start = b.Pos(e);
+    const float time = b.Props(e).RunningTime;
+    b.Frames(2);
+    EXPECT_EQ(b.Pos(e).x, start.x);
+    EXPECT_EQ(b.Pos(e).y, start.y);
+    EXPECT_NEAR(b.Props(e).RunningTime, time + 2 * b.Dt(), 1e-6f);
+    EXPECT_EQ(b.Props(e).RunningDirection, (float3{0, -1, 0}));
+}
+
+TEST(BulletMoveSystemTest, ALegEndBouncesWithinAQuarterTurnOfTheWayBackOrExplodesWithoutMoving) {
+    struct Case {
+        int32_t Id;
+        bool Bounces;
+    };
+    for (const Case c : {Case{2, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.Id);
+        platform::engine::LogCapture log;
+        test::BulletBattle b;
+        const Entity e = b.Shoot(c.Id);
+        float3 before = b.Pos(e);
+        int frames = 0;
+        while (b.Props(e).RunningTime < b.Props(e).ContTime && frames < 100) {
+            before = b.Pos(e);
+            b.Frames(1);
+            ++frames;
+        }
+        ASSERT_LT(frames, 100);
+        // The frame that found the lifetime spent has not moved the bullet yet; the next one ends the leg.
+        before = b.Pos(e);
+        b.Frames(1);
+        EXPECT_EQ(b.Pos(e).x, before.x);  // z is draw depth, set by the frame
+        EXPECT_EQ(b.Pos(e).y, before.y);
+        EXPECT_EQ(b.Bombing(e), !c.Bounces);
+        const BulletProperties& p = b.Props(e);
+        if (c.Bounces) {
+            EXPECT_EQ(p.CurrBounceCount, 1);
+            EXPECT_EQ(p.RunningTime, 0);
+            EXPECT_EQ(p.HitForce, 0);
+            EXPECT_EQ(p.ShootPos.x, before.x);
+            EXPECT_EQ(p.ShootPos.y, before.y);
+            EXPECT_EQ(p.D1, p.RunningDirection);
+            EXPECT_NEAR(Len(p.D1), 1, 1e-5f);
+            EXPECT_LE(Dot(p.D1, float3{0, 1, 0}), 1e-5f);  // within 90 degrees of straight back
+        } else {
+            EXPECT_EQ(p.CurrBounceCount, 0);
+            EXPECT_EQ(p.HitForce, 2);
+        }
+    }
+}
+
+TEST(BulletMoveSystemTest, AnOrbitingBulletTurnsByItsOrbitSpeedEachFrame) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(4);
+    BulletProperties& p = b.Props(e);
+    p.AroundPos = {10, 0, 0};
+    p.AroundRadiusX = p.AroundRadiusY = 2;
+    p.VTurn = 1;
+    p.AroundAngle = 0;
+    b.Frames(1);
+    const float u = std::fmod(b.Dt() * (1.0f * 0.017453292f * 3.1415927f * 360.0f), 360.0f);
+    EXPECT_FLOAT_EQ(b.Props(e).AroundAngle, u);
+    const float3 expect = float3{10, 0, 0} + app::MathHelper::GetCirclePos(u, 2);
+    EXPECT_NEAR(b.Pos(e).x, expect.x, 1e-4f);
+    EXPECT_NEAR(b.Pos(e).y, expect.y, 1e-4f);
+}
+
+TEST(BulletMoveSystemTest, AForcedDistanceFlownExplodesTheBullet) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(1);
+    b.Props(e).ForceDistance = b.Props(e).CurDist + 2 * 5 * b.Dt() - 1e-4f;
+    b.Frames(2);
+    EXPECT_FALSE(b.Bombing(e));
+    b.Frames(1);
+    EXPECT_TRUE(b.Bombing(e));
+    const float3 held = b.Pos(e);
+    b.Frames(1);
+    EXPECT_EQ(b.Pos(e).x, held.x);
+    EXPECT_EQ(b.Pos(e).y, held.y);
+}
+
+TEST(BulletMoveSystemTest, HomingTurnsOntoTheAimAtMostOnceAndStaysFiniteOnIt) {
+    struct Case {
+        float VTurn;
+        float Share;  // of the aim direction in the new D1
+    };
+    for (const Case c : {Case{0.6f, 0.6f}, Case{3.0f, 1.0f}}) {
+        SCOPED_TRACE(c.VTurn);
+        platform::engine::LogCapture log;
+        test::BulletBattle b;
+        const Entity e = b.Shoot(4, {0, 0, 0}, {0, 1, 0});
+        const Entity target = b.Creature();
+        b.World().GetComponent<platform::ecs::EntityTransform>(target).Position = {5, 0, 0};
+        if (!b.World().HasComponent<platform::ecs::WorldMatrix>(target))
+            b.World().AddComponent(target, platform::ecs::WorldMatrix{});
+        b.Frames(1);
+        BulletProperties& p = b.Props(e);
+        p.HeadingMethod = EHeadingMethod::NearEnemy;
+        p.HeadingToTarget = target;
+        p.VTurn = c.VTurn / b.Dt();
+        p.D1 = {0, 1, 0};
+        b.Frames(1);
+        const float3 d1 = b.Props(e).D1;
+        EXPECT_NEAR(d1.x, c.Share, 1e-4f);
+        EXPECT_NEAR(d1.y, 1 - c.Share, 1e-4f);
+
+        b.Props(e).HeadingOffset = b.Pos(e) - float3{5, 0, 0};  // the aim point is the bullet itself
+        b.Frames(1);
+        EXPECT_TRUE(app::MathHelper::IsValid(b.Props(e).D1) || app::MathHelper::IsZero(b.Props(e).D1));
+        EXPECT_FALSE(app::MathHelper::IsNAN(b.Props(e).D1));
+    }
+}
+
+}  // namespace
