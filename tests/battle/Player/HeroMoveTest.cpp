@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureMove.h"
@@ -9,6 +10,9 @@
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/InputProperties.h"
 #include "battle/Player/InputSystem.h"
+#include "battle/rules/PhysicsHelper.h"
+#include "battle/rules/PhysicsLayers.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "tests/battle/Player/HeroWorld.h"
 
 using namespace battle;
@@ -138,4 +142,56 @@ TEST(HeroMove, ADeadHeroNeitherStepsNorUpdatesHisSpeed) {
     b.Frames(1);
     EXPECT_EQ(w.GetComponent<EntityTransform>(b.Hero).Position, from);
     EXPECT_EQ(w.GetComponent<CreatureMove>(b.Hero).MoveSpeedResult, -1);
+}
+
+TEST(HeroMove, APauseHoldsTheHeroWhileTheInputRecordFollowsTheStick) {
+    HeroWorld b;
+    b.Spawn();
+    auto& w = b.World();
+    b.Global().SetInPause(true);
+    Stick(EMoveJoyMode::Walk, {0, -1}, 1);
+    const float3 from = w.GetComponent<EntityTransform>(b.Hero).Position;
+    b.Frames(2);
+    EXPECT_EQ(w.GetComponent<EntityTransform>(b.Hero).Position, from);
+    const auto& input = w.GetComponent<InputProperties>(w.GetSingletonEntity<GlobalInitialized>());
+    EXPECT_EQ(input.MoveMode, EMoveJoyMode::Walk);
+    EXPECT_EQ(input.MoveDirection, (float2{0, -1}));
+}
+
+// A wall whose face is at x = 0.5, the hero born at the origin.
+TEST(HeroMove, AWallStopsAHeadOnStepAndTurnsASlantedOneAlongIt) {
+    const auto wall = PhysicsHelper::CreateBoxCollider({}, {1, 20, 1}, PhysicsLayers::Obstacle,
+                                                       PhysicsLayers::Character);
+    platform::physics::PhysicsWorld physics;
+    platform::physics::BodyState body;
+    body.Entity = {100000, 1};
+    body.Shape = wall.get();
+    body.Position = {1, 0, 0};
+    std::vector<platform::physics::BodyState> bodies{body};
+    physics.Step(bodies);
+
+    HeroWorld b;
+    b.World().SetResource(&physics);
+    b.Spawn();
+    auto& w = b.World();
+    Stick(EMoveJoyMode::Walk, {1, 0}, 1);
+    b.Frames(12);
+    const float3 stopped = w.GetComponent<EntityTransform>(b.Hero).Position;
+    EXPECT_GT(stopped.x, 0.1f);
+    EXPECT_LT(stopped.x, 0.5f);
+    const float counted = w.GetComponent<CreatureMove>(b.Hero).MoveDistTemp;
+    b.Frames(1);
+    EXPECT_EQ(w.GetComponent<EntityTransform>(b.Hero).Position, stopped);
+    EXPECT_TRUE(w.GetComponent<CreatureMove>(b.Hero).InMove);
+    // The blocked step still counts as walked.
+    const float added = w.GetComponent<CreatureMove>(b.Hero).MoveDistTemp - counted;
+    EXPECT_NEAR(added < 0 ? added + 1 : added, 0.1f, 1e-4f);
+
+    const float r = 30 * 0.017453292f;
+    Stick(EMoveJoyMode::Walk, {std::cos(r), std::sin(r)}, 1);
+    b.Frames(3);
+    const float3 slid = w.GetComponent<EntityTransform>(b.Hero).Position;
+    EXPECT_LT(slid.x, 0.5f);
+    EXPECT_GT(slid.y, stopped.y + 0.1f);
+    b.World().SetResource<platform::physics::PhysicsWorld>(nullptr);
 }
