@@ -1,3 +1,6 @@
+// Creates the local hero whenever none exists (in a battle, the first frame in which the map is
+// ready), with his tag and the empty queues of the script bridge. Main thread; the hero exists for
+// every later system of the same frame.
 #pragma once
 
 #include "platform/ecs/System.h"
@@ -7,6 +10,7 @@ namespace battle {
 class SpawnLocalPlayerSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
 };
 
 }  // namespace battle

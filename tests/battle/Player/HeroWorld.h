@@ -1,0 +1,35 @@
+// A booted battle in which the real spawner makes the hero: character 1 of the boot tables, the
+// map marked ready by hand before frame 2.
+#pragma once
+
+#include "app/BattleUI/Joystick/MoveKeys.h"
+#include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
+#include "app/Game/FightData.h"
+#include "battle/Map/MapProperties.h"
+#include "tests/battle/BootedBattle.h"
+
+namespace battle::test {
+
+struct HeroWorld : BootedBattle {
+    HeroWorld() { app::FightData::CharacterId = 1; }
+    ~HeroWorld() {
+        app::FightData::PlayerSkills.clear();
+        app::FightData::Params = {};
+        app::VirtualMoveJoystick::Mode = EMoveJoyMode::None;
+        app::VirtualMoveJoystick::Direction = {0, 0};
+        app::VirtualMoveJoystick::Percent = 0;
+        app::MoveKeys::W = app::MoveKeys::A = app::MoveKeys::S = app::MoveKeys::D = false;
+    }
+    HeroWorld(const HeroWorld&) = delete;
+    HeroWorld& operator=(const HeroWorld&) = delete;
+
+    // Frame 1, the map, then frame 2, in which the hero is made.
+    void Spawn() {
+        Frames(1);
+        World().CreateEntity(MapProperties{20, 3, 3});
+        Frames(1);
+        Hero = World().GetSingletonEntity<LocalPlayerTag>();
+    }
+};
+
+}  // namespace battle::test
