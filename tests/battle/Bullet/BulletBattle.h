@@ -35,6 +35,10 @@ struct BulletBattle : WriterBattle {
         r.ParentCreature = Hero;
         r.ShootPos = at;
         r.Direction = direction;
+        return Shoot(r);
+    }
+    // The request as given, served in the next frame; the bullet it made.
+    platform::ecs::Entity Shoot(const BulletCreateBuffer& r) {
         Global().BulletCreateBuffer.Add(r);
         Frames(1);
         platform::ecs::Entity made;

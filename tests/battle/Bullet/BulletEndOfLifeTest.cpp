@@ -34,10 +34,7 @@ TEST(BulletEndOfLifeTest, ABulletWhoseOwnerIsDestroyedIsFinishedInTheNextFrameAn
     r.BulletId = 1;
     r.ParentCreature = owner;
     r.Direction = {0, 1, 0};
-    b.Global().BulletCreateBuffer.Add(r);
-    b.Frames(1);
-    Entity e;
-    b.World().Query<const BulletProperties>().ForEach([&](Entity x, const BulletProperties&) { e = x; });
+    const Entity e = b.Shoot(r);
     ASSERT_FALSE(e.IsNull());
     b.Frames(1);
     EXPECT_FALSE(b.Finished(e));  // a live owner keeps it
@@ -57,10 +54,7 @@ TEST(BulletEndOfLifeTest, APausedBattleFinishesNoBulletOfAGoneOwner) {
     r.BulletId = 1;
     r.ParentCreature = owner;
     r.Direction = {0, 1, 0};
-    b.Global().BulletCreateBuffer.Add(r);
-    b.Frames(1);
-    Entity e;
-    b.World().Query<const BulletProperties>().ForEach([&](Entity x, const BulletProperties&) { e = x; });
+    const Entity e = b.Shoot(r);
     ASSERT_FALSE(e.IsNull());
     b.World().DestroyEntity(owner);
     b.Global().SetInPause(true);
