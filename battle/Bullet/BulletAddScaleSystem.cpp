@@ -1,11 +1,67 @@
 #include "battle/Bullet/BulletAddScaleSystem.h"
 
+#include <cmath>
+
+#include "app/Game/BuffType.h"
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/rules/BuffHelper.h"
+#include "battle/rules/CacheHelper.h"
 
 namespace battle {
 
+using platform::ecs::Entity;
+
+namespace {
+
+constexpr float kScaleTolerance = 0.01f;  // smaller changes leave the transform alone
+
+}  // namespace
+
 void BulletAddScaleSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
+    Growing_ = Query<BulletAddScale, BulletTriggerData, BulletProperties, const platform::ecs::EntityTransform>();
+    Bullets_ = Query<const BulletProperties, platform::ecs::EntityTransform>();
+    Destroys_ = Lookup<BulletDestroyTag>();
+    TriggerData_ = Lookup<BulletTriggerData>();
+    Cache_ = Lookup<CacheProperties>();
+    Rules_ = RuleLookups(GetWorld());
+}
+
+void BulletAddScaleSystem::OnUpdate() {
+    if (Bullets_.IsEmpty()) return;
+    auto& world = GetWorld();
+    const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+    if (!global || global->InPause()) return;
+    const Entity cache = world.GetSingletonEntity<CacheProperties>();
+    const float dt = DeltaTime();
+
+    auto writer = Commands().AsParallelWriter();
+    Growing_.ParallelForEach([&](Entity bullet, int32_t key, BulletAddScale& grow, BulletTriggerData& data,
+                                 BulletProperties& b, const platform::ecs::EntityTransform&) {
+        if (Destroys_.IsEnabled(bullet)) return;
+        // Tested before growing: the last step may carry the growth past its end.
+        if (grow.Curr >= grow.Max) {
+            writer.SetComponentEnabled<BulletAddScale>(key, bullet, false);
+            return;
+        }
+        const float step = dt * grow.Speed;
+        grow.Curr += step;
+        if (b.BombRadius > 0) b.BombRadius += step;
+        data.ScaleFactor += step;
+    });
+
+    Bullets_.ParallelForEach([&](Entity bullet, const BulletProperties& b, platform::ecs::EntityTransform& transform) {
+        BulletConfig row;
+        if (!CacheHelper::GetBulletConfig(b.BulletId, cache, Cache_, row)) return;
+        float unused = 0;
+        float v = BuffHelper::CalcAtkRange(b.SourceScale, b.MasterCreature, Rules_, unused);
+        if (!b.BanBuff)
+            v = BuffHelper::CalcFactor(v, BuffHelper::GetBuffAddFactor(b.MasterCreature, app::BuffType::BulletScale,
+                                                                       row.Id, row.ClassId, 0, false, Rules_));
+        if (const BulletTriggerData* data = TriggerData_.TryGet(bullet)) v = BuffHelper::CalcFactor(v, data->ScaleFactor);
+        if (std::fabs(transform.Scale - v) > kScaleTolerance) transform.Scale = v;
+    });
 }
 
 }  // namespace battle

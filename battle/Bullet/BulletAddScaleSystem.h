@@ -1,12 +1,33 @@
+// Bullet sizes: a running growth first adds its step to the bullet's scale factor (and to a
+// positive bomb radius), then every bullet's scale is recomputed from its base scale, its owner's
+// range and bullet-scale modifiers and its scale factor. Skipped while paused.
 #pragma once
 
+#include "battle/Bullet/BulletAddScale.h"
+#include "battle/Bullet/BulletDestroyTag.h"
+#include "battle/Bullet/BulletProperties.h"
+#include "battle/Bullet/BulletTriggerData.h"
+#include "battle/Cache/CacheProperties.h"
+#include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle {
 
 class BulletAddScaleSystem : public platform::ecs::SystemBase {
 protected:
     void OnCreate() override;
+    void OnUpdate() override;
+
+private:
+    platform::ecs::EntityQuery<BulletAddScale, BulletTriggerData, BulletProperties,
+                               const platform::ecs::EntityTransform>
+        Growing_;
+    platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform> Bullets_;
+    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
+    platform::ecs::ComponentLookup<BulletTriggerData> TriggerData_;
+    platform::ecs::ComponentLookup<CacheProperties> Cache_;
+    RuleLookups Rules_;
 };
 
 }  // namespace battle

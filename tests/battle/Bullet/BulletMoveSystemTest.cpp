@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Utility/MathHelper.h"
+#include "battle/Creature/InDeadTag.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Bullet/BulletBattle.h"
 
@@ -74,7 +75,7 @@ TEST(BulletMoveSystemTest, ALegEndBouncesWithinAQuarterTurnOfTheWayBackOrExplode
         b.Frames(1);
         EXPECT_EQ(b.Pos(e).x, before.x);  // z is draw depth, set by the frame
         EXPECT_EQ(b.Pos(e).y, before.y);
-        EXPECT_EQ(b.Bombing(e), !c.Bounces);
+        EXPECT_EQ(b.Finished(e), !c.Bounces);  // exploded in the same frame
         const BulletProperties& p = b.Props(e);
         if (c.Bounces) {
             EXPECT_EQ(p.CurrBounceCount, 1);
@@ -115,9 +116,9 @@ TEST(BulletMoveSystemTest, AForcedDistanceFlownExplodesTheBullet) {
     const Entity e = b.Shoot(1);
     b.Props(e).ForceDistance = b.Props(e).CurDist + 2 * 5 * b.Dt() - 1e-4f;
     b.Frames(2);
-    EXPECT_FALSE(b.Bombing(e));
+    EXPECT_FALSE(b.Finished(e));
     b.Frames(1);
-    EXPECT_TRUE(b.Bombing(e));
+    EXPECT_TRUE(b.Finished(e));
     const float3 held = b.Pos(e);
     b.Frames(1);
     EXPECT_EQ(b.Pos(e).x, held.x);
@@ -153,6 +154,39 @@ TEST(BulletMoveSystemTest, HomingTurnsOntoTheAimAtMostOnceAndStaysFiniteOnIt) {
         b.Frames(1);
         EXPECT_TRUE(app::MathHelper::IsValid(b.Props(e).D1) || app::MathHelper::IsZero(b.Props(e).D1));
         EXPECT_FALSE(app::MathHelper::IsNAN(b.Props(e).D1));
+    }
+}
+
+TEST(BulletMoveSystemTest, ATracedBulletExplodesOnArrivalAndFliesItsForcedDistanceOnceTheCreatureDies) {
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "dead" : "live");
+        platform::engine::LogCapture log;
+        test::BulletBattle b;
+        const Entity target = b.Monster({2, 2, 0});
+        b.World().SetComponentEnabled<InDeadTag>(target, dead);
+        BulletCreateBuffer r;
+        r.BulletId = 1;
+        r.ParentCreature = b.Hero;
+        r.ShootPos = {0, 0, 0};
+        r.Direction = {0, 1, 0};
+        r.AtkValue.Team = ETeamId::Monster;  // looks for characters: the target is only traced
+        r.TraceCreature = target;
+        r.ForceDistance = 0.5f;
+        const Entity e = b.Shoot(r);
+        int frames = 0;
+        while (!b.Finished(e) && frames++ < 100) b.Frames(1);
+        ASSERT_TRUE(b.Finished(e));
+        const BulletProperties& p = b.Props(e);
+        if (dead) {
+            EXPECT_GE(p.CurDist, 0.5f);
+            EXPECT_LT(p.CurDist, 0.5f + 5 * b.Dt() + 1e-4f);
+            EXPECT_NEAR(b.Pos(e).x, 0, 1e-5f);  // straight on along the first direction
+        } else {
+            const float3 d = b.Pos(e) - float3{2, 2, 0};
+            EXPECT_LT(std::sqrt(d.x * d.x + d.y * d.y), 0.25f);
+            EXPECT_GT(p.CurDist, 2.5f);  // the forced distance does not count while it lives
+            EXPECT_EQ(p.VTurn, 30);
+        }
     }
 }
 

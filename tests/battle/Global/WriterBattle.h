@@ -45,10 +45,11 @@ struct WriterBattle : BootedBattle {
     QueueWriter* Writer = nullptr;
     QueueWriter* Spawner = nullptr;
 
-    WriterBattle()
-        : BootedBattle(1, [](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
-              if (name != Slot && name != SpawnSlot) return nullptr;
-              return &w.CreateSystem<QueueWriter>(std::string(name));
+    // `more` may put further stand-ins in other slots.
+    explicit WriterBattle(BattleFrame::Replacement more = {})
+        : BootedBattle(1, [more](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+              if (name == Slot || name == SpawnSlot) return &w.CreateSystem<QueueWriter>(std::string(name));
+              return more ? more(w, name) : nullptr;
           }) {
         Writer = static_cast<QueueWriter*>(W.Frame->Find(Slot));
         Spawner = static_cast<QueueWriter*>(W.Frame->Find(SpawnSlot));

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "app/Game/BuffType.h"
+#include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffProperties.h"
+#include "battle/Buff/BuffTag.h"
+#include "battle/Bullet/BulletAddScale.h"
+#include "battle/Bullet/BulletTriggerData.h"
+#include "battle/Creature/BuffEntities.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/Bullet/BulletBattle.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+
+namespace {
+
+// 30 stands still with a bomb radius of 1, 31 without one.
+constexpr std::string_view kRows =
+    "id\tResourceId\tScale\tVelocity\tBombRadius\tBehaviour\n"
+    "30\t3\t1\t0\t1\t0\n"
+    "31\t3\t1\t0\t0\t0\n";
+
+struct ScaleBattle : test::BulletBattle {
+    ScaleBattle() : BulletBattle(kRows) {}
+
+    float Scale(Entity e) { return World().GetComponent<platform::ecs::EntityTransform>(e).Scale; }
+    float Factor(Entity e) { return World().GetComponent<BulletTriggerData>(e).ScaleFactor; }
+    bool Growing(Entity e) { return World().IsComponentEnabled<BulletAddScale>(e); }
+    void Grow(Entity e, BulletAddScale grow) {
+        World().SetComponent(e, grow);
+        World().SetComponentEnabled<BulletAddScale>(e, true);
+    }
+};
+
+TEST(BulletAddScaleSystemTest, AGrowthOfHalfAPerSecondToOneTakesOneHundredAndOneSteps) {
+    for (const int32_t row : {30, 31}) {
+        SCOPED_TRACE(row);
+        platform::engine::LogCapture log;
+        ScaleBattle b;
+        const Entity bullet = b.Shoot(row, {0, 0, 0});
+        const float source = b.Props(bullet).SourceScale;
+        const float radius = b.Props(bullet).BombRadius;
+        b.Grow(bullet, {0, 0.5f, 1});
+        const float step = b.Dt() * 0.5f;
+        float factor = 0;
+        float grownRadius = radius;
+        for (int i = 0; i < 101; ++i) {
+            factor += step;
+            if (grownRadius > 0) grownRadius += step;
+        }
+        b.Frames(101);
+        EXPECT_TRUE(b.Growing(bullet));  // switched off by the update that finds it done
+        EXPECT_EQ(b.Factor(bullet), factor);
+        EXPECT_EQ(b.Props(bullet).BombRadius, grownRadius);
+        EXPECT_NEAR(b.Scale(bullet), source * (1 + factor), 0.01f);
+        b.Frames(1);
+        EXPECT_FALSE(b.Growing(bullet));
+        EXPECT_EQ(b.Factor(bullet), factor);
+        EXPECT_EQ(b.Props(bullet).BombRadius, row == 30 ? grownRadius : 0.0f);
+    }
+}
+
+TEST(BulletAddScaleSystemTest, AGrowthWithoutRoomOnlySwitchesOff) {
+    platform::engine::LogCapture log;
+    ScaleBattle b;
+    const Entity bullet = b.Shoot(30, {0, 0, 0});
+    b.Grow(bullet, {0, 0.5f, 0});
+    b.Frames(1);
+    EXPECT_FALSE(b.Growing(bullet));
+    EXPECT_EQ(b.Factor(bullet), 0);
+}
+
+TEST(BulletAddScaleSystemTest, FinishedAndPausedBulletsDoNotGrow) {
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused" : "finished");
+        platform::engine::LogCapture log;
+        ScaleBattle b;
+        const Entity bullet = b.Shoot(30, {0, 0, 0});
+        b.Grow(bullet, {0, 0.5f, 1});
+        if (paused) b.Global().SetInPause(true);
+        else b.World().SetComponentEnabled<BulletDestroyTag>(bullet, true);
+        b.Frames(2);
+        EXPECT_EQ(b.Factor(bullet), 0);
+        EXPECT_TRUE(b.Growing(bullet));
+    }
+}
+
+TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessTheyBanBuffs) {
+    for (const bool banBuff : {false, true}) {
+        SCOPED_TRACE(banBuff);
+        platform::engine::LogCapture log;
+        ScaleBattle b;
+        BulletCreateBuffer r;
+        r.BulletId = 31;
+        r.ParentCreature = b.Hero;
+        r.Direction = {0, 1, 0};
+        r.BanBuff = banBuff;
+        const Entity bullet = b.Shoot(r);
+        const float source = b.Props(bullet).SourceScale;
+        EXPECT_FLOAT_EQ(b.Scale(bullet), source);
+        BuffTag tag;
+        tag.BuffType = app::BuffType::BulletScale;
+        BuffCommonData data;
+        data.AddFactor = 0.5f;
+        const Entity buff = b.World().CreateEntity(tag, data, BuffProperties{});
+        b.World().GetBuffer<BuffEntities>(b.Hero).Add({buff});
+        b.Frames(1);
+        EXPECT_FLOAT_EQ(b.Scale(bullet), banBuff ? source : source * 1.5f);
+    }
+}
+
+TEST(BulletAddScaleSystemTest, AChangeBelowTheToleranceLeavesTheScale) {
+    platform::engine::LogCapture log;
+    ScaleBattle b;
+    const Entity bullet = b.Shoot(31, {0, 0, 0});
+    const float source = b.Props(bullet).SourceScale;
+    b.World().GetComponent<BulletTriggerData>(bullet).ScaleFactor = 0.004f / source;
+    b.Frames(1);
+    EXPECT_EQ(b.Scale(bullet), source);
+    b.World().GetComponent<BulletTriggerData>(bullet).ScaleFactor = 0.02f / source;
+    b.Frames(1);
+    EXPECT_FLOAT_EQ(b.Scale(bullet), source + 0.02f);
+}
+
+}  // namespace
