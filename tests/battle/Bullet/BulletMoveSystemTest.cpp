@@ -190,4 +190,23 @@ TEST(BulletMoveSystemTest, ATracedBulletExplodesOnArrivalAndFliesItsForcedDistan
     }
 }
 
+
+TEST(BulletMoveSystemTest, AFlyingBulletFacesItsWayAndASpinningOneTurnsBySpeed) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(1, {0, 0, 0}, {1, 0, 0});
+    b.Frames(1);
+    const auto& rotation = b.World().GetComponent<platform::ecs::EntityTransform>(e).Rotation;
+    // A turn of -90 degrees about z takes the template's +y onto +x.
+    EXPECT_NEAR(rotation.z, -std::sqrt(0.5f), 1e-5f);
+    EXPECT_NEAR(rotation.w, std::sqrt(0.5f), 1e-5f);
+    b.Props(e).SelfRotateSpeed = 90;
+    const platform::engine::quaternion before = rotation;
+    b.Frames(1);
+    const platform::engine::quaternion expect = app::MathHelper::RotateQuaternion(before, 90 * b.Dt());
+    const auto& spun = b.World().GetComponent<platform::ecs::EntityTransform>(e).Rotation;
+    EXPECT_NEAR(spun.z, expect.z, 1e-6f);
+    EXPECT_NEAR(spun.w, expect.w, 1e-6f);
+}
+
 }  // namespace
