@@ -22,19 +22,21 @@ namespace {
 // 10 flies at 5 and explodes on its first hit; 11 a still circle of size 2 with a 0.5 s re-hit
 // interval; 12 a still 90 degree sector of size 2; 13 flies with reach 1, explodes on its first
 // hit and has two bounces; 14, 15 and 16 are still bodies that destroy, reflect, and reflect
-// without taking the team; 17 flies at 5 and never stops for hits; 18 as 17 without a resource.
+// without taking the team; 17 flies at 5 and never stops for hits; 18 as 17 without a resource;
+// 19 as 11 with its hits banned.
 constexpr std::string_view kRows =
     "id\tResourceId\tScale\tVelocity\tContTime\tBounceCount\tDamageCount\tHitForce\tDamageInterval\t"
-    "DamageShape\tDamageShapeParam\tCollisionWithBullet\tDamageFactor\n"
-    "10\t3\t1\t5\t0\t0\t1\t0\t0.5\tCircle\t0\tNone\t1\n"
-    "11\t3\t2\t0\t0\t0\t0\t0\t0.5\tCircle\t0\tNone\t1\n"
-    "12\t3\t2\t0\t0\t0\t0\t0\t10\tSector\t90\tNone\t1\n"
-    "13\t3\t4\t5\t0\t2\t1\t0\t10\tCircle\t0\tNone\t1\n"
-    "14\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tDestroyEnemyBullet\t1\n"
-    "15\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tBounceEnemyBullet\t1\n"
-    "16\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tBounceEnemyBullet_DontChangeTeam\t1\n"
-    "17\t3\t1\t5\t0\t0\t0\t0\t10\tCircle\t0\tNone\t1\n"
-    "18\t0\t1\t5\t0\t0\t0\t0\t10\tCircle\t0\tNone\t1\n";
+    "DamageShape\tDamageShapeParam\tCollisionWithBullet\tDamageFactor\tb_BanHit\n"
+    "10\t3\t1\t5\t0\t0\t1\t0\t0.5\tCircle\t0\tNone\t1\tfalse\n"
+    "11\t3\t2\t0\t0\t0\t0\t0\t0.5\tCircle\t0\tNone\t1\tfalse\n"
+    "12\t3\t2\t0\t0\t0\t0\t0\t10\tSector\t90\tNone\t1\tfalse\n"
+    "13\t3\t4\t5\t0\t2\t1\t0\t10\tCircle\t0\tNone\t1\tfalse\n"
+    "14\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tDestroyEnemyBullet\t1\tfalse\n"
+    "15\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tBounceEnemyBullet\t1\tfalse\n"
+    "16\t3\t1\t0\t0\t0\t0\t0\t10\tCircle\t0\tBounceEnemyBullet_DontChangeTeam\t1\tfalse\n"
+    "17\t3\t1\t5\t0\t0\t0\t0\t10\tCircle\t0\tNone\t1\tfalse\n"
+    "18\t0\t1\t5\t0\t0\t0\t0\t10\tCircle\t0\tNone\t1\tfalse\n"
+    "19\t3\t2\t0\t0\t0\t0\t0\t0.5\tCircle\t0\tNone\t1\tTRUE\n";
 
 struct HitBattle : test::BulletBattle {
     HitBattle() : BulletBattle(kRows) {}
@@ -49,14 +51,17 @@ struct HitBattle : test::BulletBattle {
         r.AtkValue.Team = ETeamId::Monster;
         return Shoot(r);
     }
-    void AddReflectBuff(Entity creature, int32_t keepTeam) {
+    void AddBuff(Entity creature, app::BuffType type, BuffCommonData data) {
         BuffTag tag;
-        tag.BuffType = app::BuffType::ReflectBullet;
+        tag.BuffType = type;
+        const Entity buff = World().CreateEntity(tag, data, BuffProperties{});
+        World().GetBuffer<BuffEntities>(creature).Add({buff});
+    }
+    void AddReflectBuff(Entity creature, int32_t keepTeam) {
         BuffCommonData data;
         data.TempData = 1;  // always passes its roll
         data.AttachInt = keepTeam;
-        const Entity buff = World().CreateEntity(tag, data, BuffProperties{});
-        World().GetBuffer<BuffEntities>(creature).Add({buff});
+        AddBuff(creature, app::BuffType::ReflectBullet, data);
     }
     // Frames until `done` holds, at most `limit`; whether it did.
     template <class F>
@@ -281,6 +286,39 @@ TEST(BulletHitSystemTest, NothingIsHitWhilePaused) {
     b.Global().SetInPause(false);
     b.Frames(1);
     EXPECT_EQ(b.DamagesOn(monster).size(), 1u);
+}
+
+
+TEST(BulletHitSystemTest, WithoutADamageCountABulletPiercesEveryCreature) {
+    platform::engine::LogCapture log;
+    HitBattle b;
+    const Entity monsters[] = {b.Monster({0, 1, 0}), b.Monster({0, 2, 0}), b.Monster({0, 3, 0})};
+    const Entity bullet = b.HeroShot(17, {0, 0, 0});
+    b.Frames(40);
+    for (const Entity m : monsters) EXPECT_EQ(b.DamagesOn(m).size(), 1u);
+    EXPECT_FALSE(b.Finished(bullet));
+    EXPECT_EQ(b.Props(bullet).CurrDamageCount, 3);
+}
+
+TEST(BulletHitSystemTest, TheOwnersBanBuffsOverruleTheRowsBan) {
+    struct Case {
+        int32_t Row;
+        int32_t Ban;  // the buff's value; -1: no buff
+        bool Hits;
+    };
+    for (const Case c : {Case{11, -1, true}, Case{19, -1, false}, Case{19, 0, true}, Case{11, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.Row << " " << c.Ban);
+        platform::engine::LogCapture log;
+        HitBattle b;
+        if (c.Ban >= 0) {
+            BuffCommonData data;
+            data.AttachInt = c.Ban;
+            b.AddBuff(b.Hero, app::BuffType::BulletChangeBanHit, data);
+        }
+        const Entity monster = b.Monster({0, 0.5f, 0});
+        b.HeroShot(c.Row, {0, 0, 0});
+        EXPECT_EQ(b.DamagesOn(monster).size(), c.Hits ? 1u : 0u);
+    }
 }
 
 }  // namespace
