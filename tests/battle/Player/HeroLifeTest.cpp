@@ -22,7 +22,10 @@ namespace {
 // Hits the hero through the creature hit intake, which resolves it in the next frame.
 void Hit(HeroLifeWorld& b, float damage) {
     auto& w = b.World();
+    CreatureProperties monster;
+    monster.Type = app::ECreatureType::Small;
     DamageBuffer hit;
+    hit.Attacker = w.CreateEntity(monster);
     hit.SourceAtk = damage;
     hit.DamageFactor = 1;
     hit.CritDamage = 1.5f;
@@ -69,7 +72,7 @@ TEST(HeroHit, ALandedHitGivesTheRowsSoundAndEffectAndAShake) {
         std::vector<int32_t> Sounds;
         std::vector<int32_t> Effects;
     };
-    for (const Case c : {Case{1, {21}, {5}}, Case{2, {}, {}}}) {
+    for (const Case& c : {Case{1, {21}, {5}}, Case{2, {}, {}}}) {
         HeroLifeWorld b(c.CharacterId);
         TakeAsked(b);
         Hit(b, 10);
@@ -229,4 +232,26 @@ TEST(HeroDeath, WithoutHisRowAHitIsSpentAndAKillRequestWaits) {
     const auto errors = log.Texts(platform::engine::LogLevel::Error);
     // One for the hit, then one a frame for the waiting kill request.
     EXPECT_EQ(std::count(errors.begin(), errors.end(), "GetPlayerConfig error, id:99"), 3);
+}
+
+// The scripts' revive only enables the request: a timer left at its delay by an earlier revive
+// brings the hero back in the next frame.
+TEST(HeroDeath, AReviveAfterAnEarlierOneComesInTheNextFrame) {
+    HeroLifeWorld b(1, true);
+    auto& w = b.World();
+    Kill(b);
+    b.Frames(183);
+    ASSERT_FALSE(b.Dead());
+    const EnterReviveTag left = w.GetComponent<EnterReviveTag>(b.Hero);
+    EXPECT_GE(left.Timer, left.Delay);
+
+    b.Global().GlobalData->GlobalMissionParams.AutoRevive = false;
+    Kill(b);
+    b.Frames(1);
+    ASSERT_TRUE(b.Dead());
+    EXPECT_FALSE(w.IsComponentEnabled<EnterReviveTag>(b.Hero));
+    EXPECT_EQ(w.GetComponent<EnterReviveTag>(b.Hero).Timer, left.Timer);
+    w.SetComponentEnabled<EnterReviveTag>(b.Hero, true);
+    b.Frames(1);
+    EXPECT_FALSE(b.Dead());
 }

@@ -32,15 +32,15 @@ public:
 protected:
     void OnCreate() override {
         RequireForUpdate<GlobalInitialized>();
-        Reviving_ = Query<EnterReviveTag, const InDeadTag, CreatureProperties>();
+        Reviving_ = Query<EnterReviveTag, CreatureProperties>();
+        Reviving_.WithAll<InDeadTag>();
     }
     void OnUpdate() override {
         auto& w = GetWorld();
         const auto global = GlobalAspect::TryGet(w, w.GetSingletonEntity<GlobalInitialized>());
         if (!global || global->InPause()) return;
         auto& cmd = Commands();
-        Reviving_.ForEach([&](platform::ecs::Entity e, EnterReviveTag& revive, const InDeadTag&,
-                              CreatureProperties& creature) {
+        Reviving_.ForEach([&](platform::ecs::Entity e, EnterReviveTag& revive, CreatureProperties& creature) {
             if (revive.Delay > 0 && revive.Timer < revive.Delay) {
                 revive.Timer += DeltaTime();
                 return;
@@ -54,7 +54,7 @@ protected:
     }
 
 private:
-    platform::ecs::EntityQuery<EnterReviveTag, const InDeadTag, CreatureProperties> Reviving_;
+    platform::ecs::EntityQuery<EnterReviveTag, CreatureProperties> Reviving_;
 };
 
 // The script bridge's slot, doing nothing.

@@ -271,13 +271,13 @@ TEST(HeroMove, ADashingFrozenLockedOrNewbornHeroStandsButKeepsHisSpeedAndTheWind
         b.Frames(1);
         ASSERT_TRUE(w.GetComponent<CreatureMove>(b.Hero).InMove) << c.Name;
         c.Enter(b);
-        Wind(b, 0, 2);  // toward +y
+        Wind(b, 180, 2);  // toward -y
         w.GetComponent<CreatureMove>(b.Hero).MoveSpeedResult = -1;
         const float3 from = w.GetComponent<EntityTransform>(b.Hero).Position;
         b.Frames(1);
         const float3 to = w.GetComponent<EntityTransform>(b.Hero).Position;
         EXPECT_NEAR(to.x - from.x, 0, 1e-6f) << c.Name;
-        EXPECT_NEAR(to.y - from.y, 2 * 0.02f, 1e-5f) << c.Name;
+        EXPECT_NEAR(to.y - from.y, -2 * 0.02f, 1e-5f) << c.Name;
         EXPECT_FALSE(w.GetComponent<CreatureMove>(b.Hero).InMove) << c.Name;
         EXPECT_EQ(w.GetComponent<CreatureMove>(b.Hero).MoveSpeedResult, 5) << c.Name;
         // The facing stays where the last step left it.
