@@ -313,4 +313,25 @@ platform::engine::Routine XResource::LoadSceneAsync(std::string levelName, platf
     if (onFinished) onFinished(sceneName);
 }
 
+platform::engine::SceneObject* XResource::LoadObject(std::string_view path) {
+    if (path.empty()) {
+        Dbg::LogError("LoadObject error, resource is null");
+        return nullptr;
+    }
+    XResource* host = _inst.Get();
+    if (host == nullptr) return nullptr;
+    platform::engine::TemplateRegistry& templates = host->GetEngine().Templates();
+    if (platform::engine::SceneObject* found = templates.Find(path)) return found;
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = path.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos;
+    if (hasExtension) return nullptr;
+    return templates.Find(std::string(path) + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
+}
+
+platform::engine::SceneObject* XResource::LoadGameObject(std::string_view path) {
+    platform::engine::SceneObject* source = LoadObject(path);
+    if (source == nullptr) return nullptr;
+    return source->GetEngine().Instantiate(*source);
+}
+
 }  // namespace app

@@ -23,6 +23,7 @@
 
 namespace platform::engine {
 class Engine;
+class SceneObject;
 }
 
 namespace app {
@@ -109,6 +110,14 @@ public:
                           SceneCallback onFinished = nullptr);
     static platform::engine::Routine LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
                                                     SceneCallback onFinished = nullptr);
+
+    // The template at a content path, from the template registry of the engine the resource host
+    // lives in; a path without an extension also finds its ".prefab" template. Null when the path
+    // is empty (logged "LoadObject error, resource is null"), when nothing is registered there and
+    // before Init.
+    static platform::engine::SceneObject* LoadObject(std::string_view path);
+    // A new top-level scene object instantiated from LoadObject's template, or null.
+    static platform::engine::SceneObject* LoadGameObject(std::string_view path);
 
 private:
     static std::string LoadUTF8From(const TextCache& cache, std::string_view path, bool fromBuild);

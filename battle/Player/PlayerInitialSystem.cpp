@@ -2,13 +2,17 @@
 
 #include <vector>
 
+#include "app/Debug/Dbg.h"
+#include "app/Game/CharacterDeploy.h"
 #include "app/Game/FightData.h"
+#include "app/Resource/XResource.h"
 #include "app/Game/SkillSelectDeploy.h"
 #include "app/Game/WeaponCharDeploy.h"
 #include "app/Utility/MathHelper.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Hybrid/HybridInitTag.h"
 #include "battle/Player/LocalPlayerDpsBuffer.h"
 #include "battle/Player/PlayerInitTag.h"
 #include "battle/Player/PlayerProperties.h"
@@ -16,6 +20,7 @@
 #include "battle/rules/SkillHelper.h"
 #include "platform/ecs/CommandBuffer.h"
 #include "platform/ecs/Transforms.h"
+#include "platform/engine/SceneObject.h"
 
 namespace battle {
 
@@ -44,7 +49,34 @@ DropItemCreateBuffer StartDrop(int32_t itemId, platform::engine::float3 pos, int
     return drop;
 }
 
+// The view's own rotation with its columns scaled by its local scale; no translation.
+platform::engine::float4x4 PostMatrixOf(const platform::engine::SceneObject& view) {
+    const platform::engine::Transform& t = view.GetTransform();
+    const platform::engine::float3 scale = t.LocalScale();
+    platform::engine::float4x4 m = platform::engine::float4x4::TRS({0, 0, 0}, t.LocalRotation(), 1.0f);
+    m.c0 = m.c0 * scale.x;
+    m.c1 = m.c1 * scale.y;
+    m.c2 = m.c2 * scale.z;
+    m.c3 = {0, 0, 0, 1};
+    return m;
+}
+
 }  // namespace
+
+void PlayerInitialSystem::AddView(platform::ecs::World& world, Entity hero, int32_t characterId) {
+    const auto row = app::CharacterDeploy::GetDeploy(characterId);
+    platform::engine::SceneObject* view = row ? app::XResource::LoadGameObject(row->Model) : nullptr;
+    if (view == nullptr) {
+        // Without a view the hero still plays, drawn by nothing.
+        app::Dbg::LogError("character {0}: no model at \"{1}\", the hero has no view", characterId,
+                           row ? row->Model : std::string());
+        world.AddComponent(hero, platform::ecs::PostMatrix{platform::engine::float4x4::identity()});
+        return;
+    }
+    world.AddComponent(hero, HybridInitTag{platform::engine::RefTo(view), row->Scale, HybridType::Player, row->id,
+                                           false});
+    world.AddComponent(hero, platform::ecs::PostMatrix{PostMatrixOf(*view)});
+}
 
 void PlayerInitialSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
@@ -63,6 +95,9 @@ void PlayerInitialSystem::OnUpdate() {
                      const platform::ecs::EntityTransform&) { heroes.push_back(e); });
 
     for (const Entity hero : heroes) {
+        // The previous hero's structural changes may have moved what the aspect points at.
+        global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+        if (!global) return;
         const PlayerInitTag init = world.GetComponent<PlayerInitTag>(hero);
         const AtkValue atk = world.GetComponent<CreatureProperties>(hero).AtkValue;
         const platform::engine::float3 pos = world.GetComponent<platform::ecs::EntityTransform>(hero).Position;
@@ -87,6 +122,7 @@ void PlayerInitialSystem::OnUpdate() {
             }
             cmd.SetComponent(hero, WeaponOf(init.CharacterId));
         }
+        AddView(world, hero, init.CharacterId);
         cmd.Playback();
     }
 }

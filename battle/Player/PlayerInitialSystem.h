@@ -1,6 +1,7 @@
 // Fits out each newly made hero: the start skills, the damage statistics row, the start experience
-// orbs and gold box, and the ids of the weapon skills. Main thread, one hero after another, each
-// through its own command buffer played back at once.
+// orbs and gold box, the ids of the weapon skills and the model view with its matrix. Main thread,
+// one hero after another, each through its own command buffer played back at once; the view request
+// and the matrix are added at once.
 #pragma once
 
 #include "platform/ecs/System.h"
@@ -19,6 +20,9 @@ public:
 protected:
     void OnCreate() override;
     void OnUpdate() override;
+
+private:
+    static void AddView(platform::ecs::World& world, platform::ecs::Entity hero, int32_t characterId);
 };
 
 }  // namespace battle

@@ -2,11 +2,27 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureMove.h"
+#include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffFreeze.h"
+#include "battle/Buff/BuffProperties.h"
+#include "battle/Buff/BuffTag.h"
+#include "battle/Buff/BuffUpdateBuffer.h"
+#include "battle/Creature/BuffEntities.h"
+#include "battle/Creature/DisableMoveTag.h"
+#include "battle/Creature/InBornTag.h"
+#include "battle/Creature/InDashingTag.h"
 #include "battle/Creature/InDeadTag.h"
+#include "battle/Creature/InFreezeTag.h"
+#include "battle/Creature/SkillEntities.h"
+#include "battle/Skill/SkillProperties.h"
+#include "battle/Skill/SkillTag.h"
+#include "battle/Skill/SkillTriggerData.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/InputProperties.h"
 #include "battle/Player/InputSystem.h"
@@ -196,4 +212,107 @@ TEST(HeroMove, AWallStopsAHeadOnStepAndTurnsASlantedOneAlongIt) {
     EXPECT_LT(slid.x, 0.5f);
     EXPECT_GT(slid.y, stopped.y + 0.1f);
     b.World().SetResource<platform::physics::PhysicsWorld>(nullptr);
+}
+
+namespace {
+
+// The creature rules that would end a dash, a freeze or a lock keep still here, so each state
+// holds for as long as the test enables it.
+platform::ecs::SystemBase* StillStates(platform::ecs::World& w, std::string_view name) {
+    for (const char* slot : {"Creature_DashStart", "Creature_DashUpdate", "Creature_DashFollowLine", "Creature_Freeze",
+                             "Creature_DisableMove"})
+        if (name == slot) return &w.CreateSystem<platform::ecs::SystemBase>(std::string(name));
+    return nullptr;
+}
+
+// A wind on the hero blowing toward `angle` (compass degrees) at `strength` a second.
+void Wind(HeroWorld& b, float angle, float strength) {
+    auto& w = b.World();
+    const platform::ecs::Entity buff = w.CreateEntity();
+    w.AddComponent(buff, BuffTag{1, app::BuffType::MissionBuff_Wind});
+    w.AddComponent(buff, BuffProperties{1, 0, {}, b.Hero, 1, 0});
+    BuffCommonData data;
+    data.AddFactor = strength;
+    data.TempData = angle;
+    w.AddComponent(buff, data);
+    w.AddComponent(buff, BuffFreeze{});
+    w.AddBuffer<BuffUpdateBuffer>(buff);
+    w.SetBufferEnabled<BuffUpdateBuffer>(buff, false);
+    w.GetBuffer<BuffEntities>(b.Hero).Add(BuffEntities{buff});
+}
+
+template <class Tag>
+void Hold(HeroWorld& b, Tag value) {
+    b.World().SetComponent(b.Hero, value);
+    b.World().SetComponentEnabled<Tag>(b.Hero, true);
+}
+
+}  // namespace
+
+TEST(HeroMove, ADashingFrozenLockedOrNewbornHeroStandsButKeepsHisSpeedAndTheWind) {
+    struct Case {
+        const char* Name;
+        void (*Enter)(HeroWorld&);
+    };
+    for (const Case c : {
+             Case{"dashing", [](HeroWorld& b) {
+                      InDashingTag d;
+                      d.TotalTime = 100;
+                      Hold(b, d);
+                  }},
+             Case{"frozen", [](HeroWorld& b) { Hold(b, InFreezeTag{}); }},
+             Case{"locked", [](HeroWorld& b) { Hold(b, DisableMoveTag{}); }},
+             Case{"newborn", [](HeroWorld& b) { Hold(b, InBornTag{}); }},
+         }) {
+        HeroWorld b(&StillStates);
+        b.Spawn();
+        auto& w = b.World();
+        Stick(EMoveJoyMode::Walk, {-1, 0}, 1);
+        b.Frames(1);
+        ASSERT_TRUE(w.GetComponent<CreatureMove>(b.Hero).InMove) << c.Name;
+        c.Enter(b);
+        Wind(b, 180, 2);  // toward -y
+        w.GetComponent<CreatureMove>(b.Hero).MoveSpeedResult = -1;
+        const float3 from = w.GetComponent<EntityTransform>(b.Hero).Position;
+        b.Frames(1);
+        const float3 to = w.GetComponent<EntityTransform>(b.Hero).Position;
+        EXPECT_NEAR(to.x - from.x, 0, 1e-6f) << c.Name;
+        EXPECT_NEAR(to.y - from.y, -2 * 0.02f, 1e-5f) << c.Name;
+        EXPECT_FALSE(w.GetComponent<CreatureMove>(b.Hero).InMove) << c.Name;
+        EXPECT_EQ(w.GetComponent<CreatureMove>(b.Hero).MoveSpeedResult, 5) << c.Name;
+        // The facing stays where the last step left it.
+        EXPECT_TRUE(w.GetComponent<CreatureForward>(b.Hero).LookingLeft) << c.Name;
+    }
+}
+
+TEST(HeroMove, AWalkingHeroDriftsWithTheWind) {
+    HeroWorld b;
+    b.Spawn();
+    auto& w = b.World();
+    Wind(b, 90, 1);  // toward +x
+    Stick(EMoveJoyMode::Walk, {0, 1}, 1);
+    const float3 from = w.GetComponent<EntityTransform>(b.Hero).Position;
+    b.Frames(1);
+    const float3 to = w.GetComponent<EntityTransform>(b.Hero).Position;
+    EXPECT_NEAR(to.x - from.x, 0.02f, 1e-5f);
+    EXPECT_NEAR(to.y - from.y, 0.1f, 1e-5f);
+}
+
+// 0.1 a frame: each unit asked gives one trigger, the rest of a frame's step is dropped.
+TEST(HeroMove, EveryUnitWalkedTellsTheSkillsOnce) {
+    HeroWorld b;
+    b.Spawn();
+    auto& w = b.World();
+    const platform::ecs::Entity skill = w.CreateEntity(SkillTag{1}, SkillProperties{});
+    w.AddBuffer<SkillTriggerData>(skill);
+    w.GetBuffer<SkillEntities>(b.Hero).Add({skill});
+    Stick(EMoveJoyMode::Walk, {1, 1}, 1);
+    int moved = 0;
+    for (int frame = 0; frame < 35; ++frame) {
+        b.Frames(1);
+        auto events = w.GetBuffer<SkillTriggerData>(skill);
+        for (const SkillTriggerData& t : events) moved += t.Type == app::ESkillTrigger::OnMove1M;
+        events.Clear();
+    }
+    EXPECT_EQ(moved, 3);
 }

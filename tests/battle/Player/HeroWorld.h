@@ -11,10 +11,13 @@
 namespace battle::test {
 
 struct HeroWorld : BootedBattle {
-    HeroWorld() { app::FightData::CharacterId = 1; }
+    explicit HeroWorld(const BattleFrame::Replacement& replace = {}) : BootedBattle(1, replace) {
+        app::FightData::CharacterId = 1;
+    }
     ~HeroWorld() {
         app::FightData::PlayerSkills.clear();
         app::FightData::Params = {};
+        app::FightData::PlayerProps = {};
         app::VirtualMoveJoystick::Mode = EMoveJoyMode::None;
         app::VirtualMoveJoystick::Direction = {0, 0};
         app::VirtualMoveJoystick::Percent = 0;
