@@ -14,6 +14,7 @@
 #include "battle/Buff/BuffProperties.h"
 #include "battle/Buff/BuffTimeProperty.h"
 #include "battle/Buff/BuffUpdateBuffer.h"
+#include "battle/Common/XChild.h"
 #include "battle/Creature/CollisionDamage.h"
 #include "battle/Creature/EnterFreezeTag.h"
 #include "battle/Creature/RemoveFreezeTag.h"
@@ -46,6 +47,11 @@ struct BuffBattle : CombatBattle {
         Start();
         Victim = Make(app::ECreatureType::Small, ETeamId::Monster, 100, {3, 0, 0});
         Attacker = Make(app::ECreatureType::Small, ETeamId::Player, 100, {-3, 0, 0});
+        // As the creature factory leaves them: room for bound child effects.
+        for (const Entity e : {Victim, Attacker}) {
+            World().AddBuffer<XChild>(e);
+            World().SetBufferEnabled<XChild>(e, false);
+        }
     }
 
     // Seen by the factory at the start of the next frame, after anything the frame queues.

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/Buff/BuffAttachElement.h"
 #include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffGenerateCollisionDamage.h"
 #include "battle/Buff/BuffTransfusion.h"
 #include "battle/Effect/EffectProperties.h"
 #include "battle/rules/BuffHelper.h"
@@ -214,9 +216,9 @@ TEST(BuffLifeCycleTest, AnAttachedBuffWithAnOpenFilterFeedsItselfEveryFrame) {
     b.Frames(3);
     EXPECT_EQ(b.Part<BuffProperties>(fed).Layer, layer + 3);  // one overlap a frame
     EXPECT_TRUE(b.BuffOf(101).IsNull());  // the hit's request keeps waiting for the master's slot
-    auto queue = b.Global().CreateBuffData;
-    ASSERT_GE(queue.Length(), 1);
-    EXPECT_EQ(queue[0].BuffId, 101);
+    int waiting = 0;
+    for (const CreateBuffData& r : b.Global().CreateBuffData) waiting += r.BuffId == 101 ? 1 : 0;
+    EXPECT_EQ(waiting, 1);
 }
 
 TEST(BuffLifeCycleTest, EventsOfAPauseWaitAndAnEarlyOverlapStacksNothing) {
