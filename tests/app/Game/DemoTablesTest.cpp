@@ -20,6 +20,7 @@
 #include "app/Game/StartTipsDeploy.h"
 #include "app/Resource/TableTextSource.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/NumericCast.h"
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST_F(DemoTables, BuffAndSkillRowsCombine) {
     const auto twoOrMore = [](const auto& g) { return g.second >= 2; };
     EXPECT_TRUE(std::any_of(groups.begin(), groups.end(), twoOrMore));
     EXPECT_TRUE(std::any_of(bindingGroups.begin(), bindingGroups.end(), twoOrMore));
+}
+
+// An attacker-attached buff whose filter is open, or names the type of the buff it brings, feeds
+// itself on every landing and never ends; the demo's name another type, and none feeds another.
+TEST_F(DemoTables, AttachedBuffsNeverFeedThemselves) {
+    std::map<int32_t, int32_t> feeds;  // landing type -> attached buff id
+    for (const auto& buff : BuffDeploy::GetTableRows()) {
+        if (buff->BuffType != BuffType::AttackerAttachBuff) continue;
+        const auto filter = platform::engine::SaturatingCast<int32_t>(buff->Param1);
+        const auto attached = BuffDeploy::GetDeploy(platform::engine::SaturatingCast<int32_t>(buff->Param2));
+        ASSERT_TRUE(attached) << buff->id;
+        EXPECT_NE(filter, 0) << buff->id;
+        EXPECT_NE(filter, static_cast<int32_t>(attached->BuffType)) << buff->id;
+        EXPECT_NE(attached->BuffType, BuffType::AttackerAttachBuff) << buff->id;
+        feeds[filter] = attached->id;
+    }
+    EXPECT_FALSE(feeds.empty());
 }
 
 }  // namespace
