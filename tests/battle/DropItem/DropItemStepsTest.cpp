@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/Utility/MathHelper.h"
 #include "battle/DropItem/DropItemBornSystem.h"
 #include "battle/DropItem/DropItemFlySystem.h"
 #include "battle/Global/EntityDestroyBuffer.h"
@@ -57,7 +58,9 @@ TEST(DropItemHop, PausedItemsDoNotHop) {
     const float3 at = b.World().GetComponent<EntityTransform>(item).Position;
     b.Frames(3);
     EXPECT_EQ(b.World().GetComponent<DropItemBornTag>(item).AngleCount, before.AngleCount);
-    EXPECT_EQ(b.World().GetComponent<EntityTransform>(item).Position, at);
+    const float3 now = b.World().GetComponent<EntityTransform>(item).Position;
+    EXPECT_EQ(now.x, at.x);
+    EXPECT_EQ(now.y, at.y);  // z is draw depth, kept up to date by the depth system
 }
 
 TEST(DropItemFlight, TheAwayPhaseTheTurnTheCapAndTheArrival) {

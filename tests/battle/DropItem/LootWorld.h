@@ -20,6 +20,9 @@
 #include "battle/Global/BattleSceneLoader.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Player/LocalPlayerTag.h"
+#include "battle/Player/PlayerProperties.h"
+#include "battle/UI/UIUpdateBuffer.h"
+#include "platform/ecs/Transforms.h"
 
 namespace battle::test {
 

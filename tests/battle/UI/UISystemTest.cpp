@@ -120,7 +120,9 @@ TEST(UISystem, EveryCommandActsAsItsRowSays) {
     auto hasDrop = [&](int32_t id, platform::engine::float3 pos) {
         auto q = b.Global().DropItemCreateBuffer;
         for (int32_t i = 0; i < q.Length(); ++i)
-            if (q[i].DropItemId == id && q[i].Pos == pos && q[i].Count == 1 && q[i].RandomRange == 0.2f) return true;
+            if (q[i].DropItemId == id && q[i].Pos.x == pos.x && q[i].Pos.y == pos.y && q[i].Count == 1 &&
+                q[i].RandomRange == 0.2f)
+                return true;
         return false;
     };
 
@@ -129,8 +131,7 @@ TEST(UISystem, EveryCommandActsAsItsRowSays) {
     ASSERT_EQ(learn.Length(), 1);
     EXPECT_EQ(learn[0].SkillId, 9);
 
-    // Dropped next to the hero along his face (the request waits for the next frame's factory:
-    // look before it runs, by running the command in a frame of its own and reading at once).
+    // Two units along the hero's face; the request waits on the queue for the next frame's factory.
     UIDataTransfer::UIEvents.push_back({UIEventToCSharp::AddDropItem, ExpOrb, 2, 0, 0});
     b.Frames(1);
     EXPECT_TRUE(hasDrop(ExpOrb, {2, 5, 0}));
