@@ -7,6 +7,9 @@
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/EnterReviveTag.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Monster/MonsterDelayDestroy.h"
+#include "battle/Monster/MonsterProperties.h"
 #include "battle/Global/DropItemCreateBuffer.h"
 #include "battle/Global/RemoveSkillBuffer.h"
 #include "battle/Player/LearnSkillBuffer.h"
@@ -296,6 +299,88 @@ TEST(UISystem, DpsIsZeroOverNoTimeAndKeepsItsObjectsInPlace) {
     b.W.Frame->Find("UISystem")->Update();
     EXPECT_EQ(first, &UIDataTransfer::Dps[0]);
     EXPECT_FLOAT_EQ(UIDataTransfer::Dps[0].Dps, 10);
+}
+
+}  // namespace
+}  // namespace battle::test
+
+namespace battle::test {
+namespace {
+
+using platform::ecs::Entity;
+
+// A bare monster for the bridge's walks.
+Entity Monster(LootWorld& b, int32_t id, app::ECreatureType type, platform::engine::float3 pos, bool dead = false,
+               ETeamId team = ETeamId::Monster) {
+    auto& w = b.World();
+    CreatureProperties c;
+    c.Type = type;
+    c.AtkValue.Team = team;
+    c.Props.Atk = 9;
+    const Entity e = w.CreateEntity(c, MonsterProperties{}, platform::ecs::EntityTransform{pos, {}, 1});
+    w.GetComponent<MonsterProperties>(e).Id = id;
+    w.AddComponent(e, InDeadTag{});
+    w.SetComponentEnabled<InDeadTag>(e, dead);
+    w.AddComponent(e, MonsterDelayDestroy{});
+    w.SetComponentEnabled<MonsterDelayDestroy>(e, false);
+    return e;
+}
+
+TEST(UISystem, SaveDataCountsTheLivingEnemiesByIdInTheOrderTheIdsWereFirstMet) {
+    LootWorld b;
+    b.Spawn();
+    Monster(b, 1001, app::ECreatureType::Small, {});
+    Monster(b, 1002, app::ECreatureType::Elite, {});
+    Monster(b, 1001, app::ECreatureType::Small, {});
+    Monster(b, 1001, app::ECreatureType::Small, {}, true);
+    Monster(b, 2001, app::ECreatureType::Servant, {}, false, ETeamId::Player);
+    Monster(b, 1002, app::ECreatureType::Elite, {});
+    Monster(b, 1001, app::ECreatureType::Small, {});
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::CollectionSaveData, 0, 0, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    const auto& infos = UIDataTransfer::MonsterInfos;
+    ASSERT_EQ(infos.size(), 2u);
+    EXPECT_EQ(infos[0].MonsterId, 1001);
+    EXPECT_EQ(infos[0].Count, 3);
+    EXPECT_EQ(infos[0].Type, app::ECreatureType::Small);
+    EXPECT_EQ(infos[1].MonsterId, 1002);
+    EXPECT_EQ(infos[1].Count, 2);
+}
+
+TEST(UISystem, SmallMonsterToEliteTurnsTheFirstLivingSmallMonsterWithAnEliteIntoOne) {
+    LootWorld b;
+    b.Spawn();
+    Monster(b, 1002, app::ECreatureType::Small, {1, 1, 0});        // its row has no elite
+    Monster(b, 1001, app::ECreatureType::Small, {2, 2, 0}, true);  // dead
+    Monster(b, 1001, app::ECreatureType::Elite, {3, 3, 0});        // not small
+    const Entity small = Monster(b, 1001, app::ECreatureType::Small, {4, 5, 0});
+    const Entity second = Monster(b, 1001, app::ECreatureType::Small, {6, 6, 0});
+    b.World().GetBuffer<UIUpdateBuffer>(b.Hero).Add({UIEventToTS::SmallMonsterToElite, 0, 0, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    auto asked = b.Global().MonsterCreateBuffer;
+    ASSERT_EQ(asked.Length(), 1);
+    EXPECT_EQ(asked[0].MonsterId, 1002);
+    EXPECT_EQ(asked[0].BornPos, (platform::engine::float3{4, 5, 0}));
+    EXPECT_EQ(asked[0].Props.Atk, 9);
+    EXPECT_EQ(asked[0].TeamId, ETeamId::Monster);
+    EXPECT_EQ(asked[0].HpPercent, 1.0f);
+    EXPECT_TRUE(asked[0].IsElite);
+    EXPECT_FALSE(asked[0].IsBoss);
+    auto& w = b.World();
+    ASSERT_TRUE(w.IsComponentEnabled<MonsterDelayDestroy>(small));
+    EXPECT_EQ(w.GetComponent<MonsterDelayDestroy>(small).DelayTime, 0.1f);
+    EXPECT_FALSE(w.IsComponentEnabled<MonsterDelayDestroy>(second));
+}
+
+TEST(UISystem, PauseAndUnPauseInOneFrameLeaveTheBattleRunningWithBothTagsSet) {
+    LootWorld b;
+    b.Spawn();
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::Pause, 0, 0, 0, 0});
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::UnPause, 0, 0, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    EXPECT_FALSE(b.Global().InPause());
+    EXPECT_TRUE(b.Global().PauseTag());
+    EXPECT_TRUE(b.Global().UnPauseTag());
 }
 
 }  // namespace
