@@ -124,5 +124,26 @@ TEST(DropItemRoad, AServantSkillSummonsTheServantAtItsStepAndTeachesItOnceItExis
     EXPECT_NEAR(summons[0].BornPos.y, 2 + 3 * 0.30901699f, 1e-4f);
 }
 
+TEST(DropItemRoad, WorkerThreadsChangeNothing) {
+    auto play = [](uint32_t workers) {
+        LootWorld b;
+        b.World().SetWorkerCount(workers);
+        b.Spawn();
+        for (int32_t i = 0; i < 6; ++i) b.Drop(i % 2 ? ExpOrb : Heart, {2.0f + i, 0.5f * i, 0}, 4);
+        b.Drop(Fading, {9, 9, 0}, 3);
+        b.Frames(30);
+        b.World().GetComponent<EntityTransform>(b.Hero).Position = {4, 1, 0};
+        b.Frames(90);
+        std::vector<std::byte> image;
+        b.World().WriteSnapshot(image);
+        return std::make_pair(image, b.Heard);
+    };
+    const auto serial = play(0);
+    const auto threaded = play(3);
+    EXPECT_EQ(serial.first, threaded.first);
+    EXPECT_EQ(serial.second, threaded.second);
+    EXPECT_FALSE(serial.second.empty());
+}
+
 }  // namespace
 }  // namespace battle::test
