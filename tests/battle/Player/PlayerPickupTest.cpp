@@ -5,7 +5,11 @@
 #include <limits>
 
 #include "battle/Creature/CreatureDataProcess.h"
+#include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/InDeadTag.h"
+#include "battle/Creature/SkillEntities.h"
+#include "battle/Skill/SkillTag.h"
+#include "battle/Skill/SkillTriggerData.h"
 #include "battle/Global/CreateSkillBuffer.h"
 #include "battle/Global/RemoveSkillBuffer.h"
 #include "battle/Player/PickupBuffer.h"
@@ -148,6 +152,35 @@ TEST(PlayerPickup, ADeadHeroKeepsHisEntriesAndAnUnknownActionIsLogged) {
     b.Frames(1);
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "PlayerPickupJob error, 不存在的action:12"));
     EXPECT_EQ(b.Heard, std::vector<std::string>{"onAddGold 3"});
+}
+
+TEST(PlayerPickup, TheSkillsHearEveryPickupAndTheHitPointRatioBeforeTheHealOrZeroWithoutAMaximum) {
+    struct Case {
+        int32_t CurHp, MaxHp;
+        float Ratio;
+    };
+    for (const Case& c : {Case{30, 40, 0.75f}, Case{30, 0, 0.0f}, Case{5, -10, 0.0f}}) {
+        LootWorld b;
+        b.Spawn();
+        auto& w = b.World();
+        const Entity skill = w.CreateEntity(SkillTag{1});
+        w.AddBuffer<SkillTriggerData>(skill);
+        w.GetBuffer<SkillEntities>(b.Hero).Add({skill});
+        auto& creature = w.GetComponent<CreatureProperties>(b.Hero);
+        creature.CurHp = c.CurHp;
+        creature.MaxHp = c.MaxHp;
+        Pick(b, {Entry(EDropItemAction::AddHp, 23, 0.2), Entry(EDropItemAction::AddGold, 22, 1)});
+        b.W.Frame->Find("PlayerPickupSystem")->Update();
+        auto heard = w.GetBuffer<SkillTriggerData>(skill);
+        ASSERT_EQ(heard.Length(), 4);
+        EXPECT_EQ(heard[0].Type, app::ESkillTrigger::OnPickupItem);
+        EXPECT_EQ(heard[0].IntValue1, 23);
+        EXPECT_EQ(heard[1].Type, app::ESkillTrigger::OnPickupHp);
+        EXPECT_FLOAT_EQ(heard[1].FloatValue1, c.Ratio);
+        EXPECT_EQ(heard[2].Type, app::ESkillTrigger::OnPickupItem);
+        EXPECT_EQ(heard[2].IntValue1, 22);
+        EXPECT_EQ(heard[3].Type, app::ESkillTrigger::OnPickupGold);
+    }
 }
 
 TEST(PlayerPickup, ScaledSumsSaturate) {
