@@ -54,3 +54,41 @@ void UIDataTransfer::AddMaxSkillTypeCount(int32_t addCount) { Send("addMaxSkillT
 void UIDataTransfer::AddUpgradeLearnCountAdd(int32_t addCount) { Send("addUpgradeLearnCountAdd", Params(addCount)); }
 
 }  // namespace battle
+
+namespace battle {
+
+void UIDataTransfer::SetHpInfo(int32_t curr, int32_t max, int32_t extra) {
+    HpInfo.Current = curr;
+    HpInfo.Max = max;
+    HpInfo.Extra = extra;
+}
+
+void UIDataTransfer::SetItemArrows(const platform::ecs::DynamicBuffer<PlayerMapItemInfo>& mapItems) {
+    const int32_t n = mapItems.IsCreated() ? mapItems.Length() : 0;
+    bool same = static_cast<size_t>(n) == DropItemArrows.size();
+    for (int32_t i = 0; same && i < n; ++i) {
+        const MapDropItemInfo& item = mapItems[i].Value;
+        const UIDropItemArrow& arrow = DropItemArrows[static_cast<size_t>(i)];
+        same = arrow.DropItemId == item.DropItemId && arrow.Position.x == item.Pos.x &&
+               arrow.Position.y == item.Pos.y && arrow.Position.z == item.Pos.z;
+    }
+    if (same) return;
+    DropItemArrows.clear();
+    for (int32_t i = 0; i < n; ++i) DropItemArrows.push_back({mapItems[i].Value.DropItemId, mapItems[i].Value.Pos});
+}
+
+void UIDataTransfer::Clear() {
+    DropItemArrows.clear();
+    MonsterInfos.clear();
+    SkillList.clear();
+    Dps.clear();
+    HpInfo.Current = 0;
+    HpInfo.Max = 0;
+    PlayerPos = {};
+    PlayerFace = {};
+    InPause = false;
+    TotalDropGold = 0;
+    TotalDropExp = 0;
+}
+
+}  // namespace battle

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "battle/Creature/SkillEntities.h"
 #include "battle/Global/BattleSceneLoader.h"
@@ -13,6 +15,15 @@
 #include "tests/battle/BootTables.h"
 
 namespace battle::test {
+
+// A bridge to the scripts that delivers nothing, for tests that read the events producers queue
+// on the hero.
+struct IdleBridge : platform::ecs::SystemBase {
+    using SystemBase::SystemBase;
+};
+inline platform::ecs::SystemBase* KeepHeroEvents(platform::ecs::World& w, std::string_view name) {
+    return name == "UISystem" ? &w.CreateSystem<IdleBridge>(std::string(name)) : nullptr;
+}
 
 struct BootedBattle {
     BattleWorld W;

@@ -72,6 +72,8 @@ protected:
         GameEventCenter::ClearListener();
         FightData::Clear();
         battle::UIDataTransfer::UIEvents.clear();
+        battle::UIDataTransfer::Clear();
+        battle::UIDataTransfer::HpInfo = {};
         VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
         VirtualMoveJoystick::Direction = {};
         VirtualMoveJoystick::Percent = 0;
@@ -105,6 +107,7 @@ TEST_F(BoundClassesTest, AScriptReachesEachClassByName) {
                            "cleared 0 0 0 0 false",
                            "commands [{\"Command\":1,\"Param1\":1001,\"Param2\":300,\"Param3\":0,\"Param4\":0}]",
                            "UIDataTransfer.UIEvents.Add: argument 1: expected a record object",
+                           "polled 0 0 5 0 {\"x\":0,\"y\":0,\"z\":0} false",
                            "stick 1 {\"x\":0.6000000238418579,\"y\":-0.800000011920929}",
                            "VirtualMoveJoystick.Mode: expected 0 (None) or 1 (Walk)",
                            "mission 1 Ashen Meadow 300",

@@ -21,7 +21,7 @@ using app::ECollisionType;
 using app::ECreatureType;
 
 struct KillBattle : test::BootedBattle {
-    KillBattle() { Boot(); }
+    KillBattle() : BootedBattle(1, test::KeepHeroEvents) { Boot(); }
     void Die(int32_t spawnPoint, ECreatureType type, int32_t monsterId,
              ECollisionType collision = ECollisionType::Dynamic_All) {
         Global().MonsterDieEvent.Add({spawnPoint, collision, type, monsterId});

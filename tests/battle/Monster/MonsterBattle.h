@@ -24,6 +24,7 @@
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
 #include "tests/battle/BootTables.h"
+#include "tests/battle/BootedBattle.h"
 
 namespace battle::test {
 
@@ -73,6 +74,7 @@ struct MonsterBattle {
 
     explicit MonsterBattle(double frameStep = 1.0 / 60)
         : W([](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+              if (name == "UISystem") return KeepHeroEvents(w, name);  // the tests read the hero's events
               if (name != Slot) return nullptr;
               return &w.CreateSystem<MonsterMaker>(std::string(Slot));
           }) {
