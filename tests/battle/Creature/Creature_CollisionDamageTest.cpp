@@ -1,0 +1,183 @@
+// Contact damage: monsters hurt the heroes within reach, the hit is resolved in the same frame,
+// the target's cool-down follows the attack's interval, and contact buffs are queued for it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/Buff/BuffGenerateCollisionDamage.h"
+#include "battle/Creature/CollisionDamage.h"
+#include "battle/Creature/CollisionDamageCdTag.h"
+#include "battle/Creature/InBornTag.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Creature/InFreezeTag.h"
+#include "battle/Global/CreateBuffData.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/Player/PlayerProperties.h"
+#include "tests/battle/Creature/CombatBattle.h"
+
+using namespace battle;
+using battle::test::CombatBattle;
+using platform::ecs::Entity;
+
+namespace {
+
+struct ContactWorld {
+    CombatBattle B;
+    std::vector<std::vector<CreateBuffData>> Buffs;  // per frame, as the creature group left them
+
+    explicit ContactWorld(int32_t heroHp = 1000) {
+        B.Start(heroHp);
+        B.World().AddComponent(B.Hero, PlayerProperties{});
+        auto record = B.Probe->Each;
+        B.Probe->Each = [this, record] {
+            auto queue = B.Global().CreateBuffData;
+            Buffs.emplace_back(queue.begin(), queue.end());
+            queue.Clear();
+            record();
+        };
+    }
+    Entity Monster(platform::engine::float3 pos, float interval = 0.5f, int32_t row = 1001) {
+        const Entity m = B.Make(app::ECreatureType::Small, ETeamId::Monster, 30, pos);
+        auto& w = B.World();
+        MonsterProperties props{};
+        props.Id = row;
+        w.AddComponent(m, props);
+        w.SetComponent(m, CollisionDamage{app::EDamageCalc::RoleDamage, 1, interval, 0.6f, 7});
+        w.SetComponentEnabled<CollisionDamage>(m, true);
+        return m;
+    }
+    Entity BuffAttack(Entity owner, float interval) {
+        auto& w = B.World();
+        BuffTag tag;
+        tag.BuffType = app::BuffType::GenerateCollisionDamage;
+        const Entity buff = w.CreateEntity(tag, BuffProperties{},
+                                           BuffGenerateCollisionDamage{app::EDamageCalc::RoleDamage, 0.5f, interval, 0.6f, 0});
+        w.GetBuffer<BuffEntities>(owner).Add({buff});
+        return buff;
+    }
+    int32_t HeroHp() { return B.Props(B.Hero).CurHp; }
+    bool Cooling() { return B.World().IsComponentEnabled<CollisionDamageCdTag>(B.Hero); }
+};
+
+// Frames at which the hero's hit points dropped, over n frames.
+std::vector<int> HitFrames(ContactWorld& c, int n) {
+    std::vector<int> out;
+    int32_t hp = c.HeroHp();
+    for (int i = 1; i <= n; ++i) {
+        c.B.Frames(1);
+        if (c.HeroHp() < hp) out.push_back(i);
+        hp = c.HeroHp();
+    }
+    return out;
+}
+
+TEST(CollisionDamageTest, MonsterTouchingTheHeroHitsAtOnceAndAgainAfterTheCoolDown) {
+    ContactWorld c;
+    c.Monster({0.5f, 0, 0});
+    // Steps until a cool-down of 0.5 counted down by the frame step reaches zero.
+    const float dt = 0.02f;
+    int k = 0;
+    for (float v = 0.5f; v > 0; v -= dt) ++k;
+    const std::vector<int> hits = HitFrames(c, 2 * (k + 1) + 1);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0], 1);
+    EXPECT_EQ(hits[1] - hits[0], k + 1);
+    EXPECT_EQ(hits[2] - hits[1], k + 1);
+    EXPECT_EQ(c.HeroHp(), 1000 - 3 * 10);
+}
+
+TEST(CollisionDamageTest, ReachIsStrictlyWithinTheScaledRadius) {
+    ContactWorld c;
+    c.Monster({0.6f, 0, 0});  // exactly at the range: no contact
+    c.Monster({0, 0, 0.7f});  // draw depth counts as distance
+    EXPECT_TRUE(HitFrames(c, 3).empty());
+}
+
+TEST(CollisionDamageTest, HeroEnlargedByScaleBuffsIsReachedFromFurther) {
+    ContactWorld c;
+    c.Monster({0.85f, 0, 0});
+    EXPECT_TRUE(HitFrames(c, 2).empty());
+    BuffCommonData scale{};
+    scale.AddFactor = 1;
+    c.B.AddBuff(c.B.Hero, app::BuffType::CreatureScale, scale);  // 1.5 x 0.6 = 0.9
+    EXPECT_EQ(HitFrames(c, 1), std::vector<int>{1});
+}
+
+TEST(CollisionDamageTest, TwoMonstersBothHitInOneFrame) {
+    ContactWorld c;
+    c.Monster({0.3f, 0, 0});
+    c.Monster({-0.3f, 0, 0});
+    c.B.Frames(1);
+    EXPECT_EQ(c.HeroHp(), 1000 - 20);
+    EXPECT_TRUE(c.Cooling());
+    c.B.Frames(5);
+    EXPECT_EQ(c.HeroHp(), 1000 - 20);
+}
+
+TEST(CollisionDamageTest, AttachedBuffOfTheMonsterRowIsQueuedOnEveryHit) {
+    ContactWorld c;
+    const Entity m = c.Monster({0.3f, 0, 0}, 0.5f, 1002);
+    c.B.Frames(1);
+    ASSERT_EQ(c.Buffs.back().size(), 1u);
+    const CreateBuffData& q = c.Buffs.back()[0];
+    EXPECT_EQ(q.Master, c.B.Hero);
+    EXPECT_EQ(q.BuffId, 5);
+    EXPECT_EQ(q.Attacker, m);
+    EXPECT_EQ(q.ContTime, 0.0f);
+    EXPECT_EQ(q.From, EBuffFrom::Collision);
+    EXPECT_EQ(q.FromId, 1002);
+}
+
+enum class Hindrance { Born, Frozen, Dead, NoInterval };
+
+class SilentAttackerTest : public ::testing::TestWithParam<Hindrance> {};
+
+TEST_P(SilentAttackerTest, DealsNoContactDamage) {
+    ContactWorld c;
+    const Entity m = c.Monster({0.3f, 0, 0}, GetParam() == Hindrance::NoInterval ? 0.0f : 0.5f);
+    auto& w = c.B.World();
+    switch (GetParam()) {
+        case Hindrance::Born: w.SetComponentEnabled<InBornTag>(m, true); break;
+        case Hindrance::Frozen: w.SetComponentEnabled<InFreezeTag>(m, true); break;
+        case Hindrance::Dead: w.SetComponentEnabled<InDeadTag>(m, true); break;
+        case Hindrance::NoInterval: break;
+    }
+    EXPECT_TRUE(HitFrames(c, 3).empty());
+    EXPECT_FALSE(c.Cooling());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SilentAttackerTest,
+                         ::testing::Values(Hindrance::Born, Hindrance::Frozen, Hindrance::Dead,
+                                           Hindrance::NoInterval));
+
+TEST(CollisionDamageTest, BuffAttackWithoutIntervalHitsEverySecondFrame) {
+    ContactWorld c;
+    const Entity m = c.Monster({0.3f, 0, 0}, 0);  // no own attack
+    c.BuffAttack(m, 0);
+    EXPECT_EQ(HitFrames(c, 6), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(c.HeroHp(), 1000 - 3 * 5);
+}
+
+TEST(CollisionDamageTest, DisableCollisionDamageBuffSilencesOwnAndBuffAttacks) {
+    ContactWorld c;
+    const Entity m = c.Monster({0.3f, 0, 0});
+    c.BuffAttack(m, 0);
+    c.B.AddBuff(m, app::BuffType::DisableCollisionDamage, BuffCommonData{});
+    EXPECT_TRUE(HitFrames(c, 3).empty());
+}
+
+TEST(CollisionDamageTest, CoincidingPositionsGiveAFiniteHit) {
+    ContactWorld c;
+    c.Monster({0, 0, 0});
+    EXPECT_EQ(HitFrames(c, 1), std::vector<int>{1});
+    EXPECT_EQ(c.HeroHp(), 1000 - 10);
+}
+
+TEST(CollisionDamageTest, FrozenTargetStillReceivesTheHit) {
+    ContactWorld c;
+    c.B.World().SetComponentEnabled<InFreezeTag>(c.B.Hero, true);
+    c.Monster({0.3f, 0, 0});
+    EXPECT_EQ(HitFrames(c, 1), std::vector<int>{1});
+}
+
+}  // namespace
