@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/Buff/BuffGenerateCollisionDamage.h"
+#include "battle/Cache/SharedColliders.h"
 #include "battle/Creature/CollisionDamage.h"
 #include "battle/Creature/CollisionDamageCdTag.h"
 #include "battle/Creature/InBornTag.h"
@@ -13,6 +14,8 @@
 #include "battle/Global/CreateBuffData.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/Player/PlayerProperties.h"
+#include "battle/rules/PhysicsHelper.h"
+#include "platform/physics/BodyComponents.h"
 #include "tests/battle/Creature/CombatBattle.h"
 
 using namespace battle;
@@ -178,6 +181,34 @@ TEST(CollisionDamageTest, FrozenTargetStillReceivesTheHit) {
     c.B.World().SetComponentEnabled<InFreezeTag>(c.B.Hero, true);
     c.Monster({0.3f, 0, 0});
     EXPECT_EQ(HitFrames(c, 1), std::vector<int>{1});
+}
+
+// A hero-team summon finds monsters with a sphere overlap: bodies on the monster layer within
+// its reach, of the other team and alive.
+TEST(CollisionDamageTest, HeroTeamSummonHitsTheMonstersItsOverlapFinds) {
+    ContactWorld c;
+    const SharedColliders colliders = BuildSharedColliders();
+    auto& w = c.B.World();
+    auto body = [&](Entity e) {
+        w.AddComponent(e, platform::physics::BodyCollider{colliders.Sphere_Creature});
+        platform::ecs::CommandBuffer cb(w);
+        PhysicsHelper::CreatePhysicsBody(e, platform::physics::MotionType::Kinematic, cb, 1, 0);
+        cb.Playback();
+    };
+    const Entity summon = c.B.Make(app::ECreatureType::Servant, ETeamId::Player, 50, {10, 0, 0});
+    body(summon);
+    w.SetComponent(summon, CollisionDamage{app::EDamageCalc::RoleDamage, 1, 0.5f, 0.6f, 0});
+    w.SetComponentEnabled<CollisionDamage>(summon, true);
+    const Entity near = c.B.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {10.5f, 0, 0});
+    const Entity dead = c.B.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {10, 0.5f, 0});
+    const Entity far = c.B.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {14, 0, 0});
+    for (const Entity e : {near, dead, far}) body(e);
+    w.SetComponentEnabled<InDeadTag>(dead, true);
+    c.B.Frames(2);  // the bodies enter the physics world, then the summon attacks
+    EXPECT_EQ(c.B.Props(near).CurHp, 90);
+    EXPECT_TRUE(w.IsComponentEnabled<CollisionDamageCdTag>(near));
+    EXPECT_EQ(c.B.Props(dead).CurHp, 100);
+    EXPECT_EQ(c.B.Props(far).CurHp, 100);
 }
 
 }  // namespace
