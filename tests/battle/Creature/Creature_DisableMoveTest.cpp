@@ -33,7 +33,9 @@ TEST_P(DisableMoveTest, LockIsLiftedInTheUpdateAfterItsLimitIsPassed) {
     EXPECT_TRUE(w.IsComponentEnabled<DisableMoveTag>(monster));
     b.Frames(1);
     EXPECT_EQ(w.IsComponentEnabled<DisableMoveTag>(monster), GetParam().FramesHeld < 0);
-    if (GetParam().FramesHeld < 0) EXPECT_EQ(w.GetComponent<DisableMoveTag>(monster).Timer, 0.0f);
+    if (GetParam().FramesHeld < 0) {
+        EXPECT_EQ(w.GetComponent<DisableMoveTag>(monster).Timer, 0.0f);
+    }
 }
 
 // After 96 updates of 1/32 s the timer is exactly 3, which is not past 3.

@@ -66,7 +66,9 @@ TEST_P(ReviveDelayTest, RevivesInTheFrameWhoseCheckSeesTheDelayReached) {
     EXPECT_EQ(actions[0].HybridActionType, HybridActionType::SetActive);
     EXPECT_TRUE(actions[0].Value);
     // The timer is left where it stopped.
-    if (GetParam().Delay > 0) EXPECT_GE(w.GetComponent<EnterReviveTag>(r.B.Hero).Timer, GetParam().Delay);
+    if (GetParam().Delay > 0) {
+        EXPECT_GE(w.GetComponent<EnterReviveTag>(r.B.Hero).Timer, GetParam().Delay);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Delays, ReviveDelayTest, ::testing::Values(DelayCase{0}, DelayCase{3}, DelayCase{-1}));

@@ -101,7 +101,9 @@ TEST(ShootBulletTest, ZeroLifetimeFiresOneTurningVolleyAndEnds) {
         const float3 want = MathHelper::RotateForward({0, 1, 0}, 10.0f * static_cast<float>(i));
         EXPECT_EQ(bullets[static_cast<size_t>(i)].Direction, want) << i;
         // Toward decreasing compass angle: 0, 350, 340, ...
-        if (i > 0) EXPECT_NEAR(MathHelper::Forward2Angle(want), 360.0f - 10.0f * static_cast<float>(i), 1e-3f);
+        if (i > 0) {
+            EXPECT_NEAR(MathHelper::Forward2Angle(want), 360.0f - 10.0f * static_cast<float>(i), 1e-3f);
+        }
     }
     EXPECT_EQ(r.Emitters(), 0);
 }
