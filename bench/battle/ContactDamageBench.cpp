@@ -21,6 +21,7 @@
 #include "battle/rules/CreatureHelper.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "platform/physics/BodyComponents.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "tests/battle/BootTables.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -46,7 +47,7 @@ Entity MakeCreature(platform::ecs::World& w, const battle::SharedColliders& coll
 }
 
 void Arm(platform::ecs::World& w, Entity e, float interval) {
-    w.SetComponent(e, battle::CollisionDamage{app::EDamageCalc::RoleDamage, 1, interval, 0.6f, 0});
+    w.AddComponent(e, battle::CollisionDamage{app::EDamageCalc::RoleDamage, 1, interval, 0.6f, 0});
     w.SetComponentEnabled<battle::CollisionDamage>(e, true);
 }
 
@@ -54,6 +55,8 @@ void BM_ContactDamage(benchmark::State& state) {
     battle::test::UseBootTables();
     battle::test::UseBootFightData();
     battle::test::BattleWorld bw;
+    // The physics step the game adds to the fixed-step group.
+    bw.Runner.Steps().FixedStep->Add(bw.World.CreateSystem<platform::physics::PhysicsStepSystem>());
     const battle::BattleScene scene = battle::BattleSceneLoader::Load(bw.World, bw.Engine);
     bw.Runner.RunFrame();
     auto& w = bw.World;

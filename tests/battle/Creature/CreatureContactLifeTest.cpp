@@ -32,9 +32,9 @@ namespace {
 // A walker with a birth of 4 s behind its birth effect, 50 attack, a contact hit every second
 // and buff 5 attached to each.
 constexpr std::string_view kRows =
-    "id\tHpFactor\tAtkFactor\tMoveMode\tMoveParam1\tCollisionType\tBornTime\tBornResId\tDamageFactor\t"
+    "id\tScale\tHpFactor\tAtkFactor\tMoveMode\tMoveParam1\tCollisionType\tBornTime\tBornResId\tDamageFactor\t"
     "CollisionDamageInterval\tCollisionHitSound\tAttachBuffId\n"
-    "31\t1\t1\tDirect\t2\tDynamic_All\t4\t1\t1\t1\t3\t5\n";
+    "31\t1\t1\t1\tDirect\t2\tDynamic_All\t4\t1\t1\t1\t3\t5\n";
 
 struct LifeBattle : CombatBattle {
     LifeBattle() : CombatBattle({"FactoryMonsterSystem", "PlayerDeadSystem"}) {
@@ -114,7 +114,9 @@ TEST(CreatureContactLifeTest, MonsterBornWalksInHitsKillsAndTheHeroRevives) {
     const int died = frame;
     while (w.IsComponentEnabled<InDeadTag>(b.Hero) && frame < died + 400) {
         b.Frames(1), ++frame;
-        EXPECT_EQ(b.Props(b.Hero).CurHp, 0);
+        if (w.IsComponentEnabled<InDeadTag>(b.Hero)) {
+            EXPECT_EQ(b.Props(b.Hero).CurHp, 0);
+        }
     }
     EXPECT_EQ(b.Deaths, 1);
     EXPECT_NEAR((frame - died) * 0.02, 3.0, 0.05);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Buff/BuffGenerateCollisionDamage.h"
 #include "battle/Cache/SharedColliders.h"
 #include "battle/Creature/CollisionDamage.h"
@@ -16,6 +17,7 @@
 #include "battle/Player/PlayerProperties.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "platform/physics/BodyComponents.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "tests/battle/Creature/CombatBattle.h"
 
 using namespace battle;
@@ -29,6 +31,8 @@ struct ContactWorld {
     std::vector<std::vector<CreateBuffData>> Buffs;  // per frame, as the creature group left them
 
     explicit ContactWorld(int32_t heroHp = 1000) {
+        // Read by the config cache in the first frame: 1002 attaches buff 5 to its contact hits.
+        app::TableDatabase::SetHotTableText("Monster", "id\tAttachBuffId\n1001\t0\n1002\t5\n");
         B.Start(heroHp);
         B.World().AddComponent(B.Hero, PlayerProperties{});
         auto record = B.Probe->Each;
@@ -45,7 +49,7 @@ struct ContactWorld {
         MonsterProperties props{};
         props.Id = row;
         w.AddComponent(m, props);
-        w.SetComponent(m, CollisionDamage{app::EDamageCalc::RoleDamage, 1, interval, 0.6f, 7});
+        w.AddComponent(m, CollisionDamage{app::EDamageCalc::RoleDamage, 1, interval, 0.6f, 7});
         w.SetComponentEnabled<CollisionDamage>(m, true);
         return m;
     }
@@ -140,7 +144,10 @@ TEST_P(SilentAttackerTest, DealsNoContactDamage) {
     const Entity m = c.Monster({0.3f, 0, 0}, GetParam() == Hindrance::NoInterval ? 0.0f : 0.5f);
     auto& w = c.B.World();
     switch (GetParam()) {
-        case Hindrance::Born: w.SetComponentEnabled<InBornTag>(m, true); break;
+        case Hindrance::Born:
+            w.SetComponent(m, InBornTag{100});  // a long birth
+            w.SetComponentEnabled<InBornTag>(m, true);
+            break;
         case Hindrance::Frozen: w.SetComponentEnabled<InFreezeTag>(m, true); break;
         case Hindrance::Dead: w.SetComponentEnabled<InDeadTag>(m, true); break;
         case Hindrance::NoInterval: break;
@@ -187,6 +194,8 @@ TEST(CollisionDamageTest, FrozenTargetStillReceivesTheHit) {
 // its reach, of the other team and alive.
 TEST(CollisionDamageTest, HeroTeamSummonHitsTheMonstersItsOverlapFinds) {
     ContactWorld c;
+    // The physics step the game adds to the fixed-step group.
+    c.B.W.Runner.Steps().FixedStep->Add(c.B.World().CreateSystem<platform::physics::PhysicsStepSystem>());
     const SharedColliders colliders = BuildSharedColliders();
     auto& w = c.B.World();
     auto body = [&](Entity e) {
@@ -197,7 +206,7 @@ TEST(CollisionDamageTest, HeroTeamSummonHitsTheMonstersItsOverlapFinds) {
     };
     const Entity summon = c.B.Make(app::ECreatureType::Servant, ETeamId::Player, 50, {10, 0, 0});
     body(summon);
-    w.SetComponent(summon, CollisionDamage{app::EDamageCalc::RoleDamage, 1, 0.5f, 0.6f, 0});
+    w.AddComponent(summon, CollisionDamage{app::EDamageCalc::RoleDamage, 1, 0.5f, 0.6f, 0});
     w.SetComponentEnabled<CollisionDamage>(summon, true);
     const Entity near = c.B.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {10.5f, 0, 0});
     const Entity dead = c.B.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {10, 0.5f, 0});
