@@ -2,9 +2,12 @@
 // the target's cool-down follows the attack's interval, and contact buffs are queued for it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Buff/BuffAppendRandomIds.h"
 #include "battle/Buff/BuffGenerateCollisionDamage.h"
 #include "battle/Cache/SharedColliders.h"
 #include "battle/Creature/CollisionDamage.h"
@@ -188,6 +191,47 @@ TEST(CollisionDamageTest, FrozenTargetStillReceivesTheHit) {
     c.B.World().SetComponentEnabled<InFreezeTag>(c.B.Hero, true);
     c.Monster({0.3f, 0, 0});
     EXPECT_EQ(HitFrames(c, 1), std::vector<int>{1});
+}
+
+// Twenty monsters with contact buffs to hand on: each hit queues one of the attacker's ids,
+// drawn from its own generator, and the whole run is the same whatever the threads.
+std::string AppendRun(uint32_t workers) {
+    ContactWorld c;
+    c.B.World().SetWorkerCount(workers);
+    auto& w = c.B.World();
+    std::vector<Entity> monsters;
+    for (int i = 0; i < 20; ++i) {
+        const float a = static_cast<float>(i) * 0.3f;
+        const Entity m = c.Monster({0.4f * std::cos(a), 0.4f * std::sin(a), 0}, 0.1f);
+        BuffTag tag;
+        tag.BuffType = app::BuffType::AppendBuffToCollision;
+        const Entity buff = w.CreateEntity(tag, BuffProperties{}, BuffAppendRandomIds{0, 0, 11, 12, 0, 13});
+        w.GetBuffer<BuffEntities>(m).Add({buff});
+        monsters.push_back(m);
+    }
+    c.B.Frames(30);
+    std::string out;
+    std::vector<int> seen(14, 0);
+    for (const auto& frame : c.Buffs) {
+        for (const auto& q : frame) {
+            out += fmt::format("{}:{}:{};", q.Attacker.Index, q.BuffId, static_cast<int>(q.From));
+            EXPECT_TRUE(q.BuffId == 11 || q.BuffId == 12 || q.BuffId == 13);
+            EXPECT_EQ(q.Master, c.B.Hero);
+            EXPECT_EQ(q.FromId, 0);
+            ++seen[static_cast<size_t>(q.BuffId)];
+        }
+        out += "|";
+    }
+    // Every monster hits the hero in frame 1; the cool-down then holds them off for a while.
+    EXPECT_EQ(c.Buffs.at(0).size(), 20u);
+    EXPECT_GT(seen[11] * seen[12] * seen[13], 0);
+    for (const Entity m : monsters) out += fmt::format("s{};", w.GetComponent<app::RandomSeed>(m).Value);
+    return out;
+}
+
+TEST(CollisionDamageTest, AppendedContactBuffsAreDrawnFromTheAttackersGeneratorWhateverTheThreads) {
+    const std::string serial = AppendRun(0);
+    EXPECT_EQ(serial, AppendRun(3));
 }
 
 // A hero-team summon finds monsters with a sphere overlap: bodies on the monster layer within
