@@ -32,7 +32,9 @@ void Creature_Freeze::Run(GlobalAspect&) {
         float keep = 0;
         if (auto* mass = Masses_.TryGet(e)) {
             keep = mass->InverseMass;
-            if (request.Type == EFreezeType::Freeze) mass->InverseMass = FrozenInverseMass;
+            // A body of infinite mass (a kinematic one) stays so: a finite mass would make it
+            // movable by every push while frozen.
+            if (request.Type == EFreezeType::Freeze && keep != 0) mass->InverseMass = FrozenInverseMass;
         }
         StopBody(e);
         cmd.SetComponent(e, InFreezeTag{keep, request.Type});

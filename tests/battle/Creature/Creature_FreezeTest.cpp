@@ -162,6 +162,18 @@ TEST(FreezeTest, BirthAnimationKeepsItsSpeedAndTheExitAfterBirthRestoresIt) {
     EXPECT_EQ(f.Mass(), 0.5f);
 }
 
+TEST(FreezeTest, BodyOfInfiniteMassStaysImmovableWhileFrozen) {
+    FreezeWorld f;
+    f.W().GetComponent<BodyMass>(f.Monster).InverseMass = 0;
+    f.Enter(EFreezeType::Freeze);
+    f.B.Frames(1);
+    EXPECT_TRUE(f.Frozen());
+    EXPECT_EQ(f.Mass(), 0.0f);
+    f.Remove();
+    f.B.Frames(1);
+    EXPECT_EQ(f.Mass(), 0.0f);
+}
+
 TEST(FreezeTest, RemoveOnAFreeCreatureWaitsForTheNextFreeze) {
     FreezeWorld f;
     f.Remove();
