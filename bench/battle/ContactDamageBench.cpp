@@ -1,11 +1,14 @@
-// One frame of contact damage on a booted battle: 1,000 monsters pressed around the hero, each
-// reaching him, and 200 hero-team summons among them, each finding its monsters with a sphere
-// overlap; every target is open to contact again before each frame, so every frame hits in full.
+// One frame of contact damage on a booted battle: 1,000 monsters crowding a disc of radius 9
+// around the hero (the nearest reach him) and 200 hero-team summons among the inner ones, each
+// finding its monsters with a sphere overlap. open=1: every target is open to contact again before
+// each frame, so every frame hits in full (the worst case); open=0: the cool-downs run their
+// course with the countdown system, as in a battle.
 // Serial (the reference run). Target: under 0.5 ms a frame, and no allocation per frame after
 // warm-up. Run by hand on one core:
 //   taskset -c 2 build-rel/bench/battle/bench_contact_damage
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "battle/Cache/SharedColliders.h"
@@ -67,8 +70,8 @@ void BM_ContactDamage(benchmark::State& state) {
     std::vector<Entity> all{hero};
     app::RandomSeed place{0x1234567u, 0};
     for (int i = 0; i < 1000; ++i) {
-        // Within 0.55 of the hero: every monster reaches him.
-        const float3 at = app::MathHelper::RandomRangePos(place, {}, 0.05f, 0.55f);
+        // Evenly over the disc's area.
+        const float3 at = app::MathHelper::Angle2Forward(place.NextFloat() * 360.0f) * (9.0f * std::sqrt(place.NextFloat()));
         const Entity m = MakeCreature(w, colliders, app::ECreatureType::Small, battle::ETeamId::Monster, at,
                                       100u + static_cast<uint32_t>(i));
         battle::MonsterProperties props{};
@@ -78,7 +81,7 @@ void BM_ContactDamage(benchmark::State& state) {
         all.push_back(m);
     }
     for (int i = 0; i < 200; ++i) {
-        const float3 at = app::MathHelper::RandomRangePos(place, {}, 0.05f, 0.55f);
+        const float3 at = app::MathHelper::RandomRangePos(place, {}, 0.5f, 4.0f);
         const Entity s = MakeCreature(w, colliders, app::ECreatureType::Servant, battle::ETeamId::Player, at,
                                       5000u + static_cast<uint32_t>(i));
         Arm(w, s, 0.5f);
@@ -87,23 +90,30 @@ void BM_ContactDamage(benchmark::State& state) {
     bw.Runner.RunFrame();  // the bodies enter the physics world
 
     platform::ecs::SystemBase* contact = bw.Frame->Find("Creature_CollisionDamage");
+    platform::ecs::SystemBase* countdown = bw.Frame->Find("Creature_CollisionDamageCD");
+    const bool open = state.range(0) != 0;
     auto reset = [&] {
         for (const Entity e : all) {
-            w.SetComponentEnabled<battle::CollisionDamageCdTag>(e, false);
+            if (open) w.SetComponentEnabled<battle::CollisionDamageCdTag>(e, false);
             w.GetBuffer<battle::DamageBuffer>(e).Clear();
         }
         auto g = *battle::GlobalAspect::TryGet(w, scene.Global);
         g.CreateBuffData.Clear();
     };
     int64_t hits = 0;
+    for (int i = 0; i < 8; ++i) {  // the first frames size the buffers and pages
+        countdown->Update();
+        contact->Update();
+        reset();
+    }
     auto frame = [&] {
+        countdown->Update();
         contact->Update();
         state.PauseTiming();
         for (const Entity e : all) hits += w.GetBuffer<battle::DamageBuffer>(e).Length();
         reset();
         state.ResumeTiming();
     };
-    for (int i = 0; i < 8; ++i) frame();  // the first frames size the buffers and pages
     hits = 0;
     const uint64_t before = test_support::AllocationCount();
     for (auto _ : state) frame();
@@ -111,7 +121,7 @@ void BM_ContactDamage(benchmark::State& state) {
         static_cast<double>(test_support::AllocationCount() - before) / static_cast<double>(state.iterations()));
     state.counters["hits/frame"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_ContactDamage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContactDamage)->ArgName("open")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
