@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "app/Debug/Dbg.h"
+#include "app/Utility/MathHelper.h"
 #include "battle/Creature/HitPointMath.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/BuffHelper.h"
+#include "battle/rules/BulletHelper.h"
+#include "battle/rules/CreatureHelper.h"
 #include "battle/rules/SkillHelper.h"
 #include "platform/engine/NumericCast.h"
 
@@ -97,22 +100,99 @@ void Creature_DataProcess::ProcessKillEnemy(GlobalAspect& global, Entity creatur
     if (heroes.HasComponent(props.SummonParent)) credit(props.SummonParent);
 }
 
+void Creature_DataProcess::ProcessSummonDie(const CreatureDataProcess& request, DynamicBuffer<SummonEntities> summons) {
+    for (int32_t i = summons.Length() - 1; i >= 0; --i)
+        if (summons[i].Value == request.EntityValue) summons.RemoveAt(i);
+}
+
+void Creature_DataProcess::ProcessResetSummonAngle(const CreatureDataProcess& request,
+                                                   DynamicBuffer<SummonEntities> summons,
+                                                   const platform::ecs::ComponentLookup<MonsterMove>& moves) {
+    const MonsterMove* reference = moves.TryGet(request.EntityValue);
+    if (!reference || reference->Mode != app::EMonsterMoveMode::Round) return;
+    if (summons.IsEmpty()) return;
+    const int32_t ring = app::MathHelper::ToInt(reference->Param1);
+    const auto onRing = [&](Entity summon) -> MonsterMove* {
+        MonsterMove* move = moves.TryGet(summon);
+        if (!move || move->Mode != app::EMonsterMoveMode::Round) return nullptr;
+        return app::MathHelper::ToInt(move->Param1) == ring ? move : nullptr;
+    };
+    int32_t n = 0;
+    for (int32_t i = 0; i < summons.Length(); ++i)
+        if (onRing(summons[i].Value)) ++n;
+    if (n == 0) return;
+    const float step = 360.0f / static_cast<float>(n);
+    float angle = 0;
+    for (int32_t i = 0; i < summons.Length(); ++i) {
+        MonsterMove* move = onRing(summons[i].Value);
+        if (!move) continue;
+        move->AroundAngle = angle;
+        angle += step;
+    }
+}
+
+void Creature_DataProcess::ProcessTeleport(Entity e, const CreatureDataProcess& request,
+                                           const CreatureProperties& props, platform::ecs::EntityTransform& transform) {
+    transform.Position = request.Float3Value;
+    const MonsterTarget* target = Targets_.TryGet(e);
+    if (!target || props.Type == app::ECreatureType::Character) return;
+    const platform::engine::float3 d = target->Pos - transform.Position;
+    const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    // Landing on the target itself leaves no direction: the creature keeps its facing.
+    if (!(len > 0) || !std::isfinite(len)) return;
+    CreatureHelper::UpdateFaceForward(e, d / len, Forwards_, Dashing_, Commands());
+}
+
+void Creature_DataProcess::ProcessCastBulletAction(Entity e, const GlobalAspect& global, const CacheAspect& cache,
+                                                   const CreatureDataProcess& request) {
+    const int32_t behaviour = app::MathHelper::ToInt(request.AddValue);
+    CommandBuffer& cmd = Commands();
+    Bullets_.ForEach([&](Entity bullet, const BulletProperties& b) {
+        if (!BulletTriggerData_.HasComponent(bullet) || b.MasterCreature != e) return;
+        BulletConfig row;
+        if (!cache.GetBulletConfig(b.BulletId, row)) return;
+        if (b.BulletId != request.IntValue1 && row.ClassId != request.IntValue2) return;
+        cmd.SetBufferEnabled<BulletTriggerBuffer>(bullet, true);
+        cmd.SetBufferEnabled<BulletBehaviourBuffer>(bullet, true);
+        BulletHelper::AddBehaviour(global, cache, behaviour, bullet, cmd);
+    });
+}
+
+void Creature_DataProcess::ProcessUnbindBullet(Entity e, const CreatureDataProcess& request) {
+    CommandBuffer& cmd = Commands();
+    Bullets_.ForEach([&](Entity bullet, const BulletProperties& b) {
+        if (b.BulletId == request.IntValue1 && b.MasterCreature == e)
+            cmd.SetComponentEnabled<BulletDestroyTag>(bullet, true);
+    });
+}
+
 void Creature_DataProcess::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     auto& w = GetWorld();
     Requests_ = w.Query<platform::ecs::Buffer<CreatureDataProcess>, CreatureProperties,
-                        const platform::ecs::EntityTransform, platform::ecs::Buffer<SummonEntities>,
+                        platform::ecs::EntityTransform, platform::ecs::Buffer<SummonEntities>,
                         platform::ecs::Buffer<ShieldBuffer>>();
+    Bullets_ = w.Query<const BulletProperties>();
     Rules_ = RuleLookups(w);
     Heroes_ = w.Lookup<LocalPlayerTag>();
     Events_ = w.LookupBuffer<UIUpdateBuffer>();
     Numbers_ = w.LookupBuffer<DamageNumberBuffer>();
+    Tilings_ = w.Lookup<MaterialTiling>();
+    Offsets_ = w.Lookup<MaterialOffset>();
+    Forwards_ = w.Lookup<CreatureForward>();
+    Dashing_ = w.Lookup<InDashingTag>();
+    Velocities_ = w.Lookup<platform::physics::BodyVelocity>();
+    Moves_ = w.Lookup<MonsterMove>();
+    Targets_ = w.Lookup<MonsterTarget>();
+    BulletTriggerData_ = w.Lookup<BulletTriggerData>();
 }
 
 void Creature_DataProcess::Run(GlobalAspect& global) {
     CommandBuffer& cmd = Commands();
+    auto& w = GetWorld();
+    const auto cache = CacheAspect::TryGet(w, w.GetSingletonEntity<CacheProperties>());
     Requests_.ForEach([&](Entity e, DynamicBuffer<CreatureDataProcess> requests, CreatureProperties& props,
-                          const platform::ecs::EntityTransform&, DynamicBuffer<SummonEntities>,
+                          platform::ecs::EntityTransform& transform, DynamicBuffer<SummonEntities> summons,
                           DynamicBuffer<ShieldBuffer>) {
         int32_t kills = 0, bossKills = 0;
         // Newest first: a producer that needs an order appends in reverse.
@@ -133,9 +213,27 @@ void Creature_DataProcess::Run(GlobalAspect& global) {
                     if (victim && victim->Type == app::ECreatureType::Boss) ++bossKills;
                     break;
                 }
+                case ECreatureDataProcess::SetActive:
+                    if (cache)
+                        CreatureHelper::ProcessMasterActive(request.IntValue1 == 1, e, *cache, props, Tilings_,
+                                                            Offsets_, Rules_.HybridActions, Forwards_, Velocities_,
+                                                            cmd);
+                    break;
+                case ECreatureDataProcess::SummonEntitiesDie: ProcessSummonDie(request, summons); break;
+                case ECreatureDataProcess::ResetSummonsAroundAngle:
+                    ProcessResetSummonAngle(request, summons, Moves_);
+                    break;
+                case ECreatureDataProcess::Teleport: ProcessTeleport(e, request, props, transform); break;
+                case ECreatureDataProcess::Turn:
+                    if (props.Type != app::ECreatureType::Character)
+                        CreatureHelper::UpdateFaceForward(e, request.Float3Value, Forwards_, Dashing_, cmd);
+                    break;
+                case ECreatureDataProcess::CastBulletAction:
+                    if (cache) ProcessCastBulletAction(e, global, *cache, request);
+                    break;
+                case ECreatureDataProcess::UnbindBullet: ProcessUnbindBullet(e, request); break;
                 default:
-                    // Shields, activation, summons, teleport, turning and bullet kinds are not
-                    // handled by this loop yet; unknown kinds are dropped as well.
+                    // Shield kinds are not handled by this loop yet; unknown kinds are dropped as well.
                     break;
             }
         }
