@@ -45,8 +45,11 @@ struct WriterBattle : BootedBattle {
     QueueWriter* Writer = nullptr;
     QueueWriter* Spawner = nullptr;
 
-    WriterBattle()
-        : BootedBattle(1, [](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+    // `extra` may put further stand-ins in their systems' slots.
+    explicit WriterBattle(const BattleFrame::Replacement& extra = {})
+        : BootedBattle(1, [extra](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+              if (extra)
+                  if (platform::ecs::SystemBase* s = extra(w, name)) return s;
               if (name != Slot && name != SpawnSlot) return nullptr;
               return &w.CreateSystem<QueueWriter>(std::string(name));
           }) {
