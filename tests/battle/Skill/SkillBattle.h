@@ -19,6 +19,7 @@
 #include "battle/Skill/SkillTag.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "platform/physics/BodyComponents.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "tests/battle/Global/WriterBattle.h"
 
 namespace battle::test {
@@ -96,8 +97,11 @@ struct SkillBattle : WriterBattle {
                                                       "3001\t3\t1\t10\t2\n3002\t3\t1\t10\t2\n");
         app::TableDatabase::SetHotTableText(
             "Character", "id\tMoveSpeed\tb_ShowReloadNormal\tb_ShowReloadUltimate\n1\t5\ttrue\tfalse\n");
+        // The physics step of the game's session, so enemy searches find the monsters' bodies.
+        W.Runner.Steps().FixedStep->Add(World().CreateSystem<platform::physics::PhysicsStepSystem>());
         Boot();
         MakeCreature(Hero, app::ECreatureType::Character);
+        World().AddBuffer<ShootBulletBuffer>(Hero);
         auto& props = World().GetComponent<CreatureProperties>(Hero);
         props.AtkValue.Team = ETeamId::Player;
         props.CurHp = props.MaxHp = 100;
@@ -111,6 +115,7 @@ struct SkillBattle : WriterBattle {
         props.CurHp = props.MaxHp = hp;
         w.GetComponent<platform::ecs::EntityTransform>(e).Position = at;
         w.AddComponent(e, platform::physics::BodyCollider{Colliders.Sphere_Creature});
+        w.AddBuffer<ShootBulletBuffer>(e);
         platform::ecs::CommandBuffer ecb(w);
         PhysicsHelper::CreatePhysicsBody(e, platform::physics::MotionType::Kinematic, ecb, 1, 0);
         ecb.Playback();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/Utility/RandomSeed.h"
+#include "battle/Skill/SkillLayerAddBuffer.h"
 #include "tests/battle/Skill/SkillBattle.h"
 
 using namespace battle;
@@ -96,7 +97,7 @@ TEST(SkillLayerTest, TwoEntriesInOneFrameAddTwoAndLeaveTheBufferEmptyAndOff) {
 
 TEST(SkillLayerTest, ASkillIsSeededFromTheFrameStepAndItsId) {
     EXPECT_EQ(app::RandomSeed::StateFromIndex(21001), 0x7E92AEF8u);
-    test::SkillBattle b({{{"id", "1001"}}});
+    test::SkillBattle b(std::vector<Row>{Row{{"id", "1001"}}});
     b.Learn(b.Hero, 1001);
     b.Frames(1);
     app::RandomSeed seed = b.World().GetComponent<app::RandomSeed>(b.Skills(b.Hero)[0]);

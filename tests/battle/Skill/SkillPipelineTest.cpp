@@ -71,7 +71,7 @@ TEST(SkillPipelineTest, TheWeaponSkillTargetsAndCastsInItsFrameShootsInTheNextAn
 }
 
 // What the pipeline hands the shooter over two seconds with two monsters about.
-std::vector<std::tuple<int, uint32_t, float, float>> Run(int workers) {
+std::vector<std::tuple<int, uint32_t, float, float>> Shots(int workers) {
     test::SkillBattle b({Weapon()});
     b.World().SetWorkerCount(workers);
     b.Monster({4, 1, 0});
@@ -88,10 +88,10 @@ std::vector<std::tuple<int, uint32_t, float, float>> Run(int workers) {
 }
 
 TEST(SkillPipelineTest, TwoRunsShootAlikeWhateverTheWorkers) {
-    const auto serial = Run(0);
+    const auto serial = Shots(0);
     EXPECT_EQ(serial.size(), 3u);  // at 0, 0.8 and 1.6 s
-    EXPECT_EQ(serial, Run(0));
-    EXPECT_EQ(serial, Run(3));
+    EXPECT_EQ(serial, Shots(0));
+    EXPECT_EQ(serial, Shots(3));
 }
 
 struct ReloadCase {
