@@ -30,8 +30,8 @@ platform::ecs::SystemBase* Find(battle::test::SkillBattle& b, std::string_view n
 }
 
 struct Crowd {
-    battle::test::SkillBattle B{{Interval("3051", "0.5"), Interval("3052", "0.7")}};
-    Crowd() {
+    battle::test::SkillBattle B;
+    Crowd(const char* periodA, const char* periodB) : B({Interval("3051", periodA), Interval("3052", periodB)}) {
         B.World().SetWorkerCount(0);
         for (int i = 0; i < 500; ++i) {
             const platform::ecs::Entity m =
@@ -43,9 +43,9 @@ struct Crowd {
     }
 };
 
-void Measure(benchmark::State& state, std::string_view name) {
+void Measure(benchmark::State& state, std::string_view name, const char* periodA, const char* periodB) {
     platform::engine::LogCapture quiet;
-    Crowd crowd;
+    Crowd crowd(periodA, periodB);
     platform::ecs::SystemBase* system = Find(crowd.B, name);
     if (!system) {
         state.SkipWithError("system not found");
@@ -59,8 +59,10 @@ void Measure(benchmark::State& state, std::string_view name) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 
-void BM_SkillGroup(benchmark::State& state) { Measure(state, "SkillSystemGroup"); }
-void BM_SkillTriggerPass(benchmark::State& state) { Measure(state, "SkillTriggerSystem"); }
+void BM_SkillGroup(benchmark::State& state) { Measure(state, "SkillSystemGroup", "0.5", "0.7"); }
+// Alone, the pass's tags would pile up unread; with periods longer than the run the timers only
+// count down, which is the pass's every frame for timed members between firings.
+void BM_SkillTriggerPass(benchmark::State& state) { Measure(state, "SkillTriggerSystem", "100000", "100000"); }
 BENCHMARK(BM_SkillGroup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkillTriggerPass)->Unit(benchmark::kMillisecond);
 

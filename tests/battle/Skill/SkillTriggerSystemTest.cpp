@@ -163,4 +163,27 @@ TEST(SkillTriggerSystemTest, DuringTheMonsterFreezeMonsterSkillsHoldAndTheHerosR
     EXPECT_GE(b.Props(mine).TriggeredCount, 3);
 }
 
+TEST(SkillTriggerSystemTest, ASubSkillFiresOnceAfterItsDelayAndIsGoneFifteenSecondsLater) {
+    test::SkillBattle b({Timed("Interval", {"0.1"})});
+    b.Global().CreateSkillBuffer.Add(CreateSkillBuffer(b.Hero, 3031, AtkValue(5, 0, 0, ETeamId::Player), b.Hero,
+                                                       {0, 0, 0}, {}, 3031, 0.5f));
+    b.Frames(20);
+    const Entity sub = b.Skills(b.Hero, 3031).at(0);
+    EXPECT_TRUE(b.Props(sub).IsOver);
+    EXPECT_EQ(b.Props(sub).TriggeredCount, 0);  // its tag waits out the delay
+    b.Frames(10);
+    EXPECT_EQ(b.Props(sub).TriggeredCount, 1);
+    b.Frames(700);
+    EXPECT_EQ(b.Props(sub).TriggeredCount, 1);  // its own interval trigger never runs
+    b.Frames(80);
+    EXPECT_TRUE(b.Skills(b.Hero, 3031).empty());
+}
+
+TEST(SkillTriggerSystemTest, IntervalMoveStateCountsOnlyWhileTheMasterStands) {
+    test::SkillBattle b({Timed("IntervalMoveState", {"0.5"})});
+    const auto standing = FiringFrames(b, 60);
+    ASSERT_EQ(standing.size(), 2u);
+    EXPECT_NEAR(standing[1] - standing[0], 25, 1);
+}
+
 }  // namespace
