@@ -85,14 +85,16 @@ struct SkillBattle : WriterBattle {
     EmitterRecorder* Shooter = nullptr;
     SharedColliders Colliders = BuildSharedColliders();
 
-    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows)
+    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows) : SkillBattle(SkillTable(rows)) {}
+    // The "Skill" table as text, the content's own for example.
+    explicit SkillBattle(const std::string& skillTable)
         : WriterBattle([](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
               if (name != ShooterSlot) return nullptr;
               return &w.CreateSystem<EmitterRecorder>(std::string(name));
           }) {
         Shooter = static_cast<EmitterRecorder*>(W.Frame->Find(ShooterSlot));
         // Read by the config cache in frame 1.
-        app::TableDatabase::SetHotTableText("Skill", SkillTable(rows));
+        app::TableDatabase::SetHotTableText("Skill", skillTable);
         app::TableDatabase::SetHotTableText("Bullet", "id\tResourceId\tScale\tVelocity\tContTime\n"
                                                       "3001\t3\t1\t10\t2\n3002\t3\t1\t10\t2\n");
         app::TableDatabase::SetHotTableText(

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -138,6 +140,30 @@ TEST(SkillPipelineTest, AHeroWithoutAViewShowsNoReload) {
     b.Frames(3);
     EXPECT_FALSE(b.World().HasBuffer<HybridActionBuffer>(b.Hero));
     EXPECT_EQ(b.Shooter->Seen.size(), 1u);
+}
+
+std::string ContentTable(const char* name) {
+    std::ifstream in(std::string(GAME_CONTENT_DIR) + "/Tables/" + name + ".tab", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SkillPipelineTest, TheDemoHerosWeaponRowPlaysTheSameRoad) {
+    test::SkillBattle b(ContentTable("Skill"));
+    const Entity monster = b.Monster({2, 2, 0});
+    b.Frames(1);
+    b.Learn(b.Hero, 1001);
+    b.Frames(1);
+    const auto skills = b.Skills(b.Hero, 1001);
+    ASSERT_EQ(skills.size(), 1u);
+    auto ends = b.Buf<SkillEndBuffer>(skills[0]);
+    ASSERT_EQ(ends.Length(), 1);
+    EXPECT_EQ(ends[0].Entity, monster);
+    b.Frames(1);
+    ASSERT_EQ(b.Shooter->Seen.size(), 1u);
+    EXPECT_EQ(b.Shooter->Seen[0].second.BulletId, 1001);
+    EXPECT_EQ(b.Global().BulletCreateBuffer.Length(), 1);
 }
 
 }  // namespace
