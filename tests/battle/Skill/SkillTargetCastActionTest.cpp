@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "app/Utility/MathHelper.h"
+#include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureMuzzlePos.h"
+#include "battle/Player/PlayerProperties.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Skill/SkillBattle.h"
 
@@ -161,6 +163,63 @@ INSTANTIATE_TEST_SUITE_P(SkillCastTest, SkillBulletCastTest,
                          ::testing::Values(BulletCase{"0", "NearEnemy", 6, {1, 0, 0}},
                                            BulletCase{"1", "NearEnemy", 0, {1, 0, 0}},
                                            BulletCase{"0", "Self", 0, {0, 1, 0}}));
+
+TEST(SkillTargetTest, TheFaceForwardAimLandsAShareOfTheAimedEnemysDistanceAway) {
+    for (const char* d : {"1", "2"}) {
+        test::SkillBattle b({Once("SelfFaceForward", {d, d, "0", "8"})});
+        b.World().AddComponent(b.Hero, CreatureForward{{0, 1, 0}, {0, 1, 0}, false});
+        PlayerProperties player;
+        player.AimAngle = 60;
+        b.World().AddComponent(b.Hero, player);
+        const float a = 20 * MathHelper::Deg2Rad;
+        const float3 enemy{5 * std::sin(a), 5 * std::cos(a), 0};
+        b.Monster(enemy);
+        b.Monster({-3, 3, 0});  // 45 degrees off: outside the aim cone
+        b.Frames(1);
+        const auto ends = Delivered(b, Fire(b));
+        ASSERT_EQ(ends.size(), 1u);
+        const float share = std::string(d) == "1" ? 1.0f : 2.0f;
+        EXPECT_NEAR(ends[0].Pos.x, enemy.x * share, 1e-4f);
+        EXPECT_NEAR(ends[0].Pos.y, enemy.y * share, 1e-4f);
+    }
+}
+
+struct TagCase {
+    const char* Method;
+    app::ESkillTrigger Trigger;
+    bool Made;
+};
+
+class SkillTagTargetTest : public ::testing::TestWithParam<TagCase> {};
+
+TEST_P(SkillTagTargetTest, EventMethodsTakeTheTagsEntityOnlyFromTheirOwnTriggers) {
+    const TagCase c = GetParam();
+    test::SkillBattle b({Once(c.Method, {})});
+    const Entity monster = b.Monster({1, 1, 0});
+    b.Frames(1);
+    const Entity s = Fire(b);
+    b.Frames(2);
+    SkillTargetTags tag;
+    tag.TriggerType = c.Trigger;
+    tag.EntityValue = monster;
+    b.Buf<SkillTargetTags>(s).Add(tag);
+    b.World().SetBufferEnabled<SkillTargetTags>(s, true);
+    b.Frames(1);
+    const auto ends = Delivered(b, s);
+    ASSERT_EQ(ends.size(), c.Made ? 1u : 0u);
+    if (c.Made) {
+        EXPECT_EQ(ends[0].Entity, monster);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SkillTargetTest, SkillTagTargetTest,
+    ::testing::Values(TagCase{"KilledEnemy", app::ESkillTrigger::KillEnemy, true},
+                      TagCase{"KilledEnemy", app::ESkillTrigger::KillEnemyViaBuff, true},
+                      TagCase{"KilledEnemy", app::ESkillTrigger::OnHit, false},
+                      TagCase{"HitMeEnemy", app::ESkillTrigger::OnHit, true},
+                      TagCase{"BulletHitCreature", app::ESkillTrigger::BulletHitEnemy, true},
+                      TagCase{"BulletHitCreature", app::ESkillTrigger::KillEnemy, false}));
 
 // Acts once, from End_1, on a cast at the hero.
 Row Acting(const char* action, std::vector<std::string> params) {
