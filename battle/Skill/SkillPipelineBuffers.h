@@ -32,7 +32,7 @@ struct SkillActionBuffer {
     platform::engine::float3 Forward;
     platform::ecs::Entity Entity;
     battle::AtkValue AtkValue;
-    int32_t CastIndex = 0;
+    float CastIndex = 0;  // the delivered cast's index, as the sub-skill actions read it
 
     template <class F>
     void VisitEntities(F&& f) { f(Entity); }

@@ -45,11 +45,13 @@ struct WriterBattle : BootedBattle {
     QueueWriter* Writer = nullptr;
     QueueWriter* Spawner = nullptr;
 
-    // `more` may put further stand-ins in other slots.
-    explicit WriterBattle(BattleFrame::Replacement more = {})
-        : BootedBattle(1, [more](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
-              if (name == Slot || name == SpawnSlot) return &w.CreateSystem<QueueWriter>(std::string(name));
-              return more ? more(w, name) : nullptr;
+    // `extra` may put further stand-ins in their systems' slots.
+    explicit WriterBattle(const BattleFrame::Replacement& extra = {})
+        : BootedBattle(1, [extra](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+              if (extra)
+                  if (platform::ecs::SystemBase* s = extra(w, name)) return s;
+              if (name != Slot && name != SpawnSlot) return nullptr;
+              return &w.CreateSystem<QueueWriter>(std::string(name));
           }) {
         Writer = static_cast<QueueWriter*>(W.Frame->Find(Slot));
         Spawner = static_cast<QueueWriter*>(W.Frame->Find(SpawnSlot));
