@@ -120,6 +120,7 @@ TEST(SpawnModes, LinearGroupWavesGrowAndPauseWhileABossLives) {
     const Entity rec = b.Add(p);
     b.Frames(1);
     EXPECT_EQ(b.MonstersOf(9).size(), 2u);
+    EXPECT_TRUE(b.Exists(rec));
     b.Frames(30);  // 0.5 s of timer in 0.02 s steps, then the next wave
     EXPECT_EQ(b.MonstersOf(9).size(), 5u);
     b.Global().SetCurrBossCount(1);
@@ -128,9 +129,7 @@ TEST(SpawnModes, LinearGroupWavesGrowAndPauseWhileABossLives) {
     b.Global().SetCurrBossCount(0);
     b.Frames(30);
     EXPECT_EQ(b.MonstersOf(9).size(), 9u);
-    EXPECT_TRUE(b.Exists(rec));
-    b.Frames(30);
-    EXPECT_FALSE(b.Exists(rec));
+    EXPECT_FALSE(b.Exists(rec));  // gone the frame after its last wave
 }
 
 TEST(SpawnModes, FormationWithAnUnknownShapeIsLoggedAndGone) {

@@ -10,8 +10,23 @@
 
 namespace battle::test {
 
+class MapSetUpStandIn : public platform::ecs::SystemBase {
+public:
+    MapSetUpStandIn() : SystemBase("MapInitialSystem") {}
+};
+
 struct HeroWorld : BootedBattle {
-    HeroWorld() { app::FightData::CharacterId = 1; }
+    // The map set-up stays out: each test says when the map is ready.
+    HeroWorld()
+        : BootedBattle(
+              1,
+              [](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+                  if (name == "MapInitialSystem") return &w.CreateSystem<MapSetUpStandIn>();
+                  return nullptr;
+              },
+              true) {
+        app::FightData::CharacterId = 1;
+    }
     ~HeroWorld() {
         app::FightData::PlayerSkills.clear();
         app::FightData::Params = {};
