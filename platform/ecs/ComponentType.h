@@ -67,6 +67,9 @@ struct ComponentTypeInfo {
     size_t (*BufferLength)(const void* obj) = nullptr;
     const void* (*BufferData)(const void* obj) = nullptr;
     void (*ClearBuffer)(void* obj) = nullptr;
+    // Zeroes the padding bytes of one object (a component, or a buffer's element), so that equal
+    // records give equal byte images. Null where the compiler cannot say where padding lies.
+    void (*ClearPadding)(void* obj) = nullptr;
 };
 
 namespace detail {
@@ -111,6 +114,18 @@ constexpr bool IsCopyableComponent() {
         return std::is_copy_constructible_v<T>;
 }
 
+// Records copied through command buffers carry whatever bytes their padding held at the source.
+template <class T>
+constexpr auto PaddingClearer() -> void (*)(void*) {
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_clear_padding)
+    if constexpr (std::is_trivially_copyable_v<T> && !std::is_empty_v<T>)
+        return [](void* obj) { __builtin_clear_padding(static_cast<T*>(obj)); };
+#endif
+#endif
+    return nullptr;
+}
+
 template <class T>
 ComponentTypeInfo MakeInfo() {
     ComponentTypeInfo info;
@@ -123,6 +138,7 @@ ComponentTypeInfo MakeInfo() {
             info.ElementSize = static_cast<uint32_t>(sizeof(E));
             info.BufferLength = [](const void* obj) { return static_cast<const T*>(obj)->Items.size(); };
             info.BufferData = [](const void* obj) -> const void* { return static_cast<const T*>(obj)->Items.data(); };
+            info.ClearPadding = PaddingClearer<E>();
         }
     } else {
         info.Name = ShortTypeName<T>();
@@ -132,6 +148,7 @@ ComponentTypeInfo MakeInfo() {
     info.Enableable = IsEnableable<T>();
     info.Cleanup = IsCleanup<T>();
     info.TriviallyCopyable = std::is_trivially_copyable_v<T>;
+    if constexpr (!requires { T::IsBufferStorage; }) info.ClearPadding = PaddingClearer<T>();
     info.Copyable = IsCopyableComponent<T>();
     info.HasEntityRefs = HasEntityRefs<T>;
     if constexpr (!std::is_empty_v<T>) {

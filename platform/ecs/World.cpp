@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -404,6 +405,20 @@ template <class T>
 void Put(std::vector<std::byte>& out, const T& v) {
     PutBytes(out, &v, sizeof(T));
 }
+// Objects go in with their padding zeroed, so equal records give equal images. The clearing works
+// on an aligned copy: the image itself has no alignment.
+void PutObjects(std::vector<std::byte>& out, const void* data, size_t size, size_t count, void (*clearPadding)(void*)) {
+    if (!clearPadding) {
+        PutBytes(out, data, size * count);
+        return;
+    }
+    std::vector<std::max_align_t> scratch((size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    for (size_t i = 0; i < count; ++i) {
+        std::memcpy(scratch.data(), static_cast<const std::byte*>(data) + i * size, size);
+        clearPadding(scratch.data());
+        PutBytes(out, scratch.data(), size);
+    }
+}
 }  // namespace
 
 void World::WriteSnapshot(std::vector<std::byte>& out) const {
@@ -432,10 +447,10 @@ void World::WriteSnapshot(std::vector<std::byte>& out) const {
                     const void* obj = col->At(s.Row);
                     const size_t len = info.BufferLength(obj);
                     Put(out, static_cast<uint64_t>(len));
-                    PutBytes(out, info.BufferData(obj), len * info.ElementSize);
+                    PutObjects(out, info.BufferData(obj), info.ElementSize, len, info.ClearPadding);
                 }
             } else if (col->Size && info.TriviallyCopyable) {
-                PutBytes(out, col->At(s.Row), col->Size);
+                PutObjects(out, col->At(s.Row), col->Size, 1, info.ClearPadding);
             }
         }
     }

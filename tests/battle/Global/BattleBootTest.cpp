@@ -278,8 +278,7 @@ GlobalState StateOf(platform::ecs::World& world, GlobalAspect& g) {
 
 TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
     LogCapture log;
-    // Compared by value: a byte image would also compare the padding inside records, which
-    // nothing sets. The image length still covers every entity, component and buffer length.
+    // Compared by value, where a difference reads best, and as whole byte images.
     std::vector<std::byte> images[2];
     GlobalState states[2];
     for (int run = 0; run < 2; ++run) {
@@ -308,7 +307,7 @@ TEST(BattleBootTest, TwoBootsWithOneFrameStepGiveIdenticalGlobalEntities) {
     EXPECT_TRUE(a.Resources == b.Resources);
     EXPECT_EQ(a.TimelineTag, b.TimelineTag);
     EXPECT_EQ(a.NormalDrops.size(), 5u);
-    EXPECT_EQ(images[0].size(), images[1].size());
+    EXPECT_TRUE(images[0] == images[1]);
 }
 
 TEST(BattleBootTest, TwoTaggedEntitiesStopBothSetUps) {

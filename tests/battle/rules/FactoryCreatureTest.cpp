@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "app/Utility/MathHelper.h"
 #include "battle/Common/MaterialFpsFactor.h"
@@ -462,9 +463,8 @@ TEST(FactoryCreatureTest, AFormationMonsterWithAMissingRowLeavesNoCommand) {
 TEST(FactoryCreatureTest, TwoWorldsSeededAlikeBuildIdenticalEntities) {
     // One set of colliders for both worlds: their addresses are part of a body.
     const SharedColliders colliders = BuildSharedColliders();
-    // Per creature, in entity order: its component set and the values drawn or computed for it.
-    // (Byte images of the worlds are not compared: padding bytes of records copied through a
-    // command buffer are not defined.)
+    // Per creature, in entity order: its component set and the values drawn or computed for it;
+    // then the byte image of the whole world.
     struct Built {
         std::vector<std::string> Set;
         uint32_t Seed;
@@ -498,12 +498,15 @@ TEST(FactoryCreatureTest, TwoWorldsSeededAlikeBuildIdenticalEntities) {
             out.push_back({ComponentSet(w.W, e), w.W.GetComponent<app::RandomSeed>(e).Value, t.Position, t.Rotation,
                            t.Scale, start ? start->Value : -1, p.CurHp});
         });
-        return std::make_pair(out, w.Random().Value);
+        std::vector<std::byte> image;
+        w.W.WriteSnapshot(image);
+        return std::make_tuple(out, w.Random().Value, image);
     };
     const auto a = build(), b = build();
-    EXPECT_EQ(a.first.size(), 7u);
-    EXPECT_TRUE(a.first == b.first);
-    EXPECT_EQ(a.second, b.second);
+    EXPECT_EQ(std::get<0>(a).size(), 7u);
+    EXPECT_TRUE(std::get<0>(a) == std::get<0>(b));
+    EXPECT_EQ(std::get<1>(a), std::get<1>(b));
+    EXPECT_TRUE(std::get<2>(a) == std::get<2>(b));
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 #include "TestComponents.h"
+#include "platform/ecs/CommandBuffer.h"
 #include "platform/engine/EngineLog.h"
 
 using namespace ecs_test;
@@ -243,4 +247,49 @@ TEST(WorldTest, SnapshotsOfEqualWorldsAreEqual) {
     c.WriteSnapshot(sc);
     EXPECT_EQ(sa, sb);
     EXPECT_NE(sa, sc);
+}
+
+namespace {
+// A record with padding between its fields and at its end.
+struct PaddedRecord {
+    uint8_t Small;
+    double Wide;
+    uint8_t Tail;
+};
+struct PaddedElement {
+    uint8_t Small;
+    int32_t Value;
+};
+}  // namespace
+
+TEST(WorldTest, SnapshotsIgnoreWhatRecordPaddingHeld) {
+    if (!TypeInfoOf(TypeIdOf<PaddedRecord>()).ClearPadding) GTEST_SKIP() << "the compiler cannot locate padding";
+    // Equal records whose sources held different bytes in their padding, copied through a command
+    // buffer as battle code does it.
+    auto build = [](World& w, unsigned char garbage) {
+        alignas(PaddedRecord) unsigned char raw[sizeof(PaddedRecord)];
+        std::memset(raw, garbage, sizeof raw);
+        auto* r = new (raw) PaddedRecord;  // default-initialised: padding keeps the garbage
+        r->Small = 1;
+        r->Wide = 2.5;
+        r->Tail = 3;
+        alignas(PaddedElement) unsigned char rawElement[sizeof(PaddedElement)];
+        std::memset(rawElement, garbage, sizeof rawElement);
+        auto* el = new (rawElement) PaddedElement;
+        el->Small = 4;
+        el->Value = 5;
+        const Entity e = w.CreateEntity();
+        w.AddBuffer<PaddedElement>(e);
+        CommandBuffer cb(w);
+        cb.AddComponent(e, *r);
+        cb.AppendToBuffer(e, *el);
+        cb.Playback();
+    };
+    World a, b;
+    build(a, 0x00);
+    build(b, 0xAB);
+    std::vector<std::byte> sa, sb;
+    a.WriteSnapshot(sa);
+    b.WriteSnapshot(sb);
+    EXPECT_EQ(sa, sb);
 }
