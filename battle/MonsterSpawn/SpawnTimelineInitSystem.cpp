@@ -322,8 +322,11 @@ void SpawnTimelineInitSystem::DoTemplate(GlobalAspect& global, const CacheAspect
     }
 
     int32_t waves = tpl->Wave;
+    // No interval would fit endless repetitions in; it gives one, like any count below 1.
     if (waves == -1)
-        waves = app::MathHelper::ToInt(std::ceil(static_cast<double>(mission.Time) / tpl->Interval));
+        waves = tpl->Interval != 0
+                    ? app::MathHelper::ToInt(std::ceil(static_cast<double>(mission.Time) / tpl->Interval))
+                    : 1;
     waves = waves < 1 ? 1 : waves;
     const MonsterMoveConfig move{tpl->MoveMode,   tpl->MoveParam1, tpl->MoveParam2, tpl->MoveParam3,
                                  tpl->MoveParam4, tpl->MoveParam5, tpl->MoveParam6};

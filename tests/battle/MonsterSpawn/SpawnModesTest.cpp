@@ -8,6 +8,7 @@
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnMonsterSystem.h"
 #include "battle/UI/UIUpdateBuffer.h"
+#include "battle/rules/CreatureHelper.h"
 #include "platform/ecs/Transforms.h"
 #include "tests/battle/BootedBattle.h"
 
@@ -162,6 +163,47 @@ TEST(SpawnModes, CapsAndTheBossStopHoldEveryRecord) {
         b.Frames(1);
         EXPECT_EQ(b.MonstersOf(3).size(), c.Spawns ? 1u : 0u) << c.Total << "/" << c.Refreshed;
     }
+}
+
+
+TEST(SpawnModes, TheMonsterCapsAreTestedOncePerFrame) {
+    struct Case {
+        int32_t Present, Limit;
+        bool Spawns;
+    };
+    const Case cases[] = {{1000, 0, true}, {1001, 0, false}, {299, 300, true}, {300, 300, false}};
+    for (const Case& c : cases) {
+        ModeBattle b;
+        b.Global().GlobalData->GlobalMissionParams.MonsterCountLimit = c.Limit;
+        for (int32_t i = 0; i < c.Present; ++i) b.World().CreateEntity(MonsterProperties{});
+        SpawnMonsterProperties p;
+        p.Id = 4;
+        p.Mode = app::ESpawnMode::RandomPointGroup;
+        p.PointData = {app::ESpawnShape::Ellipse, 3, 7, 14, 0, 0, 0.6f, 0};
+        b.Add(p);
+        b.Frames(1);
+        EXPECT_EQ(b.MonstersOf(4).size(), c.Spawns ? 3u : 0u) << c.Present << " of " << c.Limit;
+    }
+}
+
+TEST(SpawnModes, AnEllipseFormationSurroundsTheHeroOnce) {
+    ModeBattle b;
+    SpawnMonsterProperties p;
+    p.Id = 6;
+    p.Mode = app::ESpawnMode::Formation;
+    p.FormationData.Shape = app::ESpawnShape::Ellipse;
+    p.FormationData.SplitInterval = 45;
+    p.FormationData.Width = 4;
+    p.FormationData.Height = 8;
+    const Entity rec = b.Add(p);
+    b.Frames(1);
+    EXPECT_FALSE(b.Exists(rec));
+    const auto monsters = b.MonstersOf(6);
+    EXPECT_EQ(static_cast<int32_t>(monsters.size()),
+              CreatureHelper::GetFormationMonsterCount(app::ESpawnShape::Ellipse, 45, 4, 8));
+    EXPECT_FALSE(monsters.empty());
+    b.Frames(2);
+    EXPECT_EQ(b.MonstersOf(6).size(), monsters.size());
 }
 
 }  // namespace
