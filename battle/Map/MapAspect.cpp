@@ -1,7 +1,6 @@
 #include "battle/Map/MapAspect.h"
 
 #include <cmath>
-#include <span>
 #include <type_traits>
 
 #include "app/Debug/Dbg.h"
@@ -35,12 +34,32 @@ bool Bind(platform::ecs::World& world, platform::ecs::Entity e, T*& out) {
     return out != nullptr;
 }
 
-// The candidates of one side list as plain records.
+// The candidate of a weighted draw r: the first whose stretch (c, c + Prob] holds it; null when none
+// does (a draw of 0, or weights of 0).
 template <class T>
-std::span<const MapRandomData> Candidates(const platform::ecs::DynamicBuffer<T>& list) {
-    static_assert(sizeof(T) == sizeof(MapRandomData));
-    const std::span<const T> items = list.AsSpan();
-    return {reinterpret_cast<const MapRandomData*>(items.data()), items.size()};
+const MapRandomData* Pick(const platform::ecs::DynamicBuffer<T>& list, float r) {
+    float sum = 0;
+    for (const T& c : list) {
+        if (sum < r && r <= sum + c.Value.Prob) return &c.Value;
+        sum += c.Value.Prob;
+    }
+    return nullptr;
+}
+
+template <class T>
+float TotalWeight(const platform::ecs::DynamicBuffer<T>& list) {
+    float total = 0;
+    for (const T& c : list) total += c.Value.Prob;
+    return total;
+}
+
+// The weighted draw over one side's list; false when the side has no candidate at all.
+template <class T>
+bool Draw(const platform::ecs::DynamicBuffer<T>& list, app::RandomSeed& random, const MapRandomData*& pick) {
+    pick = nullptr;
+    if (list.IsEmpty()) return false;
+    pick = Pick(list, TotalWeight(list) * random.NextFloat());
+    return true;
 }
 
 bool SameIndex(float2 a, float2 b) { return std::fabs(a.x - b.x) < 0.1f && std::fabs(a.y - b.y) < 0.1f; }
@@ -112,29 +131,18 @@ app::EMapChunkSide MapAspect::GetSide(float2 index, int32_t widthLimit, int32_t 
 
 bool MapAspect::GenerateChunk(const GlobalAspect& global, float2 index, app::EMapChunkSide side,
                               platform::ecs::CommandBuffer& cmd) {
-    std::span<const MapRandomData> candidates;
+    const MapRandomData* pick = nullptr;
+    bool any = false;
     switch (side) {
-        case app::EMapChunkSide::Up: candidates = Candidates(UpList); break;
-        case app::EMapChunkSide::Down: candidates = Candidates(DownList); break;
-        case app::EMapChunkSide::Left: candidates = Candidates(LeftList); break;
-        case app::EMapChunkSide::Right: candidates = Candidates(RightList); break;
-        default: candidates = Candidates(CenterList); break;
+        case app::EMapChunkSide::Up: any = Draw(UpList, *Random, pick); break;
+        case app::EMapChunkSide::Down: any = Draw(DownList, *Random, pick); break;
+        case app::EMapChunkSide::Left: any = Draw(LeftList, *Random, pick); break;
+        case app::EMapChunkSide::Right: any = Draw(RightList, *Random, pick); break;
+        default: any = Draw(CenterList, *Random, pick); break;
     }
-    if (candidates.empty()) {
+    if (!any) {
         app::Dbg::LogError("地图未配置对应位置的图块, Side:{0}", app::EnumName(side));
         return false;
-    }
-    float total = 0;
-    for (const MapRandomData& c : candidates) total += c.Prob;
-    const float r = total * Random->NextFloat();
-    const MapRandomData* pick = nullptr;
-    float sum = 0;
-    for (const MapRandomData& c : candidates) {
-        if (sum < r && r <= sum + c.Prob) {
-            pick = &c;
-            break;
-        }
-        sum += c.Prob;
     }
     if (pick == nullptr) {
         app::Dbg::LogError("随机地图快错误, 一个都随机不出来?");
