@@ -10,6 +10,7 @@
 #include "battle/Buff/BuffTag.h"
 #include "battle/Creature/BuffEntities.h"
 #include "battle/Creature/CreatureProperties.h"
+#include "battle/Creature/EnterDieTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Monster/MonsterDestroyBySpawnPointId.h"
 #include "battle/Monster/MonsterProperties.h"
@@ -82,6 +83,18 @@ struct BossBattle : test::BootedBattle {
         });
         return n;
     }
+    // Every living monster of the record starts dying, as a deadly hit would make it.
+    void Kill(int32_t spawnId) {
+        std::vector<Entity> doomed;
+        auto dead = World().Lookup<InDeadTag>();
+        World().Query<const MonsterProperties>().ForEach([&](Entity e, const MonsterProperties& m) {
+            if (m.SpawnPointId == spawnId && !dead.IsEnabled(e)) doomed.push_back(e);
+        });
+        for (const Entity e : doomed) {
+            World().SetComponent(e, EnterDieTag{});
+            World().SetComponentEnabled<EnterDieTag>(e, true);
+        }
+    }
     int32_t FenceAlive(int32_t bossRecord) {
         int32_t n = 0;
         auto dead = World().Lookup<InDeadTag>();
@@ -140,6 +153,24 @@ TEST(SpawnBoss, TheFenceComesWithTheLastBossAndDiesWithIt) {
     b.Frames(3);
     EXPECT_EQ(b.FenceAlive(2), 0);
     for (const SpawnMonsterProperties& r : b.Records()) EXPECT_NE(r.Id, 2);
+}
+
+TEST(SpawnBoss, AnEliteTurnedBossDoesNotStopTheRealBoss) {
+    BossBattle b(true);
+    for (int i = 0; i < 60 && !b.Global().SpawnInited(); ++i) b.Frames(1);
+    ASSERT_EQ(b.Global().TotalBossCount(), 2);
+    for (int i = 0; i < 60 && b.Alive(1) == 0; ++i) b.Frames(1);
+    ASSERT_EQ(b.Alive(1), 1);  // the elite, as a boss
+    EXPECT_EQ(b.Global().RefreshedBossCount(), 1);
+    b.Kill(1);
+    b.Frames(3);
+    EXPECT_FALSE(b.Global().MissionEnd());
+    for (int i = 0; i < 900 && b.Alive(2) == 0; ++i) b.Frames(1);
+    ASSERT_EQ(b.Alive(2), 1);  // the real boss still comes
+    EXPECT_EQ(b.Global().RefreshedBossCount(), 2);
+    // Two bosses to kill for the end: the elite's death alone did not end the mission.
+    EXPECT_EQ(b.Global().TotalBossCount(), 2);
+    EXPECT_FALSE(b.Global().MissionEnd());
 }
 
 }  // namespace
