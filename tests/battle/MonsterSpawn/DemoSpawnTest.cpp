@@ -6,7 +6,6 @@
 #include "app/Resource/MaterialDetail.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "app/Resource/TableTextSource.h"
-#include "battle/Creature/InDeadTag.h"
 #include "battle/Global/BattleSceneLoader.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Map/MapChunkTag.h"
@@ -59,11 +58,10 @@ struct DemoMission {
         for (int i = 0; i < frames; ++i) Runner.RunFrame();
     }
     GlobalAspect Global() { return *GlobalAspect::TryGet(World, Scene.Global); }
-    int32_t LiveMonsters() {
+    int32_t MadeByRow(int32_t row) {
         int32_t n = 0;
-        auto dead = World.Lookup<InDeadTag>();
-        World.Query<const MonsterProperties>().ForEach([&](Entity e, const MonsterProperties&) {
-            if (!dead.IsEnabled(e)) ++n;
+        World.Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+            if (r.TimelineId == row) n += r.RefreshedCount;
         });
         return n;
     }
@@ -78,13 +76,16 @@ TEST(DemoMission, TheHeroStandsOnTheTiledMapAndMonstersStreamIn) {
     m.Seconds(2);
     EXPECT_TRUE(m.Global().SpawnInited());
     EXPECT_EQ(m.Global().TotalBossCount(), 2);
+    // Counted by the first row's records, so monsters the hero kills still count.
+    int32_t before = 0;
     for (int i = 0; i < 6; ++i) {
         m.Seconds(5);
-        fprintf(stderr, "t=%.1f mission=%.1f live=%d all=%d records=%d\n", m.Global().Time(), m.Global().MissionTime(),
-                m.LiveMonsters(), m.World.Query<const MonsterProperties>().Count(),
-                m.World.Query<const SpawnMonsterProperties>().Count());
+        const int32_t made = m.MadeByRow(1);
+        EXPECT_GT(made, before) << m.Global().MissionTime();
+        before = made;
     }
-    EXPECT_GE(m.LiveMonsters(), 5);
+    EXPECT_GE(before, 12);
+    EXPECT_GE(m.World.Query<const MonsterProperties>().Count(), 1);
 }
 
 }  // namespace
