@@ -32,7 +32,7 @@
 #include "battle/Global/ShadowCreateBuffer.h"
 #include "battle/Global/SpawnFormationBuffer.h"
 #include "battle/Global/SummonMonsterCreateBuffer.h"
-#include "battle/Map/MapGenerateData.h"
+#include "battle/Map/MapAuthoringBaker.h"
 #include "platform/ecs/BuiltinComponents.h"
 #include "platform/ecs/Transforms.h"
 #include "platform/ecs/World.h"
@@ -48,14 +48,8 @@ namespace {
 
 using platform::ecs::Entity;
 
-// An entity template with a movable transform; its look lives in the scene-object template.
 Entity MakeTemplateEntity(platform::ecs::World& world, BattleScene& scene) {
-    const Entity e = world.CreateEntity();
-    world.AddComponent(e, platform::ecs::TemplateTag{});
-    world.AddComponent(e, platform::ecs::EntityTransform{});
-    world.AddComponent(e, platform::ecs::WorldMatrix{});
-    scene.Templates.push_back(e);
-    return e;
+    return BattleSceneLoader::MakeTemplateEntity(world, scene.Templates);
 }
 
 Entity CommonTemplate(platform::ecs::World& world, platform::engine::TemplateRegistry& templates,
@@ -65,15 +59,6 @@ Entity CommonTemplate(platform::ecs::World& world, platform::engine::TemplateReg
         return Entity::Null();
     }
     return MakeTemplateEntity(world, scene);
-}
-
-// A row names its template by content path, with or without the template extension.
-platform::engine::SceneObject* FindTemplate(platform::engine::TemplateRegistry& templates, const std::string& path) {
-    if (platform::engine::SceneObject* found = templates.Find(path)) return found;
-    const size_t slash = path.rfind('/');
-    const bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
-    if (hasExtension || path.empty()) return nullptr;
-    return templates.Find(path + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
 }
 
 // One "Resource" row; false (logged) when its template cannot be used.
@@ -107,7 +92,7 @@ bool BakeResourceRow(platform::ecs::World& world, platform::engine::TemplateRegi
         return true;
     }
 
-    platform::engine::SceneObject* object = FindTemplate(templates, row.Resource);
+    platform::engine::SceneObject* object = BattleSceneLoader::FindTemplate(templates, row.Resource);
     if (object == nullptr) {
         app::Dbg::LogError("bake prefab res error, url:" + row.Resource);
         return false;
@@ -131,6 +116,24 @@ void AddQueues(platform::ecs::World& world, Entity e) {
 }
 
 }  // namespace
+
+Entity BattleSceneLoader::MakeTemplateEntity(platform::ecs::World& world, std::vector<Entity>& made) {
+    const Entity e = world.CreateEntity();
+    world.AddComponent(e, platform::ecs::TemplateTag{});
+    world.AddComponent(e, platform::ecs::EntityTransform{});
+    world.AddComponent(e, platform::ecs::WorldMatrix{});
+    made.push_back(e);
+    return e;
+}
+
+platform::engine::SceneObject* BattleSceneLoader::FindTemplate(platform::engine::TemplateRegistry& templates,
+                                                               const std::string& path) {
+    if (platform::engine::SceneObject* found = templates.Find(path)) return found;
+    const size_t slash = path.rfind('/');
+    const bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+    if (hasExtension || path.empty()) return nullptr;
+    return templates.Find(path + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
+}
 
 bool BattleSceneLoader::IsMaterialPath(std::string_view resource) {
     const size_t slash = resource.rfind('/');
@@ -172,8 +175,7 @@ BattleScene BattleSceneLoader::Load(platform::ecs::World& world, platform::engin
         world, global);
     world.AddComponent(global, GlobalInitTag{});
 
-    scene.Map = world.CreateEntity();
-    world.AddComponent(scene.Map, MapGenerateData{});
+    scene.Map = MapAuthoringBaker::Bake(world, templates, scene.Templates);
     return scene;
 }
 

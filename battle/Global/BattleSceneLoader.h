@@ -4,6 +4,7 @@
 // all of it away again, the template entities included.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,7 @@ class World;
 }
 namespace platform::engine {
 class Engine;
+class SceneObject;
 class TemplateRegistry;
 }
 
@@ -40,6 +42,15 @@ public:
     // the battle is seen through, made when the engine has none (the scene brings no camera).
     static BattleScene Load(platform::ecs::World& world, platform::engine::Engine& engine);
     static void Unload(platform::ecs::World& world, BattleScene& scene);
+
+    // An entity template with a movable transform, appended to `made`; its look lives in the
+    // scene-object template.
+    static platform::ecs::Entity MakeTemplateEntity(platform::ecs::World& world,
+                                                    std::vector<platform::ecs::Entity>& made);
+    // A row names its template by content path, with or without the template extension; null
+    // when the registry has neither.
+    static platform::engine::SceneObject* FindTemplate(platform::engine::TemplateRegistry& templates,
+                                                       const std::string& path);
 
     // True when the path's extension (from its last '.' within the last segment) is ".mat", case
     // and all.

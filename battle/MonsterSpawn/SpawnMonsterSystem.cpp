@@ -1,9 +1,15 @@
 #include "battle/MonsterSpawn/SpawnMonsterSystem.h"
 
 #include "app/Debug/Dbg.h"
+#include <cmath>
+
+#include "app/Utility/MathHelper.h"
 #include "battle/Cache/CacheInitialed.h"
+#include "battle/Global/EntityDestroyBuffer.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Monster/MonsterTeleportData.h"
 #include "battle/Player/LocalPlayerTag.h"
+#include "battle/UI/UIUpdateBuffer.h"
 #include "battle/rules/CreatureHelper.h"
 #include "battle/rules/FactoryHelper.h"
 #include "platform/engine/Float4x4.h"
@@ -29,14 +35,30 @@ app::FightProps MonsterFightProps(const GlobalAspect& global, const SpawnMonster
 }
 
 Entity MakeMonster(GlobalAspect& global, const CacheAspect& cache, int32_t monsterId,
-                   const SpawnMonsterProperties& r, const app::FightProps& props, float3 pos,
-                   platform::ecs::CommandBuffer& cmd) {
+                   const SpawnMonsterProperties& r, const app::FightProps& props, float3 bornPos, float3 centerPos,
+                   const MonsterTeleportData& teleport, platform::ecs::CommandBuffer& cmd) {
     const Entity monster =
-        FactoryHelper::CreateMonster(global, cache, monsterId, r, Entity::Null(), props, r.Team, pos, pos, cmd,
-                                     app::ESide::Up, 0, 0, 0, 0, app::ECreatureType::None, 1.0f);
-    if (monster.IsNull()) app::Dbg::LogError("刷怪失败, 刷怪表ID:{0}", r.Id);
+        FactoryHelper::CreateMonster(global, cache, monsterId, r, Entity::Null(), props, r.Team, bornPos, centerPos,
+                                     cmd, app::ESide::Up, 0, 0, 0, 0, app::ECreatureType::None, 1.0f);
+    if (monster.IsNull()) {
+        app::Dbg::LogError("刷怪失败, 刷怪表ID:{0}", r.Id);
+        return monster;
+    }
+    if (teleport.OverDist > 0) cmd.AddComponent(monster, teleport);
     return monster;
 }
+
+MonsterTeleportData TeleportOf(const SpawnMonsterPoint& p) {
+    return {p.Shape, p.OverDist, p.Width, p.Height, p.RandomRange};
+}
+MonsterTeleportData TeleportOf(const SpawnLinear& l) {
+    return {l.Shape, l.OverDist, l.Width, l.Height, l.RandomRange};
+}
+MonsterTeleportData TeleportOf(const SpawnLinearGroup& g) {
+    return {g.Shape, g.OverDist, g.Width, g.Height, static_cast<float>(g.RandomRange)};
+}
+
+void Destroy(GlobalAspect& global, Entity record) { global.EntityDestroyBuffer.Add(EntityDestroyBuffer{record}); }
 
 }  // namespace
 
@@ -73,19 +95,122 @@ void SpawnMonsterSystem::OnUpdate() {
         heroPos = t->Position;
 
     const float now = global->MissionTime();
-    Records_.ForEach([&](Entity, SpawnMonsterProperties& record) {
+    Records_.ForEach([&](Entity e, SpawnMonsterProperties& record) {
         if (record.StartTime > now) return;
         switch (record.Mode) {
             case app::ESpawnMode::RandomPoint: RandomPoint(record, *global, *cache, heroPos, dt); break;
+            case app::ESpawnMode::RandomPointGroup: RandomPointGroup(e, record, *global, *cache, heroPos); break;
+            case app::ESpawnMode::Formation: Formation(e, record, *global, *cache, heroPos); break;
             case app::ESpawnMode::Linear: Linear(record, *global, *cache, heroPos, dt); break;
-            case app::ESpawnMode::RandomPointGroup:
-            case app::ESpawnMode::Formation:
-            case app::ESpawnMode::LinearGroup:
+            case app::ESpawnMode::LinearGroup: LinearGroup(e, record, *global, *cache, heroPos, dt); break;
             case app::ESpawnMode::UINotice:
-            case app::ESpawnMode::FovChange: break;
+                Destroy(*global, e);
+                if (world.HasBuffer<UIUpdateBuffer>(hero))
+                    Commands().AppendToBuffer(hero, UIUpdateBuffer{UIEventToTS::OnBattleNotice,
+                                                                   static_cast<double>(record.NoticeId), 0, 0, 0});
+                break;
+            case app::ESpawnMode::FovChange:
+                Destroy(*global, e);
+                global->SetCameraFov(record.CameraFov);
+                break;
             default: app::Dbg::LogError("配置了不存在的刷怪模式:{0}", static_cast<int32_t>(record.Mode)); break;
         }
     });
+}
+
+float3 SpawnMonsterSystem::GetRingPosition(float3 centre, float spacing, int32_t index) {
+    if (index <= 0) return centre;
+    // Ring j holds 6j places; find the ring and the place of `index` on it.
+    int32_t ring = 1;
+    int32_t rest = index - 1;
+    while (rest >= 6 * ring) {
+        rest -= 6 * ring;
+        ++ring;
+    }
+    const float angle =
+        app::MathHelper::Radians(static_cast<float>(rest) * 60.0f / static_cast<float>(ring));
+    const float reach = static_cast<float>(ring) * spacing;
+    return float3(centre.x + reach * std::sin(angle), centre.y + reach * std::cos(angle), centre.z);
+}
+
+void SpawnMonsterSystem::RandomPointGroup(Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                                          const CacheAspect& cache, float3 heroPos) {
+    const SpawnMonsterPoint& p = record.PointData;
+    Destroy(global, e);
+    if (record.MonsterId.empty()) {
+        app::Dbg::LogError("RandomPointGroup 刷怪配置中没有MonsterId, id: {0}", record.Id);
+        return;
+    }
+    const int32_t id = DrawMonsterId(global, record.MonsterId);
+    const float3 centre = CreatureHelper::GetRandomShapePosition(global.MapWidth(), global.MapHeight(), p.Shape,
+                                                                 heroPos, *global.Random, p.Width, p.Height,
+                                                                 p.RandomRange);
+    const app::FightProps props = MonsterFightProps(global, record, record.Hp, true);
+    for (int32_t i = 0; i < p.TotalCount; ++i)
+        MakeMonster(global, cache, id, record, props, GetRingPosition(centre, p.DistInterval, i), centre,
+                    TeleportOf(p), Commands());
+}
+
+void SpawnMonsterSystem::Formation(Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                                   const CacheAspect& cache, float3 heroPos) {
+    const SpawnMonsterFormation& f = record.FormationData;
+    Destroy(global, e);
+    if (record.MonsterId.empty()) {
+        app::Dbg::LogError("Formation 刷怪配置中没有MonsterId, id: {0}", record.Id);
+        return;
+    }
+    const int32_t id = DrawMonsterId(global, record.MonsterId);
+    const app::FightProps props = MonsterFightProps(global, record, record.Hp, true);
+    auto& cmd = Commands();
+    switch (f.Shape) {
+        case app::ESpawnShape::Ellipse:
+            CreatureHelper::SpawnFormationOval(global, cache, id, record, props, record.Team, heroPos, f, cmd);
+            break;
+        case app::ESpawnShape::Rectangle:
+            CreatureHelper::SpawnFormationRect(global, cache, id, record, props, record.Team, heroPos, f, cmd, true,
+                                               true);
+            break;
+        case app::ESpawnShape::Horiz:
+            CreatureHelper::SpawnFormationRect(global, cache, id, record, props, record.Team, heroPos, f, cmd, false,
+                                               true);
+            break;
+        case app::ESpawnShape::Vert:
+            CreatureHelper::SpawnFormationRect(global, cache, id, record, props, record.Team, heroPos, f, cmd, true,
+                                               false);
+            break;
+        default: app::Dbg::LogError("不支持的阵型Shape:{0}", static_cast<int32_t>(f.Shape)); break;
+    }
+}
+
+void SpawnMonsterSystem::LinearGroup(Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                                     const CacheAspect& cache, float3 heroPos, float dt) {
+    const SpawnLinearGroup& g = record.GroupLinearData;
+    if (global.CurrBossCount() >= 1) return;
+    if (record.CurrWaveId >= g.WaveCount) {
+        Destroy(global, e);
+        return;
+    }
+    if (record.Timer > 0) {
+        record.Timer -= dt;
+        return;
+    }
+    if (record.MonsterId.empty()) {
+        app::Dbg::LogError("LinearGroup 刷怪配置中没有MonsterId, id: {0}", record.Id);
+        return;
+    }
+    const int32_t w = record.CurrWaveId;
+    record.CurrWaveId = w + 1;
+    record.Timer = g.TimeInterval;
+    const int32_t id = DrawMonsterId(global, record.MonsterId);
+    const float3 centre =
+        CreatureHelper::GetRandomShapePosition(global.MapWidth(), global.MapHeight(), g.Shape, heroPos, *global.Random,
+                                               g.Width, g.Height, static_cast<float>(g.RandomRange));
+    const int32_t k = g.StartCount + g.IntervalAddCount * w;
+    const float hp = record.Hp + static_cast<float>(g.IntervalAddHp * w);
+    const app::FightProps props = MonsterFightProps(global, record, hp, true);
+    for (int32_t i = 0; i < k; ++i)
+        MakeMonster(global, cache, id, record, props, GetRingPosition(centre, g.DistInterval, i), centre,
+                    TeleportOf(g), Commands());
 }
 
 float3 SpawnMonsterSystem::GetBornPos(GlobalAspect& global, const MonsterConfig& row, bool isBoss,
@@ -131,7 +256,8 @@ void SpawnMonsterSystem::RandomPoint(SpawnMonsterProperties& record, GlobalAspec
     if (CreatureHelper::IsDynamicMonster(row.CollisionType)) record.DynamicAliveCount += 1;
     const float3 pos = GetBornPos(global, row, record.MonsterType == app::ECreatureType::Boss, p.Shape, heroPos,
                                   record.ForceBornPos, p.Width, p.Height, p.RandomRange);
-    MakeMonster(global, cache, id, record, MonsterFightProps(global, record, record.Hp, true), pos, Commands());
+    MakeMonster(global, cache, id, record, MonsterFightProps(global, record, record.Hp, true), pos, pos,
+                TeleportOf(p), Commands());
     // Finished at once: a record whose last monster dies before the next look would never go.
     if (record.RefreshedCount >= p.TotalCount) record.RefreshFinished = true;
 }
@@ -190,7 +316,8 @@ void SpawnMonsterSystem::SpawnLinearMonster(SpawnMonsterProperties& record, Glob
     if (CreatureHelper::IsDynamicMonster(row.CollisionType)) record.DynamicAliveCount += 1;
     const float3 pos = GetBornPos(global, row, record.MonsterType == app::ECreatureType::Boss, l.Shape, heroPos,
                                   record.ForceBornPos, l.Width, l.Height, l.RandomRange);
-    MakeMonster(global, cache, id, record, MonsterFightProps(global, record, hp, !row.DisableSpawnSpeed), pos, cmd);
+    MakeMonster(global, cache, id, record, MonsterFightProps(global, record, hp, !row.DisableSpawnSpeed), pos, pos,
+                TeleportOf(l), cmd);
 }
 
 }  // namespace battle

@@ -21,6 +21,9 @@ public:
                                                app::ESpawnShape shape, platform::engine::float3 heroPos,
                                                platform::engine::float3 forceBornPos, float width, float height,
                                                float randomRange);
+    // Place `index` of a packed group: the centre, then rings of 6, 12, ... places `spacing` apart,
+    // each ring from +y clockwise.
+    static platform::engine::float3 GetRingPosition(platform::engine::float3 centre, float spacing, int32_t index);
     static void SpawnLinearMonster(SpawnMonsterProperties& record, GlobalAspect& global, const CacheAspect& cache,
                                    platform::engine::float3 heroPos, platform::ecs::CommandBuffer& cmd);
 
@@ -34,6 +37,12 @@ private:
                      const CacheAspect& cache, platform::engine::float3 heroPos, float dt);
     void Linear(SpawnMonsterProperties& record, GlobalAspect& global, const CacheAspect& cache,
                 platform::engine::float3 heroPos, float dt);
+    void RandomPointGroup(platform::ecs::Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                          const CacheAspect& cache, platform::engine::float3 heroPos);
+    void Formation(platform::ecs::Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                   const CacheAspect& cache, platform::engine::float3 heroPos);
+    void LinearGroup(platform::ecs::Entity e, SpawnMonsterProperties& record, GlobalAspect& global,
+                     const CacheAspect& cache, platform::engine::float3 heroPos, float dt);
 
     platform::ecs::EntityQuery<const MonsterProperties> Monsters_;
     platform::ecs::EntityQuery<SpawnMonsterProperties> Records_;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/Game/ECreatureType.h"
 #include "app/Game/ESpawnMode.h"
 #include "app/Game/ESpawnShape.h"
+#include "battle/Cache/CacheAspect.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/UI/EBattleNotice.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/reflect/Reflect.h"
@@ -15,6 +18,7 @@
 namespace app {
 struct MissionDeploy;
 struct SpawnTimelineDeploy;
+struct SpawnTemplateDeploy;
 }  // namespace app
 
 namespace battle {
@@ -55,10 +59,35 @@ public:
                                     const app::MissionDeploy& mission, platform::ecs::CommandBuffer& cmd,
                                     int32_t& idSeq, float startSec, float sec, int32_t& dropExpCount,
                                     int32_t& dropGoldCount);
-    // Plays one template of a row from its start.
-    void DoTemplate(GlobalAspect& global, platform::ecs::CommandBuffer& cmd, int32_t templateId,
-                    const platform::reflect::Json& missionPool, const app::MissionDeploy& mission, float startSec,
-                    float baseHp, platform::ecs::Entity hero, int32_t& idSeq, Totals& totals);
+    // Plays one template of a row from its start, with the row's hit points and speed.
+    void DoTemplate(GlobalAspect& global, const CacheAspect& cache, platform::ecs::CommandBuffer& cmd,
+                    int32_t templateId, const platform::reflect::Json& missionPool, const app::MissionDeploy& mission,
+                    float startSec, float baseHp, float speed, platform::ecs::Entity hero, int32_t& idSeq,
+                    Totals& totals);
+    // A record that raises a battle notice at `sec`.
+    static void CreateNotice(GlobalAspect& global, platform::ecs::CommandBuffer& cmd, float sec,
+                             EBattleNotice noticeId);
+    // Point data on the mission's shape at `distance`; without `withOverDist` no teleport back.
+    static SpawnMonsterPoint MakePointData(const GlobalAspect& global, const app::MissionDeploy& mission,
+                                           float distance, int32_t totalCount, float randomRange, float timeInterval,
+                                           float distInterval, bool withOverDist);
+    // A single random monster on the mission's shape.
+    static SpawnMonsterPoint CreateRandomPointData(const GlobalAspect& global, const app::MissionDeploy& mission,
+                                                   float distance) {
+        return MakePointData(global, mission, distance, 1, 0.5f, 100, 0, true);
+    }
+    // The templates a row's score budget buys, in the order chosen: the dearest group still holding
+    // templates first each round, so the last choice may overdraw the budget.
+    static std::vector<const app::SpawnTemplateDeploy*> ChooseByScore(
+        int32_t missionId, int32_t budget, const std::vector<std::shared_ptr<const app::SpawnTemplateDeploy>>& table);
+    // Spreads the drops of `items` over `count` kills: item i at a random kill of the i-th of the
+    // equal stretches.
+    template <class T>
+    static void OrderDrops(GlobalAspect& global, platform::ecs::DynamicBuffer<T>& items, int32_t count,
+                           const char* logText);
+    // The square of fence monsters round the hero that dies with the repetition's last boss.
+    static void AddBossFence(GlobalAspect& global, platform::ecs::CommandBuffer& cmd, int32_t& idSeq, float sec,
+                             int32_t bossRecordId);
     // The living monsters of a resumed battle, one RandomPoint record each.
     static void AddRestoredMonsters(GlobalAspect& global, const app::MissionDeploy& mission,
                                     platform::ecs::CommandBuffer& cmd, int32_t& idSeq, float hp, float speed,
@@ -71,7 +100,8 @@ protected:
     void OnUpdate() override;
 
 private:
-    void Build(GlobalAspect& global, platform::ecs::Entity hero, platform::ecs::CommandBuffer& cmd);
+    void Build(GlobalAspect& global, const CacheAspect& cache, platform::ecs::Entity hero,
+               platform::ecs::CommandBuffer& cmd);
 
     RuleLookups Rules_;
 };

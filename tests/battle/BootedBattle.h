@@ -24,13 +24,28 @@ struct IdleBridge : platform::ecs::SystemBase {
 inline platform::ecs::SystemBase* KeepHeroEvents(platform::ecs::World& w, std::string_view name) {
     return name == "UISystem" ? &w.CreateSystem<IdleBridge>(std::string(name)) : nullptr;
 }
+// Boot() makes the hero, so the real spawner stays out unless a test asks for it.
+class HeroSpawnerStandIn : public platform::ecs::SystemBase {
+public:
+    HeroSpawnerStandIn() : SystemBase("SpawnLocalPlayerSystem") {}
+};
 
 struct BootedBattle {
     BattleWorld W;
     BattleScene Scene;
     platform::ecs::Entity Hero;
 
-    explicit BootedBattle(int32_t missionId = 1, const BattleFrame::Replacement& replace = {}) : W(replace) {
+    static BattleFrame::Replacement WithHeroSpawner(BattleFrame::Replacement replace, bool realHero) {
+        return [replace, realHero](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+            if (replace)
+                if (platform::ecs::SystemBase* s = replace(w, name)) return s;
+            if (!realHero && name == "SpawnLocalPlayerSystem") return &w.CreateSystem<HeroSpawnerStandIn>();
+            return nullptr;
+        };
+    }
+
+    explicit BootedBattle(int32_t missionId = 1, const BattleFrame::Replacement& replace = {}, bool realHero = false)
+        : W(WithHeroSpawner(replace, realHero)) {
         UseBootTables();
         UseBootFightData();
         app::FightData::MissionId = missionId;

@@ -58,9 +58,9 @@ TEST_F(DemoTables, EveryTableLoadsCleanlyThroughItsClass) {
     auto pool = SpawnMonsterPoolDeploy::GetTable();
     ASSERT_TRUE(pool);
     const auto& row = (*pool)["1"];
-    EXPECT_EQ(SpawnMonsterPoolDeploy::GetColumn(row, "Normal"), (std::vector<int32_t>{101, 102}));
+    EXPECT_EQ(SpawnMonsterPoolDeploy::GetColumn(row, "Normal"), (std::vector<int32_t>{101, 102, 742}));
     EXPECT_EQ(SpawnMonsterPoolDeploy::GetAllElite(row), (std::vector<int32_t>{201}));
-    EXPECT_EQ(SpawnMonsterPoolDeploy::GetAllBossIds(row), (std::vector<int32_t>{301}));
+    EXPECT_EQ(SpawnMonsterPoolDeploy::GetAllBossIds(row), (std::vector<int32_t>{301, 741}));
     EXPECT_EQ(cap.Count(platform::engine::LogLevel::Error), 0u);
 }
 

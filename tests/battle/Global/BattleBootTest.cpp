@@ -21,6 +21,7 @@
 #include "platform/ecs/Transforms.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/BootTables.h"
+#include "tests/battle/BootedBattle.h"
 
 using namespace battle;
 using platform::ecs::Entity;
@@ -29,8 +30,9 @@ using platform::engine::LogLevel;
 
 namespace {
 
+// The first frame alone: the hero's spawner, which the ready map lets run, stays out.
 struct Boot {
-    test::BattleWorld W;
+    test::BattleWorld W{test::BootedBattle::WithHeroSpawner({}, false)};
     BattleScene Scene;
     explicit Boot(int32_t missionId = 1) {
         test::UseBootTables();

@@ -39,6 +39,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/WorldClock.h"
+#include "tests/battle/BootedBattle.h"
 
 using namespace battle;
 using platform::ecs::Entity;
@@ -52,7 +53,8 @@ struct DemoWorld {
     platform::ecs::World World;
     platform::engine::WorldClock Clock;
     platform::ecs::FrameRunner Runner{World};
-    BattleFrame Frame{Runner};
+    // The first frame alone: the hero's spawner, which the ready map lets run, stays out.
+    BattleFrame Frame{Runner, test::BootedBattle::WithHeroSpawner({}, false)};
     BattleScene Scene;
 
     explicit DemoWorld(int32_t missionId) {
@@ -142,7 +144,7 @@ TEST(DemoBootTest, TheTimelineMissionStartsWithOnlyTheRetiredResourceMissing) {
     EXPECT_EQ(g->DefaultCharacterId(), 1);
     EXPECT_EQ(g->TotalMissionTime(), 300);
     EXPECT_EQ(g->DynamicSpawnStartTime(), 80);
-    EXPECT_EQ(g->MapWidth(), 0);
+    EXPECT_EQ(g->MapWidth(), 3);
     EXPECT_EQ(g->MapAllowVert().x, -3.4028235e38f);
     EXPECT_EQ(g->CameraFov(), 10);
     EXPECT_EQ(g->PlayerProps().Atk, 12);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Game/FightData.h"
 #include "app/Game/MissionDeploy.h"
+#include "app/Game/SpawnTemplateDeploy.h"
 #include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Monster/MonsterProperties.h"
@@ -225,6 +227,29 @@ TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
         EXPECT_FLOAT_EQ(w, c.W);
         EXPECT_FLOAT_EQ(h, c.H);
         EXPECT_FLOAT_EQ(over, c.Over);
+    }
+}
+
+
+TEST(SpawnTimeline, ScoreBuysTheDearestGroupFirstAndDropsWhatNoLongerFits) {
+    auto tpl = [](int32_t id, int32_t score, std::vector<int32_t> missions = {}) {
+        auto t = std::make_shared<app::SpawnTemplateDeploy>();
+        t->id = id;
+        t->Score = score;
+        t->AllowMissionId = std::move(missions);
+        return std::shared_ptr<const app::SpawnTemplateDeploy>(t);
+    };
+    const std::vector<std::shared_ptr<const app::SpawnTemplateDeploy>> table = {
+        tpl(1, 10), tpl(2, 10), tpl(3, 5), tpl(4, 0), tpl(5, 13), tpl(6, 5, {9})};
+    struct Case {
+        int32_t Budget;
+        std::vector<int32_t> Scores;
+    };
+    const Case cases[] = {{12, {10, 5}}, {20, {13, 10}}, {4, {}}, {5, {5}}, {0, {}}};
+    for (const Case& c : cases) {
+        std::vector<int32_t> scores;
+        for (const auto* t : SpawnTimelineInitSystem::ChooseByScore(1, c.Budget, table)) scores.push_back(t->Score);
+        EXPECT_EQ(scores, c.Scores) << c.Budget;
     }
 }
 

@@ -10,8 +10,24 @@
 
 namespace battle::test {
 
+class MapSetUpStandIn : public platform::ecs::SystemBase {
+public:
+    MapSetUpStandIn() : SystemBase("MapInitialSystem") {}
+};
+
 struct HeroWorld : BootedBattle {
-    explicit HeroWorld(const BattleFrame::Replacement& replace = {}) : BootedBattle(1, replace) {
+    // The map set-up stays out: each test says when the map is ready. `replace` may put further
+    // stand-ins in other slots.
+    explicit HeroWorld(const BattleFrame::Replacement& replace = {})
+        : BootedBattle(
+              1,
+              [replace](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+                  if (replace)
+                      if (platform::ecs::SystemBase* s = replace(w, name)) return s;
+                  if (name == "MapInitialSystem") return &w.CreateSystem<MapSetUpStandIn>();
+                  return nullptr;
+              },
+              true) {
         app::FightData::CharacterId = 1;
     }
     ~HeroWorld() {

@@ -290,7 +290,7 @@ TEST_F(GameRunInProcess, TheDemoScriptsLevelUpReviveOnceAndDecideTheOutcome) {
         int64_t Kills;
     };
     const Case cases[] = {
-        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 1);", "win", 3},
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 2);", "win", 3},
         {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(2, 0); UIDataTransfer.Dead();",
          "dead", 2},
     };
