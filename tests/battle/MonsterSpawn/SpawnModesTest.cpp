@@ -21,7 +21,8 @@ using platform::engine::float3;
 // Mission 2 of the boot fixture (no timeline, an open map) with the stand-in hero at the origin;
 // the records are made by hand.
 struct ModeBattle : test::BootedBattle {
-    ModeBattle() : BootedBattle(2) { Boot(); }
+    // The bridge stays idle so the notices queued on the hero can be read.
+    ModeBattle() : BootedBattle(2, test::KeepHeroEvents) { Boot(); }
 
     Entity Add(SpawnMonsterProperties p) {
         if (p.MonsterId.empty()) p.MonsterId = {1002};
