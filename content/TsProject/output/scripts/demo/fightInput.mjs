@@ -41,6 +41,9 @@ export function fillFightInput(missionId, heroId) {
   FightData.Clear();
   FightData.MissionId = missionId;
   FightData.CharacterId = heroId;
+  // The hero starts with the skills of its row; level-ups add the rest.
+  const hero = findRow("Character", heroId);
+  for (const skillId of (hero && hero.Skills) || []) FightData.PlayerSkills.Add(skillId);
   FightData.PlayerProps = HERO_PROPS;
   FightData.MonsterProps = MONSTER_PROPS;
   FightData.GoldDropCount = GOLD_DROP_COUNT;
