@@ -1,0 +1,362 @@
+// The stress mission's steady frame, played the way the game plays it: the start-up, the scripts,
+// the battle scene, one engine frame per battle frame. One run walks up the sizes: the spawner held
+// at 250 and 500 live monsters by the mission's monster-count limit, then at its own cap, then
+// 5,000 and 10,000 monsters made directly next to the hero. Each size reports the whole frame
+// (median and worst), the time per system group, the physics step against a bare Box2D step of the
+// same bodies, and the heap allocations of the battle phases per frame.
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "BattleSession.h"
+#include "GameOptions.h"
+#include "GameStartUp.h"
+#include "SystemProfile.h"
+#include "app/Game/GameRunner.h"
+#include "app/Resource/MaterialDetail.h"
+#include "battle/Cache/CacheAspect.h"
+#include "battle/Cache/CacheProperties.h"
+#include "battle/Global/GlobalAspect.h"
+#include "battle/Global/GlobalData.h"
+#include "battle/Global/GlobalInitialized.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/Player/LocalPlayerTag.h"
+#include "battle/rules/FactoryHelper.h"
+#include "platform/ecs/CommandBuffer.h"
+#include "platform/ecs/Transforms.h"
+#include "platform/engine/AppFolders.h"
+#include "platform/engine/DeviceFacts.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/EngineLog.h"
+#include "platform/physics/BodyComponents.h"
+#include "platform/physics/CollisionFilter.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using platform::engine::float3;
+
+constexpr int32_t kStressMission = 9001;
+constexpr int32_t kStressHero = 9001;
+constexpr int32_t kStressMonster = 9001;
+constexpr double kFrameStep = 0.02;
+constexpr int kMeasuredFrames = 100;
+constexpr int kRawSteps = 50;
+constexpr int kSettleFrames = 150;        // after a size is reached, before it is measured
+constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The profile of the game's --profile, the allocations made inside the three battle phases, and
+// the allocations each system makes itself (its members' not included), to name the ones that do.
+class FrameObserver final : public platform::ecs::UpdateObserver {
+public:
+    game::SystemProfile Profile;
+    uint64_t Allocations = 0;
+    const platform::ecs::SystemBase* Phases[3]{};
+    std::unordered_map<const platform::ecs::SystemBase*, uint64_t> Own;
+
+    void Track(const platform::ecs::World& world) {
+        Profile.Track(world);
+        Own.clear();
+        for (const auto& s : world.Systems()) Own[s.get()] = 0;
+        Allocations = 0;
+        Depth_ = 0;
+    }
+    void Enter(const platform::ecs::SystemBase& s) override {
+        if (Depth_ < kMaxDepth) Stack_[Depth_] = {test_support::AllocationCount(), 0};
+        ++Depth_;
+        Profile.Enter(s);
+    }
+    void Leave(const platform::ecs::SystemBase& s) override {
+        Profile.Leave(s);
+        if (Depth_ == 0 || --Depth_ >= kMaxDepth) return;
+        const uint64_t inclusive = test_support::AllocationCount() - Stack_[Depth_].Start;
+        if (auto it = Own.find(&s); it != Own.end()) it->second += inclusive - Stack_[Depth_].Children;
+        if (Depth_ > 0) Stack_[Depth_ - 1].Children += inclusive;
+        if (&s == Phases[0] || &s == Phases[1] || &s == Phases[2]) Allocations += inclusive;
+    }
+
+private:
+    struct Open {
+        uint64_t Start;
+        uint64_t Children;
+    };
+    static constexpr size_t kMaxDepth = 32;
+    Open Stack_[kMaxDepth]{};
+    size_t Depth_ = 0;
+};
+
+// The bodies of the battle's physics world, rebuilt in a bare Box2D world with the same settings,
+// and stepped the way the physics step steps them: the velocities the movement systems set, one
+// step, positions and velocities read back.
+class BareBodies {
+public:
+    explicit BareBodies(platform::ecs::World& world) {
+        World_.SetContactFilter(&Filter_);
+        World_.SetAllowSleeping(false);
+        World_.SetContinuousPhysics(false);
+        auto velocities = world.Lookup<platform::physics::BodyVelocity>();
+        auto masses = world.Lookup<platform::physics::BodyMass>();
+        auto dampings = world.Lookup<platform::physics::BodyDamping>();
+        world.Query<const platform::ecs::EntityTransform, const platform::physics::BodyCollider,
+                    const platform::physics::BodyWorldIndex>()
+            .ForEach([&](platform::ecs::Entity e, const platform::ecs::EntityTransform& t,
+                         const platform::physics::BodyCollider& c, const platform::physics::BodyWorldIndex&) {
+                if (!c.Value) return;
+                const auto* v = velocities.TryGet(e);
+                const auto* m = masses.TryGet(e);
+                const auto* d = dampings.TryGet(e);
+                b2BodyDef def;
+                def.type = !v ? b2_staticBody : (!m || m->InverseMass == 0 ? b2_kinematicBody : b2_dynamicBody);
+                def.position.Set(t.Position.x, t.Position.y);
+                def.fixedRotation = true;
+                def.allowSleep = false;
+                def.gravityScale = 0;
+                if (d) def.linearDamping = d->Linear;
+                if (v) def.linearVelocity.Set(v->Linear.x, v->Linear.y);
+                b2Body* body = World_.CreateBody(&def);
+                b2CircleShape circle;
+                b2PolygonShape box;
+                b2FixtureDef fixture;
+                const platform::physics::Collider& shape = *c.Value;
+                if (shape.Type() == platform::physics::ColliderType::Sphere) {
+                    circle.m_p.Set(shape.Center().x, shape.Center().y);
+                    circle.m_radius = shape.Radius();
+                    fixture.shape = &circle;
+                } else {
+                    box.SetAsBox(shape.Size().x * 0.5f, shape.Size().y * 0.5f,
+                                 b2Vec2(shape.Center().x, shape.Center().y), 0.0f);
+                    fixture.shape = &box;
+                }
+                fixture.userData.pointer = reinterpret_cast<uintptr_t>(&shape);
+                body->CreateFixture(&fixture);
+                if (def.type == b2_dynamicBody) {
+                    b2MassData mass{1.0f / m->InverseMass, b2Vec2(0, 0), 0.0f};
+                    body->SetMassData(&mass);
+                }
+                Shapes_.push_back(c.Value);
+                Bodies_.push_back(body);
+                Velocities_.push_back(v ? b2Vec2(v->Linear.x, v->Linear.y) : b2Vec2(0, 0));
+            });
+        Positions_.resize(Bodies_.size());
+        Read_.resize(Bodies_.size());
+    }
+    size_t Count() const { return Bodies_.size(); }
+    void Step() {
+        for (size_t i = 0; i < Bodies_.size(); ++i)
+            if (Bodies_[i]->GetType() != b2_staticBody) Bodies_[i]->SetLinearVelocity(Velocities_[i]);
+        World_.Step(platform::physics::PhysicsWorld::FixedTimeStep, platform::physics::PhysicsWorld::VelocityIterations,
+                    platform::physics::PhysicsWorld::PositionIterations);
+        for (size_t i = 0; i < Bodies_.size(); ++i) {
+            Positions_[i] = Bodies_[i]->GetPosition();
+            Read_[i] = Bodies_[i]->GetLinearVelocity();
+        }
+    }
+
+private:
+    struct Filter final : b2ContactFilter {
+        bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+            const auto* ca = reinterpret_cast<const platform::physics::Collider*>(a->GetUserData().pointer);
+            const auto* cb = reinterpret_cast<const platform::physics::Collider*>(b->GetUserData().pointer);
+            return platform::physics::CanCollide(ca->Filter(), cb->Filter());
+        }
+    } Filter_;
+    b2World World_{b2Vec2(0, 0)};
+    std::vector<platform::physics::ColliderRef> Shapes_;
+    std::vector<b2Body*> Bodies_;
+    std::vector<b2Vec2> Velocities_, Positions_, Read_;
+};
+
+// The game, started once for the whole run.
+class StressRun {
+public:
+    static StressRun& Get() {
+        static StressRun run;
+        return run;
+    }
+    bool Ok() const { return Ok_; }
+    game::BattleSession& Session() { return *Session_; }
+    platform::engine::Engine& Engine() { return Engine_; }
+    FrameObserver& Observer() { return *Observer_; }
+
+    double Frame() {
+        const Clock::time_point begin = Clock::now();
+        Engine_.RunFrame();
+        return Ms(Clock::now() - begin);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+
+    // The spawner's monster-count limit; 0 leaves only its own cap.
+    void SetMonsterLimit(int32_t limit) {
+        auto& world = Session_->World();
+        if (auto* data = world.TryGetComponent<battle::GlobalData>(world.GetSingletonEntity<battle::GlobalInitialized>()))
+            data->GlobalMissionParams.MonsterCountLimit = limit;
+    }
+    // Frames until `monsters` are alive (or the time runs out), then the settling frames.
+    void Reach(int32_t monsters) {
+        for (int i = 0; i < kMostFramesToReach && Session_->CountAlive().Monsters < monsters; ++i) Frame();
+        Frames(kSettleFrames);
+    }
+    // Monsters of the stress row on rings around the hero, made in one go.
+    void MakeMonsters(int32_t count) {
+        auto& world = Session_->World();
+        auto global = battle::GlobalAspect::TryGet(world, world.GetSingletonEntity<battle::GlobalInitialized>());
+        const auto cache = battle::CacheAspect::TryGet(world, world.GetSingletonEntity<battle::CacheProperties>());
+        const platform::ecs::Entity hero = world.GetSingletonEntity<battle::LocalPlayerTag>();
+        if (!global || !cache || hero.IsNull()) return;
+        const float3 centre = world.GetComponent<platform::ecs::EntityTransform>(hero).Position;
+        battle::SpawnMonsterProperties record;
+        record.Id = kStressMonster;
+        record.MonsterType = app::ECreatureType::Small;
+        platform::ecs::CommandBuffer cmd(world);
+        constexpr float kSpacing = 0.6f;
+        float radius = 8.0f;
+        int32_t made = 0;
+        while (made < count) {
+            const int32_t onRing = std::max(1, static_cast<int32_t>(2.0f * 3.14159265f * radius / kSpacing));
+            for (int32_t i = 0; i < onRing && made < count; ++i, ++made) {
+                const float a = 2.0f * 3.14159265f * static_cast<float>(i) / static_cast<float>(onRing);
+                const float3 pos{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0};
+                battle::FactoryHelper::CreateMonster(*global, *cache, kStressMonster, record, {},
+                                                     global->MonsterProps(), battle::ETeamId::Monster, pos, pos, cmd,
+                                                     app::ESide::Up, 0, 0, 0, 0, app::ECreatureType::Small, 1);
+            }
+            radius += kSpacing;
+        }
+        cmd.Playback();
+    }
+
+private:
+    StressRun() {
+        platform::engine::EngineLog::SetEchoInfo(false);
+        Engine_.SetDevice(platform::engine::DeviceFacts::OfThisMachine());
+        game::GameOptions options;
+        options.MissionId = kStressMission;
+        options.HeroId = kStressHero;
+        options.Quiet = true;
+        app::GameRunner::MissionId = kStressMission;
+        app::GameRunner::HeroId = kStressHero;
+        game::StartUp(Engine_, options);
+        Session_ = std::make_unique<game::BattleSession>(Engine_);
+        const std::string root = platform::engine::AppFolders::ContentRoot();
+        app::MaterialDetail::RegisterTemplateReader(Engine_.Templates());
+        Engine_.Templates().LoadDescriptionFolder(root + "/Templates");
+        Engine_.Templates().LoadDescriptionFile(root + "/AutoMaterial/AutoMaterial.json");
+        Engine_.Clock().SetFrameStep(kFrameStep);
+        Engine_.Clock().SetFixedDeltaTime(kFrameStep);
+        Observer_ = std::make_unique<FrameObserver>();
+        Observer_->Phases[0] = &Session_->Runner().InitializationPhase();
+        Observer_->Phases[1] = &Session_->Runner().SimulationPhase();
+        Observer_->Phases[2] = &Session_->Runner().PresentationPhase();
+        game::ReleaseScripts();
+        for (int i = 0; i < 1000 && !Session_->Started(); ++i) Engine_.RunFrame();
+        Ok_ = Session_->Started();
+    }
+
+    platform::engine::Engine Engine_;
+    std::unique_ptr<game::BattleSession> Session_;
+    std::unique_ptr<FrameObserver> Observer_;
+    bool Ok_ = false;
+};
+
+void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames) {
+    auto& session = run.Session();
+    FrameObserver& observer = run.Observer();
+    const double perFrame = 1.0 / static_cast<double>(frames.size());
+    auto ms = [&](const platform::ecs::SystemBase& s) {
+        const game::SystemProfile::Entry* e = observer.Profile.Find(s);
+        return e ? static_cast<double>(e->Nanoseconds) / 1e6 * perFrame : 0.0;
+    };
+    for (const platform::ecs::SystemGroup* group : session.Frame().Groups())
+        state.counters[group->Name()] = ms(*group);
+    const double physics = ms(*session.Runner().Steps().FixedStep);
+    state.counters["physics_ms"] = physics;
+    std::sort(frames.begin(), frames.end());
+    state.counters["frame_ms_median"] = frames[frames.size() / 2];
+    state.counters["frame_ms_max"] = frames.back();
+    state.counters["allocs_per_frame"] = static_cast<double>(observer.Allocations) * perFrame;
+    const game::BattleSession::Counts alive = session.CountAlive();
+    state.counters["monsters"] = alive.Monsters;
+    state.counters["bullets"] = alive.Bullets;
+
+    std::vector<std::pair<uint64_t, const platform::ecs::SystemBase*>> allocating;
+    for (const auto& [system, count] : observer.Own)
+        if (count > 0) allocating.push_back({count, system});
+    std::sort(allocating.begin(), allocating.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second->Name() < b.second->Name();
+    });
+    std::string line;
+    for (size_t i = 0; i < allocating.size() && i < 8; ++i)
+        line += fmt::format(" {} {:.1f};", allocating[i].second->Name(), static_cast<double>(allocating[i].first) * perFrame);
+    std::fprintf(stderr, "allocations per frame by system at %lld monsters:%s\n", static_cast<long long>(state.range(0)), line.c_str());
+
+    BareBodies bare(session.World());
+    bare.Step();
+    const Clock::time_point begin = Clock::now();
+    for (int i = 0; i < kRawSteps; ++i) bare.Step();
+    const double raw = Ms(Clock::now() - begin) / kRawSteps;
+    state.counters["bodies"] = static_cast<double>(bare.Count());
+    state.counters["box2d_raw_ms"] = raw;
+    state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
+}
+
+void Measure(benchmark::State& state, StressRun& run) {
+    std::vector<double> frames;
+    frames.reserve(kMeasuredFrames);
+    FrameObserver& observer = run.Observer();
+    observer.Track(run.Session().World());
+    run.Session().World().SetResource<platform::ecs::UpdateObserver>(&observer);
+    for (auto _ : state) frames.push_back(run.Frame());
+    run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);
+    Report(state, run, frames);
+}
+
+// The spawner held at a live-monster count: the mission's limit for 250 and 500, its own cap for
+// 1,000.
+void BM_StressFrame(benchmark::State& state) {
+    StressRun& run = StressRun::Get();
+    if (!run.Ok()) {
+        state.SkipWithError("no battle started (is the text archive built?)");
+        return;
+    }
+    const auto monsters = static_cast<int32_t>(state.range(0));
+    run.SetMonsterLimit(monsters >= 1000 ? 0 : monsters);
+    run.Reach(monsters);
+    Measure(state, run);
+}
+BENCHMARK(BM_StressFrame)->Arg(250)->Arg(500)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// Beyond the spawner's cap: the missing monsters made directly, after the cap's measurement.
+void BM_StressFrameDirect(benchmark::State& state) {
+    StressRun& run = StressRun::Get();
+    if (!run.Ok()) {
+        state.SkipWithError("no battle started (is the text archive built?)");
+        return;
+    }
+    const auto monsters = static_cast<int32_t>(state.range(0));
+    run.SetMonsterLimit(0);
+    run.MakeMonsters(monsters - run.Session().CountAlive().Monsters);
+    run.Frames(kSettleFrames);
+    Measure(state, run);
+}
+BENCHMARK(BM_StressFrameDirect)->Arg(5000)->Arg(10000)->Iterations(kMeasuredFrames / 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
