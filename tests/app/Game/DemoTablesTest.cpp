@@ -150,3 +150,31 @@ TEST_F(DemoTables, AttachedBuffsNeverFeedThemselves) {
 }
 
 }  // namespace
+
+// The stress mission asks its timeline for far more monsters than the spawner keeps alive (1,000),
+// from a pool of one row, and its hero starts with skills that exist.
+TEST_F(DemoTables, StressMissionOutrunsTheSpawnerCap) {
+    platform::engine::LogCapture cap;
+    auto mission = MissionDeploy::GetDeploy(9001);
+    ASSERT_TRUE(mission);
+    ErrorList errors;
+    int64_t asked = 0;
+    for (const auto& row : mission->GetSpawnTimeLine(&errors)) {
+        ASSERT_TRUE(row);
+        asked += row->Count1 + row->Count2;
+        auto pool = SpawnMonsterPoolDeploy::GetTable();
+        ASSERT_TRUE(pool);
+        for (int32_t poolId : row->RandomNormalPool) {
+            const auto normal = SpawnMonsterPoolDeploy::GetColumn((*pool)[std::to_string(poolId)], "Normal");
+            ASSERT_TRUE(normal && !normal->empty()) << poolId;
+            for (int32_t id : *normal) EXPECT_TRUE(MonsterDeploy::GetDeploy(id)) << id;
+        }
+    }
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_GT(asked, 10 * 1000);
+    auto hero = CharacterDeploy::GetDeploy(9001);
+    ASSERT_TRUE(hero);
+    ASSERT_FALSE(hero->Skills.empty());
+    for (int32_t skill : hero->Skills) EXPECT_TRUE(SkillDeploy::GetDeploy(skill)) << skill;
+    EXPECT_EQ(cap.Count(platform::engine::LogLevel::Error), 0u);
+}
