@@ -7,11 +7,11 @@ import { servantMonsterId } from "./fightInput.mjs";
 const DEGREES_PER_SECOND = 24;
 
 export class Autopilot {
-  constructor() {
+  constructor(startSkills = []) {
     this.time = 0;
     this.exp = 0;
     this.level = 1;
-    this.learned = new Set();
+    this.learned = new Set(startSkills);
     // Level n is reached with the experience of the rows up to n summed.
     this.levels = rows("Level").slice().sort((a, b) => a.id - b.id);
     this.choices = rows("SkillSelect");
