@@ -46,19 +46,21 @@ export class Autopilot {
         Param1: this.level,
         Param2: next ? next.needExp : 0,
       });
-      this.chooseSkill();
+      const skill = this.chooseSkill();
+      Dbg.Log("[demo] level " + this.level + (skill ? ", skill " + skill : ""));
     }
   }
 
-  // The first row of the skill-select table whose skill is not learned yet.
+  // The first row of the skill-select table whose skill is not learned yet; its skill id, or 0.
   chooseSkill() {
     const choice = this.choices.find((c) => !this.learned.has(c.SkillId));
-    if (!choice) return;
+    if (!choice) return 0;
     this.learned.add(choice.SkillId);
     UIDataTransfer.UIEvents.Add({
       Command: UIEventToCSharp.AddSkill,
       Param1: choice.SkillId,
       Param2: servantMonsterId(choice.ServantId),
     });
+    return choice.SkillId;
   }
 }
