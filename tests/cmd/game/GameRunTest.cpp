@@ -23,7 +23,11 @@
 #include "app/TS/JSManager.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Skill/SkillProperties.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Player/LocalPlayerTag.h"
 #include "battle/UI/UIDataTransfer.h"
+#include "platform/ecs/EntityQuery.h"
+#include "platform/ecs/World.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -338,38 +342,60 @@ void Append(const fs::path& table, const std::string& text) {
     std::ofstream(table, std::ios::binary | std::ios::app) << text;
 }
 
-// A short mission played to its end by the demo scripts: a stream of slimes, then one boss at 40 s.
-TEST_F(GameRunInProcess, AShortMissionPlaysToAWinInTheOrderTheScriptsSeeIt) {
-    LogCapture log;
-    GameOptions options;
-    options.Json = true;
-    options.BuiltinScripts = false;
-    options.MissionId = 9100;
-    // The demo scripts, told of the events they hear by a host that notes the first of each kind.
-    const fs::path content = ContentWithout(R"(
+// The demo content with a short fixture mission (9100: a stream of slimes, then one boss at 40 s)
+// and a bootstrap that runs the demo scripts, noting the first event of each kind they hear and
+// then running `after` (script statements).
+class ShortMission : public GameRunInProcess {
+protected:
+    GameOptions Options(const std::string& after = {}) {
+        GameOptions options;
+        options.Json = true;
+        options.BuiltinScripts = false;
+        options.MissionId = 9100;
+        const fs::path content = ContentWithout(R"(
 import { startDemoBattle } from "./demo/battle.mjs";
 export default function main(host) {
-  const noted = new Set();
+  const noted = new Map();
   startDemoBattle({
     set JsOnUpdate(f) { host.JsOnUpdate = f; },
     set JSDoEvent(f) {
       host.JSDoEvent = (name, param) => {
-        if (!noted.has(name) && ["onAddExp", "OnBossBorn", "onKillBoss"].includes(name)) {
-          noted.add(name);
-          Dbg.Log("[seen] " + name);
+        if (["onAddExp", "OnBossBorn", "onKillBoss", "onDead"].includes(name)) {
+          const n = (noted.get(name) || 0) + 1;
+          noted.set(name, n);
+          if (n === 1 || name === "onDead") Dbg.Log("[seen] " + name);
         }
         f(name, param);
       };
     },
   });
-})");
-    Append(content / "Tables/Mission.tab",
-           "\r\n9100\t\"Fixture Meadow\"\tUI/Mission/Meadow\tA short stream and one boss.\tTRUE\tSpawn_1\t"
-           "Timeline_9100\t3\t0\t20\tMap_1\t40\t5,6\t[[12,12],[-12,-12]]\t6");
-    Append(content / "Tables/MonsterSpawn/Pool.tab", "9100\t[101,102,742]\t[201]\t[501]\t[301]\t[741]\t[]\t[]\t[]\t[]\t[]\r\n");
-    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "game/Timeline_9100.tab",
-                  content / "Tables/MonsterSpawn/Timeline_9100.tab");
-    options.Content.ContentDir = content.string();
+)" + after + "\n}");
+        Append(content / "Tables/Mission.tab",
+               "\r\n9100\t\"Fixture Meadow\"\tUI/Mission/Meadow\tA short stream and one boss.\tTRUE\tSpawn_1\t"
+               "Timeline_9100\t3\t0\t20\tMap_1\t60\t5,6\t[[12,12],[-12,-12]]\t6");
+        Append(content / "Tables/MonsterSpawn/Pool.tab",
+               "9100\t[101,102,742]\t[201]\t[501]\t[301]\t[741]\t[]\t[]\t[]\t[]\t[]\r\n");
+        fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "game/Timeline_9100.tab",
+                      content / "Tables/MonsterSpawn/Timeline_9100.tab");
+        options.Content.ContentDir = content.string();
+        return options;
+    }
+
+    // What the scripts noted and decided, in order.
+    static std::vector<std::string> Seen(const LogCapture& log) {
+        std::vector<std::string> seen;
+        for (const auto& entry : log.Entries()) {
+            const std::string& t = entry.Text;
+            if (t.rfind("[seen] ", 0) == 0 || t == "[demo] win" || t == "[demo] dead" || t.rfind("[demo] level 2", 0) == 0)
+                seen.push_back(t);
+        }
+        return seen;
+    }
+};
+
+TEST_F(ShortMission, PlaysToAWinInTheOrderTheScriptsSeeIt) {
+    LogCapture log;
+    GameOptions options = Options();
 
     // The weapon skill the hero starts with, and the first choice of the skill-select table.
     constexpr int32_t kChosenSkill = 1002;
@@ -398,16 +424,41 @@ export default function main(host) {
     EXPECT_LT(summary["battle_seconds"].get<double>(), 100.0);
     EXPECT_GE(summary["level"].get<int>(), 2);
 
-    std::vector<std::string> seen;
-    for (const auto& entry : log.Entries()) {
-        const std::string& t = entry.Text;
-        if (t.rfind("[seen] ", 0) == 0 || t == "[demo] win" || t.rfind("[demo] level 2", 0) == 0) seen.push_back(t);
-    }
-    EXPECT_EQ(seen, (std::vector<std::string>{"[seen] onAddExp", "[demo] level 2, skill 1002", "[seen] OnBossBorn",
+    EXPECT_EQ(Seen(log), (std::vector<std::string>{"[seen] onAddExp", "[demo] level 2, skill 1002", "[seen] OnBossBorn",
                                               "[seen] onKillBoss", "[demo] win"}));
     // Learned after the level-up, then shooting.
     EXPECT_GT(skillFrame, 0);
     EXPECT_GT(bulletFrame, skillFrame);
+}
+
+// A frail hero dies, the scripts revive it once, it fights on and dies again: "dead".
+TEST_F(ShortMission, AFrailHeroIsRevivedOnceThenTheRunEndsDead) {
+    LogCapture log;
+    GameOptions options = Options("  FightData.PlayerProps = { Atk: 40, Hp: 8, CritDamage: 1 };");
+    int64_t frames = 0;
+    int64_t revivedAt = -1;
+    bool wasDead = false;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        ++frames;
+        auto heroes = world.Query<const battle::LocalPlayerTag>();
+        heroes.WithAll<battle::InDeadTag>();
+        const bool dead = heroes.Count() > 0;
+        if (wasDead && !dead && revivedAt < 0) revivedAt = frames;
+        wasDead = dead;
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "dead");
+    const std::vector<std::string> seen = Seen(log);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], "[seen] onDead");
+    EXPECT_EQ(seen[seen.size() - 2], "[seen] onDead");
+    EXPECT_EQ(seen.back(), "[demo] dead");
+    // Alive again between the two deaths.
+    EXPECT_GT(revivedAt, 0);
+    EXPECT_LT(revivedAt, summary["frames"].get<int64_t>());
 }
 
 }  // namespace
