@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/Game/XPlatform.h"
 #include "app/Resource/ContentSource.h"
+
+namespace platform::ecs {
+class World;
+}
 
 namespace game {
 
@@ -26,6 +31,8 @@ struct GameOptions {
     bool Profile = false;
     // Not an option: tests run content without the scripts built into the program.
     bool BuiltinScripts = true;
+    // Not an option either: tests read the battle world after each battle frame.
+    std::function<void(platform::ecs::World&)> AfterBattleFrame;
 };
 
 enum class ParseAction { Run, Help, Version, BadArguments };

@@ -207,6 +207,7 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
             frameMs.reserve(static_cast<size_t>(std::min(std::ceil(limit / dt) + 2, kReservedFramesAtMost)));
         }
         ++summary.Frames;
+        if (options.AfterBattleFrame) options.AfterBattleFrame(session.World());
         frameMs.push_back(wallMs);
         const BattleSession::Counts alive = session.CountAlive();
         summary.MaxMonsters = std::max(summary.MaxMonsters, alive.Monsters);

@@ -21,7 +21,13 @@
 #include "app/Resource/XResource.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "battle/Bullet/BulletProperties.h"
+#include "battle/Skill/SkillProperties.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Player/LocalPlayerTag.h"
 #include "battle/UI/UIDataTransfer.h"
+#include "platform/ecs/EntityQuery.h"
+#include "platform/ecs/World.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -318,17 +324,141 @@ export default function main(host) {
         EXPECT_EQ(summary["outcome"], c.Outcome);
         EXPECT_EQ(summary["kills"], c.Kills);
         EXPECT_EQ(summary["exp"], 7);
-        // Level 2 needs 5 experience; the next needs 10. The first skill-select row is learned.
+        // Level 2 needs 5 experience; the next needs 10. The first skill-select row the hero does not
+        // start with is learned.
         const auto& commands = battle::UIDataTransfer::UIEvents;
         ASSERT_EQ(commands.size(), 3u) << c.Outcome;
         EXPECT_EQ(commands[0].Command, UIEventToCSharp::UpgradeLevel);
         EXPECT_EQ(commands[0].Param1, 2);
         EXPECT_EQ(commands[0].Param2, 10);
         EXPECT_EQ(commands[1].Command, UIEventToCSharp::AddSkill);
-        EXPECT_EQ(commands[1].Param1, 1001);
+        EXPECT_EQ(commands[1].Param1, 1002);
         EXPECT_EQ(commands[1].Param2, 0);
         EXPECT_EQ(commands[2].Command, UIEventToCSharp::Revive);
     }
+}
+
+void Append(const fs::path& table, const std::string& text) {
+    std::ofstream(table, std::ios::binary | std::ios::app) << text;
+}
+
+// The demo content with a short fixture mission (9100: a stream of slimes, then one boss at 40 s)
+// and a bootstrap that runs the demo scripts, noting the first event of each kind they hear and
+// then running `after` (script statements).
+class ShortMission : public GameRunInProcess {
+protected:
+    GameOptions Options(const std::string& after = {}) {
+        GameOptions options;
+        options.Json = true;
+        options.BuiltinScripts = false;
+        options.MissionId = 9100;
+        const fs::path content = ContentWithout(R"(
+import { startDemoBattle } from "./demo/battle.mjs";
+export default function main(host) {
+  const noted = new Map();
+  startDemoBattle({
+    set JsOnUpdate(f) { host.JsOnUpdate = f; },
+    set JSDoEvent(f) {
+      host.JSDoEvent = (name, param) => {
+        if (["onAddExp", "OnBossBorn", "onKillBoss", "onDead"].includes(name)) {
+          const n = (noted.get(name) || 0) + 1;
+          noted.set(name, n);
+          if (n === 1 || name === "onDead") Dbg.Log("[seen] " + name);
+        }
+        f(name, param);
+      };
+    },
+  });
+)" + after + "\n}");
+        Append(content / "Tables/Mission.tab",
+               "\r\n9100\t\"Fixture Meadow\"\tUI/Mission/Meadow\tA short stream and one boss.\tTRUE\tSpawn_1\t"
+               "Timeline_9100\t3\t0\t20\tMap_1\t60\t5,6\t[[12,12],[-12,-12]]\t6");
+        Append(content / "Tables/MonsterSpawn/Pool.tab",
+               "9100\t[101,102,742]\t[201]\t[501]\t[301]\t[741]\t[]\t[]\t[]\t[]\t[]\r\n");
+        fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "game/Timeline_9100.tab",
+                      content / "Tables/MonsterSpawn/Timeline_9100.tab");
+        options.Content.ContentDir = content.string();
+        return options;
+    }
+
+    // What the scripts noted and decided, in order.
+    static std::vector<std::string> Seen(const LogCapture& log) {
+        std::vector<std::string> seen;
+        for (const auto& entry : log.Entries()) {
+            const std::string& t = entry.Text;
+            if (t.rfind("[seen] ", 0) == 0 || t == "[demo] win" || t == "[demo] dead" || t.rfind("[demo] level 2", 0) == 0)
+                seen.push_back(t);
+        }
+        return seen;
+    }
+};
+
+TEST_F(ShortMission, PlaysToAWinInTheOrderTheScriptsSeeIt) {
+    LogCapture log;
+    GameOptions options = Options();
+
+    // The weapon skill the hero starts with, and the first choice of the skill-select table.
+    constexpr int32_t kChosenSkill = 1002;
+    constexpr int32_t kChosenBullet = 1002;
+    int64_t frames = 0;
+    int64_t skillFrame = -1;
+    int64_t bulletFrame = -1;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        ++frames;
+        if (skillFrame < 0)
+            world.Query<const battle::SkillProperties>().ForEach([&](const battle::SkillProperties& skill) {
+                if (skill.Id == kChosenSkill) skillFrame = frames;
+            });
+        if (bulletFrame < 0)
+            world.Query<const battle::BulletProperties>().ForEach([&](const battle::BulletProperties& bullet) {
+                if (bullet.BulletId == kChosenBullet) bulletFrame = frames;
+            });
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "win");
+    EXPECT_EQ(summary["bosses_killed"], 1);
+    EXPECT_EQ(summary["bosses_total"], 1);
+    EXPECT_LT(summary["battle_seconds"].get<double>(), 100.0);
+    EXPECT_GE(summary["level"].get<int>(), 2);
+
+    EXPECT_EQ(Seen(log), (std::vector<std::string>{"[seen] onAddExp", "[demo] level 2, skill 1002", "[seen] OnBossBorn",
+                                              "[seen] onKillBoss", "[demo] win"}));
+    // Learned after the level-up, then shooting.
+    EXPECT_GT(skillFrame, 0);
+    EXPECT_GT(bulletFrame, skillFrame);
+}
+
+// A frail hero dies, the scripts revive it once, it fights on and dies again: "dead".
+TEST_F(ShortMission, AFrailHeroIsRevivedOnceThenTheRunEndsDead) {
+    LogCapture log;
+    GameOptions options = Options("  FightData.PlayerProps = { Atk: 40, Hp: 8, CritDamage: 1 };");
+    int64_t frames = 0;
+    int64_t revivedAt = -1;
+    bool wasDead = false;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        ++frames;
+        auto heroes = world.Query<const battle::LocalPlayerTag>();
+        heroes.WithAll<battle::InDeadTag>();
+        const bool dead = heroes.Count() > 0;
+        if (wasDead && !dead && revivedAt < 0) revivedAt = frames;
+        wasDead = dead;
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "dead");
+    const std::vector<std::string> seen = Seen(log);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3], "[seen] onDead");
+    EXPECT_EQ(seen[seen.size() - 2], "[seen] onDead");
+    EXPECT_EQ(seen.back(), "[demo] dead");
+    // Alive again between the two deaths.
+    EXPECT_GT(revivedAt, 0);
+    EXPECT_LT(revivedAt, summary["frames"].get<int64_t>());
 }
 
 }  // namespace

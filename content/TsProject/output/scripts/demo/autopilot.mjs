@@ -7,11 +7,11 @@ import { servantMonsterId } from "./fightInput.mjs";
 const DEGREES_PER_SECOND = 24;
 
 export class Autopilot {
-  constructor() {
+  constructor(startSkills = []) {
     this.time = 0;
     this.exp = 0;
     this.level = 1;
-    this.learned = new Set();
+    this.learned = new Set(startSkills);
     // Level n is reached with the experience of the rows up to n summed.
     this.levels = rows("Level").slice().sort((a, b) => a.id - b.id);
     this.choices = rows("SkillSelect");
@@ -46,19 +46,21 @@ export class Autopilot {
         Param1: this.level,
         Param2: next ? next.needExp : 0,
       });
-      this.chooseSkill();
+      const skill = this.chooseSkill();
+      Dbg.Log("[demo] level " + this.level + (skill ? ", skill " + skill : ""));
     }
   }
 
-  // The first row of the skill-select table whose skill is not learned yet.
+  // The first row of the skill-select table whose skill is not learned yet; its skill id, or 0.
   chooseSkill() {
     const choice = this.choices.find((c) => !this.learned.has(c.SkillId));
-    if (!choice) return;
+    if (!choice) return 0;
     this.learned.add(choice.SkillId);
     UIDataTransfer.UIEvents.Add({
       Command: UIEventToCSharp.AddSkill,
       Param1: choice.SkillId,
       Param2: servantMonsterId(choice.ServantId),
     });
+    return choice.SkillId;
   }
 }

@@ -1,6 +1,6 @@
 // The demo battle: fill the fight input, load the battle scene, steer the hero, hear the battle's
 // events and tell the runner the outcome.
-import { chooseMission, chooseHero, fillFightInput } from "./fightInput.mjs";
+import { chooseMission, chooseHero, fillFightInput, startSkills } from "./fightInput.mjs";
 import { bossTotal, Outcome } from "./outcome.mjs";
 import { Autopilot } from "./autopilot.mjs";
 
@@ -11,7 +11,7 @@ export function startDemoBattle(host) {
   const heroId = chooseHero();
   fillFightInput(missionId, heroId);
   const outcome = new Outcome(bossTotal(missionId));
-  const pilot = new Autopilot();
+  const pilot = new Autopilot(startSkills(heroId));
   let inBattle = false;
   let finished = false;
 

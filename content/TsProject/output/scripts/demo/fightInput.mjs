@@ -4,10 +4,10 @@ import { rows, findRow } from "./tables.mjs";
 
 export const DEMO_MISSION = 1001;
 
-const HERO_PROPS = { Atk: 20, Hp: 200, Crit: 0.05, CritDamage: 2 };
+const HERO_PROPS = { Atk: 40, Hp: 1000, Crit: 0.05, CritDamage: 2 };
 const MONSTER_PROPS = { Atk: 4, Hp: 20, CritDamage: 1 };
 const SERVANT_ATK = 12;
-const GOLD_DROP_COUNT = 1;
+const GOLD_DROP_COUNT = 200;
 
 function runnerOption(name) {
   return typeof GameRunner !== "undefined" && GameRunner[name] > 0 ? GameRunner[name] : 0;
@@ -37,18 +37,29 @@ export function servantMonsterId(servantId) {
   return servant ? servant.monsterId : servantId;
 }
 
+// The hero starts with its weapon's normal skill (type 0 of the weapon's skill-select rows), or, with
+// no weapon, with the skills of its own row; the level-ups bring the rest.
+export function startSkills(heroId) {
+  const weapon = findRow("Equip/WeaponChar", heroId);
+  if (!weapon) {
+    const hero = findRow("Character", heroId);
+    return (hero && hero.Skills) || [];
+  }
+  return rows("SkillSelect")
+    .filter((c) => c.WeaponId === weapon.weapon && c.Type === 0 && !(c.ServantId > 0))
+    .map((c) => c.SkillId);
+}
+
 export function fillFightInput(missionId, heroId) {
   FightData.Clear();
   FightData.MissionId = missionId;
   FightData.CharacterId = heroId;
-  // The hero starts with the skills of its row; level-ups add the rest.
-  const hero = findRow("Character", heroId);
-  for (const skillId of (hero && hero.Skills) || []) FightData.PlayerSkills.Add(skillId);
   FightData.PlayerProps = HERO_PROPS;
   FightData.MonsterProps = MONSTER_PROPS;
   FightData.GoldDropCount = GOLD_DROP_COUNT;
   // AutoRevive stays off: the scripts revive the hero once themselves.
   FightData.Params = { CameraFOV: 10 };
+  for (const skillId of startSkills(heroId)) FightData.PlayerSkills.Add(skillId);
   const seen = new Set();
   for (const choice of rows("SkillSelect")) {
     const monsterId = servantMonsterId(choice.ServantId);
