@@ -128,7 +128,8 @@ struct TargetJob {
         const float r2 = std::max(r1, MathHelper::ToFloat(t.Param2));
         const float step = 360.0f / static_cast<float>(n);
         for (int32_t l = 0; l < std::max(n, 1); ++l) {
-            const float angle = step * static_cast<float>(l);
+            // The first point lies at 0 even for n = 0, whose infinite step times 0 is no angle.
+            const float angle = l == 0 ? 0.0f : step * static_cast<float>(l);
             if (angle >= 360.0f) break;
             const float r = r1 + (r2 - r1) * v.Random.NextFloat();
             Add(v, centre + MathHelper::GetCirclePos(angle, r), Entity::Null());

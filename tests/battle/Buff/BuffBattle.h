@@ -1,5 +1,6 @@
 // A combat battle with the buff fixture's table, whose freeze consumer is a stand-in that records
-// the freeze requests it sees (frame, creature, kind) and clears them, and whose contact-damage
+// the freeze requests it sees (frame, creature, kind) and clears them (or the real one, on
+// request), and whose contact-damage
 // and damage-over-time systems are stand-ins, so the buff parts they read stay as the buff system
 // left them.
 #pragma once
@@ -35,15 +36,18 @@ struct BuffBattle : CombatBattle {
     Entity Victim;
     Entity Attacker;
 
-    BuffBattle()
-        : CombatBattle({"Creature_Freeze", "Creature_DotDamage", "Creature_CollisionDamage",
-                        "Creature_CollisionDamageCD"}) {
+    explicit BuffBattle(bool realFreeze = false)
+        : CombatBattle(realFreeze ? std::vector<std::string>{"Creature_DotDamage", "Creature_CollisionDamage",
+                                                             "Creature_CollisionDamageCD"}
+                                  : std::vector<std::string>{"Creature_Freeze", "Creature_DotDamage",
+                                                             "Creature_CollisionDamage",
+                                                             "Creature_CollisionDamageCD"}) {
         std::ifstream in(std::string(GAME_FIXTURES_DIR) + "/battle/buff/Buff.tab", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         app::TableDatabase::SetHotTableText("Buff", text.str());
         app::TableDatabase::ClearCache();
-        Stub("Creature_Freeze")->Each = [this] { RecordFreezes(); };
+        if (!realFreeze) Stub("Creature_Freeze")->Each = [this] { RecordFreezes(); };
         Start();
         Victim = Make(app::ECreatureType::Small, ETeamId::Monster, 100, {3, 0, 0});
         Attacker = Make(app::ECreatureType::Small, ETeamId::Player, 100, {-3, 0, 0});

@@ -7,9 +7,13 @@
 #include "battle/Buff/BuffCommonData.h"
 #include "battle/Buff/BuffGenerateCollisionDamage.h"
 #include "battle/Buff/BuffTransfusion.h"
+#include "battle/Creature/CreatureFps.h"
+#include "battle/Creature/Creature_Freeze.h"
+#include "battle/Creature/InFreezeTag.h"
 #include "battle/Effect/EffectProperties.h"
 #include "battle/rules/BuffHelper.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/physics/BodyComponents.h"
 #include "tests/battle/Buff/BuffBattle.h"
 
 using namespace battle;
@@ -119,6 +123,76 @@ TEST(BuffLifeCycleTest, FreezeKindsEnterOnceWithTheFirstKindAndLeaveWithTheLast)
     ASSERT_EQ(b.Freezes.size(), 2u);
     EXPECT_FALSE(b.Freezes[1].Enter);
     EXPECT_EQ(b.Freezes[1].Frame, b.Log.size() - 1);  // in the frame of the last Remove
+}
+
+// The real freeze consumer: the victim's body and animation, read after each frame.
+struct Frozen {
+    bool In = false;
+    EFreezeType Kind = EFreezeType::Freeze;
+    float InverseMass = 0;
+    bool AnimationStopped = false;
+};
+Frozen FrozenState(BuffBattle& b) {
+    auto& w = b.World();
+    Frozen f;
+    f.In = w.IsComponentEnabled<InFreezeTag>(b.Victim);
+    f.Kind = w.GetComponent<InFreezeTag>(b.Victim).Type;
+    f.InverseMass = w.GetComponent<platform::physics::BodyMass>(b.Victim).InverseMass;
+    f.AnimationStopped = w.GetComponent<CreatureFps>(b.Victim).FpsFactorZero;
+    return f;
+}
+
+TEST(BuffLifeCycleTest, AFreezeBuffFreezesItsMasterInTheFrameOfItsAddAndFreesItAtItsRemoval) {
+    platform::engine::LogCapture log;
+    BuffBattle b(true);
+    b.World().AddComponent(b.Victim, platform::physics::BodyMass{1, {}});
+    b.Queue(104);  // freeze, 1 s
+    b.Frames(1);
+    const Entity freeze = b.BuffOf(104);
+    ASSERT_FALSE(freeze.IsNull());
+    Frozen f = FrozenState(b);
+    EXPECT_TRUE(f.In);
+    EXPECT_EQ(f.Kind, EFreezeType::Freeze);
+    EXPECT_FLOAT_EQ(f.InverseMass, Creature_Freeze::FrozenInverseMass);
+    EXPECT_TRUE(f.AnimationStopped);
+    for (int guard = 0; guard < 300 && b.World().Exists(freeze); ++guard) {
+        EXPECT_TRUE(FrozenState(b).In);
+        b.Frames(1);
+    }
+    ASSERT_FALSE(b.World().Exists(freeze));
+    f = FrozenState(b);  // the frame of its Remove
+    EXPECT_FALSE(f.In);
+    EXPECT_FLOAT_EQ(f.InverseMass, 1);
+    EXPECT_FALSE(f.AnimationStopped);
+}
+
+TEST(BuffLifeCycleTest, AFreezeAndAStunEnterTheRealFreezeOnceAndLeaveItWithTheLastRemoval) {
+    platform::engine::LogCapture log;
+    BuffBattle b(true);
+    b.World().AddComponent(b.Victim, platform::physics::BodyMass{1, {}});
+    b.Queue(105);  // stun, 2 s: served second
+    b.Queue(104);  // freeze, 1 s: the newer, served first
+    b.Frames(2);
+    const Entity freeze = b.BuffOf(104);
+    const Entity stun = b.BuffOf(105);
+    ASSERT_FALSE(freeze.IsNull());
+    ASSERT_FALSE(stun.IsNull());
+    // A second entry would have kept the frozen mass as the one to restore.
+    Frozen f = FrozenState(b);
+    EXPECT_TRUE(f.In);
+    EXPECT_EQ(f.Kind, EFreezeType::Freeze);
+    EXPECT_FLOAT_EQ(f.InverseMass, Creature_Freeze::FrozenInverseMass);
+    for (int guard = 0; guard < 300 && b.World().Exists(freeze); ++guard) b.Frames(1);
+    ASSERT_TRUE(b.World().Exists(stun));
+    EXPECT_TRUE(FrozenState(b).In);  // the stun still holds
+    for (int guard = 0; guard < 300 && b.World().Exists(stun); ++guard) {
+        EXPECT_TRUE(FrozenState(b).In);
+        b.Frames(1);
+    }
+    f = FrozenState(b);
+    EXPECT_FALSE(f.In);
+    EXPECT_FLOAT_EQ(f.InverseMass, 1);
+    EXPECT_FALSE(f.AnimationStopped);
 }
 
 TEST(BuffLifeCycleTest, StackingSumsLayerByLayerWithoutALimit) {

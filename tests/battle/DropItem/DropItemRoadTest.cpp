@@ -2,7 +2,18 @@
 // pickup in the next frame and the scripts' answer in the same late phase.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Game/ESkillTrigger.h"
+#include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffProperties.h"
+#include "battle/Buff/BuffTag.h"
+#include "battle/Creature/BuffEntities.h"
+#include "battle/Creature/DamageBuffer.h"
+#include "battle/Creature/InDeadTag.h"
+#include "battle/Global/MonsterCreateBuffer.h"
+#include "battle/Monster/MonsterDropInfo.h"
+#include "battle/Monster/MonsterProperties.h"
 #include "battle/Global/CreateSkillBuffer.h"
 #include "battle/Global/EffectCreateBuffer.h"
 #include "battle/Global/PlaySoundBuffer.h"
@@ -82,6 +93,84 @@ TEST(DropItemRoad, AnExperienceDropReachesTheScriptsWhichLevelTheHeroUpInTheSame
     ASSERT_EQ(skills.Length(), 1);
     EXPECT_EQ(skills[0].SkillId, 1);
     EXPECT_EQ(skills[0].Master, b.Hero);
+}
+
+TEST(DropItemRoad, ASlainMonstersExperienceDropReachesTheScriptsSummedAndScaled) {
+    LootWorld b;
+    b.Spawn();
+    ASSERT_FALSE(b.Hero.IsNull());
+    MoveHero(b, {0, 0, 0});
+    auto& w = b.World();
+    // +20 % experience on the hero.
+    BuffTag tag;
+    tag.BuffType = app::BuffType::AddExpFactor;
+    BuffCommonData factor;
+    factor.AddFactor = 0.2f;
+    w.GetBuffer<BuffEntities>(b.Hero).Add({w.CreateEntity(tag, factor, BuffProperties{})});
+
+    // Only the row's own drop: none of the fight input's scripted ones, and experience from the
+    // row rather than from the dynamic budget.
+    b.Global().NormalDropItems.Clear();
+    b.Global().DynamicExpData->Enable = false;
+    MonsterCreateBuffer request;
+    request.MonsterId = 1003;
+    request.BornPos = {6, 0, 0};
+    request.Props.Hp = 10;
+    request.TeamId = ETeamId::Monster;
+    b.Global().MonsterCreateBuffer.Add(request);
+    b.Frames(2);  // made, then set up with its drops
+    Entity monster;
+    w.Query<const MonsterProperties>().ForEach([&](Entity e, const MonsterProperties& m) {
+        if (m.Id == 1003) monster = e;
+    });
+    ASSERT_FALSE(monster.IsNull());
+    ASSERT_EQ(w.GetBuffer<MonsterDropInfo>(monster).Length(), 1);
+
+    // One deadly hit from the hero.
+    DamageBuffer hit;
+    hit.From = EDamageFrom::Bullet;
+    hit.FromParam = 9999;
+    hit.DamageFactor = 1;
+    hit.SourceAtk = 1e6f;
+    hit.CritDamage = 1.5f;
+    hit.Attacker = b.Hero;
+    w.GetBuffer<DamageBuffer>(monster).Add(hit);
+    w.SetBufferEnabled<DamageBuffer>(monster, true);
+    int frames = 0;
+    while (b.Items().empty() && frames < 10) b.Frames(1), ++frames;
+    ASSERT_TRUE(w.IsComponentEnabled<InDeadTag>(monster));
+    const std::vector<Entity> items = b.Items();
+    ASSERT_EQ(items.size(), 2u);
+    for (Entity item : items) {
+        EXPECT_TRUE(b.Is(item, 0));
+        EXPECT_EQ(w.GetComponent<DropItemProperties>(item).Id, ExpOrb);
+        EXPECT_EQ(w.GetComponent<DropItemProperties>(item).FromCreatureType, app::ECreatureType::Small);
+    }
+
+    frames = 0;
+    while (!(b.Is(items[0], 1) && b.Is(items[1], 1)) && frames < 100) b.Frames(1), ++frames;
+    ASSERT_TRUE(b.Is(items[0], 1));
+    b.Frames(5);
+    for (Entity item : items) EXPECT_TRUE(b.Is(item, 1)) << "out of reach, they wait";
+
+    const float3 at = w.GetComponent<EntityTransform>(items[0]).Position;
+    MoveHero(b, {at.x - 1.5f, at.y, 0});
+    b.Frames(2);
+    for (Entity item : items) EXPECT_TRUE(b.Is(item, 2));
+    frames = 0;
+    while ((w.Exists(items[0]) || w.Exists(items[1])) && frames < 200) b.Frames(1), ++frames;
+    ASSERT_FALSE(w.Exists(items[0]));
+    ASSERT_FALSE(w.Exists(items[1]));
+    const auto heardExp = [&b] {
+        return std::count_if(b.Heard.begin(), b.Heard.end(),
+                             [](const std::string& h) { return h.rfind("onAddExp", 0) == 0; });
+    };
+    EXPECT_EQ(heardExp(), 0);
+
+    b.Frames(1);  // (5 + 5) x 1.2
+    EXPECT_EQ(heardExp(), 1);
+    EXPECT_TRUE(std::find(b.Heard.begin(), b.Heard.end(), "onAddExp 12") != b.Heard.end())
+        << ::testing::PrintToString(b.Heard);
 }
 
 TEST(DropItemRoad, AServantSkillSummonsTheServantAtItsStepAndTeachesItOnceItExists) {

@@ -74,9 +74,13 @@ struct LootWorld {
         app::TableDatabase::SetHotTableText("DropItem", LootDropItemTable());
         app::TableDatabase::SetHotTableText("Character", "id\tMoveSpeed\tPickupRadius\tUpgradeEffect\tUpgradeSound\n"
                                                          "1\t5\t2\t77\t78\n");
-        app::TableDatabase::SetHotTableText("Monster", "id\tScale\tMoveMode\tMoveParam1\tUpgradeEffectId\tEliteId\n"
-                                                       "1001\t1.5\t1\t2.5\t0\t1002\n1002\t1\t0\t0\t0\t0\n"
-                                                       "2001\t1\t0\t3\t91\t0\n2002\t1\t0\t3\t92\t0\n2003\t1\t0\t4\t93\t0\n");
+        // 1003 stands still and always drops two experience orbs.
+        app::TableDatabase::SetHotTableText("Monster",
+                                            "id\tScale\tMoveMode\tMoveParam1\tUpgradeEffectId\tEliteId\tDrop1__s\n"
+                                            "1001\t1.5\t1\t2.5\t0\t1002\t\n1002\t1\t0\t0\t0\t0\t\n"
+                                            "1003\t1\t0\t0\t0\t0\t[[21,100,2]]\n"
+                                            "2001\t1\t0\t3\t91\t0\t\n2002\t1\t0\t3\t92\t0\t\n"
+                                            "2003\t1\t0\t4\t93\t0\t\n");
         UIDataTransfer::UIEvents.clear();
         UIDataTransfer::Clear();
         app::JSEventChannel::SetSink([this](const std::string& name, const app::JSEventParam& param) {

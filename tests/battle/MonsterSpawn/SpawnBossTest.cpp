@@ -10,12 +10,14 @@
 #include "battle/Buff/BuffTag.h"
 #include "battle/Creature/BuffEntities.h"
 #include "battle/Creature/CreatureProperties.h"
+#include "battle/Creature/DamageBuffer.h"
 #include "battle/Creature/EnterDieTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Monster/MonsterDestroyBySpawnPointId.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/Player/LocalPlayerTag.h"
 #include "tests/battle/BootedBattle.h"
 
 namespace battle {
@@ -24,9 +26,10 @@ namespace {
 using platform::ecs::Entity;
 
 // Mission 1 of the boot fixture, opened to a map limited in width only, with a timeline of one
-// elite template from 0 s and one boss template from 10 s.
+// elite template from 0 s and one boss template from 10 s; the hero a hand-made stand-in, or the
+// real one made by his spawner.
 struct BossBattle : test::BootedBattle {
-    explicit BossBattle(bool eliteToBoss) {
+    explicit BossBattle(bool eliteToBoss, bool realHero = false) : BootedBattle(1, {}, realHero) {
         app::TableDatabase::SetHotTableText(
             "Mission", "id\tName\tSpawnTimeline\tMapWidthLimit\tMapHeightLimit\tMapChunkSize\tMapResourceTab\tTime\n"
                        "1\tBosses\tTimeline1\t3\t0\t10\tBoot\t20\n");
@@ -47,9 +50,17 @@ struct BossBattle : test::BootedBattle {
                                             "id\tvalue\n1\t1\n7\t14\n11\t1\n19\t4\n20\t1003\n31\t1\n37\t14\n");
         app::TableDatabase::ClearCache();
         app::TableJson::Clear();
-        Boot();
-        World().AddComponent(Hero, CreatureProperties{});
-        World().AddBuffer<BuffEntities>(Hero);
+        if (realHero) app::FightData::CharacterId = 1;  // the boot fixture's one hero row
+        if (realHero) {
+            for (int i = 0; i < 10 && Hero.IsNull(); ++i) {
+                Frames(1);
+                Hero = World().GetSingletonEntity<LocalPlayerTag>();
+            }
+        } else {
+            Boot();
+            World().AddComponent(Hero, CreatureProperties{});
+            World().AddBuffer<BuffEntities>(Hero);
+        }
         // The hero's buff is put on just before the build, so no buff rule of the frames before
         // can take the hand-made buff away.
         while (World().GetComponent<SpawnTimelineInitTag>(Scene.Global).Timer <= 1.0f) Frames(1);
@@ -93,6 +104,25 @@ struct BossBattle : test::BootedBattle {
         for (const Entity e : doomed) {
             World().SetComponent(e, EnterDieTag{});
             World().SetComponentEnabled<EnterDieTag>(e, true);
+        }
+    }
+    // Every living monster of the record takes one deadly hit from the hero.
+    void Hit(int32_t spawnId) {
+        std::vector<Entity> doomed;
+        auto dead = World().Lookup<InDeadTag>();
+        World().Query<const MonsterProperties>().ForEach([&](Entity e, const MonsterProperties& m) {
+            if (m.SpawnPointId == spawnId && !dead.IsEnabled(e)) doomed.push_back(e);
+        });
+        DamageBuffer hit;
+        hit.From = EDamageFrom::Bullet;
+        hit.FromParam = 9999;
+        hit.DamageFactor = 1;
+        hit.SourceAtk = 1e9f;
+        hit.CritDamage = 1.5f;
+        hit.Attacker = Hero;
+        for (const Entity e : doomed) {
+            World().GetBuffer<DamageBuffer>(e).Add(hit);
+            World().SetBufferEnabled<DamageBuffer>(e, true);
         }
     }
     int32_t FenceAlive(int32_t bossRecord) {
@@ -171,6 +201,29 @@ TEST(SpawnBoss, AnEliteTurnedBossDoesNotStopTheRealBoss) {
     // Two bosses to kill for the end: the elite's death alone did not end the mission.
     EXPECT_EQ(b.Global().TotalBossCount(), 2);
     EXPECT_FALSE(b.Global().MissionEnd());
+}
+
+TEST(SpawnBoss, WithTheRealHeroTheMissionEndsOnlyOnceEveryBossTypedMonsterIsSlain) {
+    BossBattle b(true, true);
+    ASSERT_FALSE(b.Hero.IsNull());
+    for (int i = 0; i < 60 && !b.Global().SpawnInited(); ++i) b.Frames(1);
+    ASSERT_EQ(b.Global().TotalBossCount(), 2);
+    for (int i = 0; i < 60 && b.Alive(1) == 0; ++i) b.Frames(1);
+    ASSERT_EQ(b.Alive(1), 1);  // the elite, as a boss
+    b.Hit(1);
+    for (int i = 0; i < 10 && b.Alive(1) > 0; ++i) b.Frames(1);
+    ASSERT_EQ(b.Alive(1), 0);
+    b.Frames(3);
+    EXPECT_FALSE(b.Global().MissionEnd());
+    for (int i = 0; i < 900 && b.Alive(2) == 0; ++i) b.Frames(1);
+    ASSERT_EQ(b.Alive(2), 1);  // the real boss still comes
+    EXPECT_EQ(b.Global().RefreshedBossCount(), 2);
+    b.Frames(3);
+    EXPECT_FALSE(b.Global().MissionEnd());
+    b.Hit(2);
+    for (int i = 0; i < 30 && !b.Global().MissionEnd(); ++i) b.Frames(1);
+    EXPECT_EQ(b.Alive(2), 0);
+    EXPECT_TRUE(b.Global().MissionEnd());
 }
 
 }  // namespace

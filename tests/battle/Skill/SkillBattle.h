@@ -1,6 +1,7 @@
 // A booted battle for the skill passes: a table of test skill rows, the hero as a player-team
 // creature, monsters with physics bodies, and a stand-in in the timed-shooting slot that turns each
-// emitter the actions leave on a creature into one bullet request, remembering what it saw.
+// emitter the actions leave on a creature into one bullet request, remembering what it saw (or the
+// real timed shooting, on request).
 #pragma once
 
 #include <map>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "app/Resource/TableT/TableDatabase.h"
+#include "app/Utility/RandomSeed.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Cache/SharedColliders.h"
 #include "battle/Creature/ShootBulletBuffer.h"
@@ -85,14 +87,15 @@ struct SkillBattle : WriterBattle {
     EmitterRecorder* Shooter = nullptr;
     SharedColliders Colliders = BuildSharedColliders();
 
-    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows) : SkillBattle(SkillTable(rows)) {}
+    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows, bool realShooter = false)
+        : SkillBattle(SkillTable(rows), realShooter) {}
     // The "Skill" table as text, the content's own for example.
-    explicit SkillBattle(const std::string& skillTable)
-        : WriterBattle([](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
-              if (name != ShooterSlot) return nullptr;
+    explicit SkillBattle(const std::string& skillTable, bool realShooter = false)
+        : WriterBattle([realShooter](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+              if (realShooter || name != ShooterSlot) return nullptr;
               return &w.CreateSystem<EmitterRecorder>(std::string(name));
           }) {
-        Shooter = static_cast<EmitterRecorder*>(W.Frame->Find(ShooterSlot));
+        if (!realShooter) Shooter = static_cast<EmitterRecorder*>(W.Frame->Find(ShooterSlot));
         // Read by the config cache in frame 1.
         app::TableDatabase::SetHotTableText("Skill", skillTable);
         app::TableDatabase::SetHotTableText("Bullet", "id\tResourceId\tScale\tVelocity\tContTime\n"
@@ -104,6 +107,8 @@ struct SkillBattle : WriterBattle {
         Boot();
         MakeCreature(Hero, app::ECreatureType::Character);
         World().AddBuffer<ShootBulletBuffer>(Hero);
+        // As the creature factory leaves every creature: timed shooting draws from it.
+        World().AddComponent(Hero, app::RandomSeed::FromIndex(1));
         auto& props = World().GetComponent<CreatureProperties>(Hero);
         props.AtkValue.Team = ETeamId::Player;
         props.CurHp = props.MaxHp = 100;

@@ -72,6 +72,43 @@ TEST(SkillPipelineTest, TheWeaponSkillTargetsAndCastsInItsFrameShootsInTheNextAn
     EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u) << ::testing::PrintToString(log.Texts(platform::engine::LogLevel::Error));
 }
 
+TEST(SkillPipelineTest, TheWeaponRoadThroughRealTimedShootingGivesTheBulletTwoFramesAfterTheCast) {
+    platform::engine::LogCapture log;
+    test::SkillBattle b({Weapon()}, true);
+    log.Clear();  // the fixture's load logs one missing template on purpose
+    const Entity monster = b.Monster({3, 0, 0});
+    b.Frames(1);
+    b.Learn(b.Hero, 3001);
+    b.Frames(1);  // frame N: built, triggered, targeted and cast
+    const auto skills = b.Skills(b.Hero, 3001);
+    ASSERT_EQ(skills.size(), 1u);
+    const Entity skill = skills[0];
+    ASSERT_EQ(b.Buf<SkillEndBuffer>(skill).Length(), 1);
+    EXPECT_EQ(b.Buf<SkillEndBuffer>(skill)[0].Entity, monster);
+    EXPECT_EQ(b.World().GetBuffer<ShootBulletBuffer>(b.Hero).Length(), 0);
+    EXPECT_EQ(b.Global().BulletCreateBuffer.Length(), 0);
+
+    b.Frames(1);  // N + 1: the emitter, and its first volley asked of the bullet factory
+    auto emitters = b.World().GetBuffer<ShootBulletBuffer>(b.Hero);
+    ASSERT_EQ(emitters.Length(), 1);
+    EXPECT_EQ(emitters[0].BulletId, 3001);
+    EXPECT_EQ(emitters[0].SkillEntity, skill);
+    auto requests = b.Global().BulletCreateBuffer;
+    ASSERT_EQ(requests.Length(), 1);
+    EXPECT_EQ(requests[0].BulletId, 3001);
+    EXPECT_EQ(requests[0].ParentCreature, b.Hero);
+    EXPECT_EQ(requests[0].SkillEntity, skill);
+    EXPECT_FLOAT_EQ(requests[0].Direction.x, 1);
+    EXPECT_FLOAT_EQ(requests[0].Direction.y, 0);
+    EXPECT_TRUE(b.Bullets().empty());
+
+    b.Frames(1);  // N + 2: the bullet factory builds it
+    ASSERT_EQ(b.Bullets().size(), 1u);
+    EXPECT_EQ(b.World().GetComponent<BulletProperties>(b.Bullets()[0]).BulletId, 3001);
+    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u)
+        << ::testing::PrintToString(log.Texts(platform::engine::LogLevel::Error));
+}
+
 // What the pipeline hands the shooter over two seconds with two monsters about.
 std::vector<std::tuple<int, uint32_t, float, float>> Shots(int workers) {
     test::SkillBattle b({Weapon()});

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "app/Utility/MathHelper.h"
+#include "battle/Buff/BuffCommonData.h"
+#include "battle/Buff/BuffProperties.h"
+#include "battle/Buff/BuffTag.h"
+#include "battle/Creature/BuffEntities.h"
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureMuzzlePos.h"
 #include "battle/Player/PlayerProperties.h"
@@ -56,6 +60,32 @@ TEST(SkillTargetTest, SelfCircleMakesOnePointPerStepWithinTheRadii) {
         EXPECT_NEAR(MathHelper::Forward2Angle(p), 90.0f * static_cast<float>(i), 0.01f);
         EXPECT_EQ(ends[3 - i].Entity, Entity::Null());
         EXPECT_EQ(ends[3 - i].CastIndex, static_cast<int32_t>(i));
+    }
+}
+
+// A target-count buff of `add` on the hero shrinks the ring; a ring of no point makes one at angle
+// 0, a ring below that makes none.
+TEST(SkillTargetTest, SelfCircleBelowOnePointKeepsOnePointAtZeroDegreesOrNone) {
+    for (const int add : {-1, -2, -5}) {
+        test::SkillBattle b({Once("SelfCircle", {"2", "2", "1"})});
+        auto& w = b.World();
+        BuffTag tag;
+        tag.BuffType = app::BuffType::SkillTargetCount;
+        BuffCommonData count;
+        count.AddValue = static_cast<float>(add);
+        const Entity buff = w.CreateEntity(tag, count, BuffProperties{});
+        if (!w.HasBuffer<BuffEntities>(b.Hero)) w.AddBuffer<BuffEntities>(b.Hero);
+        w.GetBuffer<BuffEntities>(b.Hero).Add({buff});
+        const auto ends = Delivered(b, Fire(b));
+        if (add < -1) {
+            EXPECT_TRUE(ends.empty()) << add;
+            continue;
+        }
+        ASSERT_EQ(ends.size(), 1u);
+        const float3 hero = w.GetComponent<platform::ecs::EntityTransform>(b.Hero).Position;
+        EXPECT_NEAR(ends[0].Pos.x, hero.x, 1e-5f);
+        EXPECT_NEAR(ends[0].Pos.y, hero.y + 2, 1e-5f);
+        EXPECT_EQ(ends[0].Entity, Entity::Null());
     }
 }
 
