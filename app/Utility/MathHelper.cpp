@@ -15,12 +15,7 @@ using float4 = MathHelper::float4;
 using quaternion = MathHelper::quaternion;
 using Vector3 = MathHelper::Vector3;
 
-float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
 float3 Cross(float3 a, float3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-
-// Multiplies by the reciprocal of the length, so a zero vector gives NaN (0 x infinity).
-float3 Normalize(float3 v) { return v * (1.0f / std::sqrt(Dot(v, v))); }
 
 float Acos(float x) { return static_cast<float>(std::acos(static_cast<double>(x))); }
 

@@ -37,7 +37,6 @@ constexpr float kMaxReach = 100.0f;
 constexpr float kCastDistance = 0.1f;
 constexpr float kReflectedLifetime = 5.0f;
 
-float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 float3 Mirror(float3 v, float3 n) { return v - n * (2.0f * Dot(v, n)); }
 Entity ToEntity(platform::physics::BodyEntity b) { return Entity{b.Index, b.Version}; }
 bool Finite(float f) { return std::isfinite(f); }

@@ -20,7 +20,6 @@ namespace {
 constexpr float kTraceArrival = 0.25f;
 constexpr float kCircleTolerance = 0.01f;
 
-float Length(float3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 // One velocity channel's displacement with the speed before this frame's change.
 float3 ChannelStep(float3 direction, float& speed, float acceleration, float dt) {

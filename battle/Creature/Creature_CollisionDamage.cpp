@@ -21,16 +21,9 @@ using platform::engine::float3;
 
 namespace {
 
-float Length(float3 d) { return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z); }
-
 // The unit vector from one position to the other; zero where they coincide (or the distance is
 // not a number), so a hit never carries a NaN direction.
-float3 Toward(float3 from, float3 to) {
-    const float3 d = to - from;
-    const float len = Length(d);
-    if (!(len > 0) || !std::isfinite(len)) return {};
-    return d / len;
-}
+float3 Toward(float3 from, float3 to) { return NormalizeOrZero(to - from); }
 
 // Each worker's candidate list, kept between frames so a frame allocates nothing.
 std::vector<platform::ecs::Entity>& Candidates() {

@@ -13,12 +13,7 @@ using platform::engine::float3;
 
 inline float LengthSq(float3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 
-// The unit vector along v; zero for a zero or non-finite v.
-inline float3 NormalizeOrZero(float3 v) {
-    const float len = std::sqrt(LengthSq(v));
-    if (!(len > 0) || !std::isfinite(len)) return {};
-    return v / len;
-}
+using platform::engine::NormalizeOrZero;
 
 // The drop places around a dead monster: 0 is the monster's own position, then ring g (radius
 // 1.5 g) holds 6 g places at j x 60 / g degrees, 0 = +y, each ring filled before the next.

@@ -36,7 +36,6 @@ namespace {
 
 constexpr float3 kUp{0, 1, 0};
 
-float3 Normalize(float3 v) { return v * (1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z)); }
 float3 DirectionOr(float3 v, float3 fallback) {
     const float3 d = Normalize(v);
     return MathHelper::IsValid(d) ? d : fallback;

@@ -31,10 +31,6 @@ using platform::engine::float4;
 
 namespace {
 
-float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Length(float3 v) { return std::sqrt(Dot(v, v)); }
-float3 Normalize(float3 v) { return v * (1.0f / Length(v)); }
-
 // Lists reused by every visit on a worker thread, so the pass allocates only while they first grow.
 struct Scratch {
     std::vector<Entity> Found;

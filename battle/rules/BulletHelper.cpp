@@ -17,11 +17,7 @@ using app::BuffType;
 using Entity = platform::ecs::Entity;
 using float3 = platform::engine::float3;
 
-float3 BulletHelper::SafeNormalize(float3 v) {
-    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(len > 0) || !std::isfinite(len)) return {};
-    return v / len;
-}
+float3 BulletHelper::SafeNormalize(float3 v) { return platform::engine::NormalizeOrZero(v); }
 
 void BulletHelper::HitCreature(const BulletProperties& bullet, Entity bulletEntity,
                                const platform::ecs::ComponentLookup<BulletRepel>& repels, Entity global,

@@ -3,6 +3,8 @@
 // the application's (MathHelper).
 #pragma once
 
+#include <cmath>
+
 namespace platform::engine {
 
 struct float2 {
@@ -46,6 +48,20 @@ struct float4 {
 };
 
 // A rotation (x, y, z, w); identity is (0, 0, 0, 1). Not normalised implicitly.
+constexpr float Dot(float2 a, float2 b) { return a.x * b.x + a.y * b.y; }
+constexpr float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline float Length(float2 v) { return std::sqrt(Dot(v, v)); }
+inline float Length(float3 v) { return std::sqrt(Dot(v, v)); }
+// Multiplies by the reciprocal of the length, so a zero vector gives NaN (0 x infinity); callers that
+// need a fallback test the result.
+inline float3 Normalize(float3 v) { return v * (1.0f / Length(v)); }
+// The unit vector along v; zero for a zero or non-finite v, so a direction never carries a NaN.
+inline float3 NormalizeOrZero(float3 v) {
+    const float len = Length(v);
+    if (!(len > 0) || !std::isfinite(len)) return {};
+    return v / len;
+}
+
 struct quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr quaternion() = default;

@@ -8,8 +8,6 @@ namespace {
 
 using engine::float2;
 
-float Dot(float2 a, float2 b) { return a.x * b.x + a.y * b.y; }
-float Length(float2 a) { return std::sqrt(Dot(a, a)); }
 float2 Normalized(float2 a) {
     const float len = Length(a);
     return len > 0.0f ? a / len : float2{};

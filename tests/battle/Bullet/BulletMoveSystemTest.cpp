@@ -13,9 +13,6 @@ using platform::engine::float3;
 
 namespace {
 
-float Dot(float3 a, float3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float Len(float3 a) { return std::sqrt(Dot(a, a)); }
-
 TEST(BulletMoveSystemTest, AStraightBulletFliesItsSpeedAlongItsDirectionAndStandsStillWhilePaused) {
     platform::engine::LogCapture log;
     test::BulletBattle b;
@@ -84,7 +81,7 @@ TEST(BulletMoveSystemTest, ALegEndBouncesWithinAQuarterTurnOfTheWayBackOrExplode
             EXPECT_EQ(p.ShootPos.x, before.x);
             EXPECT_EQ(p.ShootPos.y, before.y);
             EXPECT_EQ(p.D1, p.RunningDirection);
-            EXPECT_NEAR(Len(p.D1), 1, 1e-5f);
+            EXPECT_NEAR(Length(p.D1), 1, 1e-5f);
             EXPECT_LE(Dot(p.D1, float3{0, 1, 0}), 1e-5f);  // within 90 degrees of straight back
         } else {
             EXPECT_EQ(p.CurrBounceCount, 0);
