@@ -1,25 +1,15 @@
 #include "battle/Global/GlobalAspect.h"
 
-#include <type_traits>
 #include <vector>
 
+#include "battle/Common/AspectBind.h"
 #include "platform/ecs/World.h"
 
 namespace battle {
 
 namespace {
 
-template <class T>
-bool Bind(platform::ecs::World& world, platform::ecs::Entity e, platform::ecs::DynamicBuffer<T>& out) {
-    out = world.GetBuffer<T>(e);
-    return out.IsCreated();
-}
-
-template <class T>
-bool Bind(platform::ecs::World& world, platform::ecs::Entity e, T*& out) {
-    out = world.TryGetComponent<std::remove_const_t<T>>(e);
-    return out != nullptr;
-}
+using aspect::Bind;
 
 float CurveAt(const std::vector<float>& curve, int32_t sec) {
     if (sec < 0 || static_cast<size_t>(sec) >= curve.size()) return 0;

@@ -1,10 +1,10 @@
 #include "battle/Map/MapAspect.h"
 
 #include <cmath>
-#include <type_traits>
 
 #include "app/Debug/Dbg.h"
 #include "app/Utility/ColorHelper.h"
+#include "battle/Common/AspectBind.h"
 #include "battle/Common/MaterialBlendColor.h"
 #include "battle/Common/MaterialBlendOpacity.h"
 #include "battle/Common/MaterialOffset.h"
@@ -22,17 +22,7 @@ using platform::engine::float3;
 
 namespace {
 
-template <class T>
-bool Bind(platform::ecs::World& world, platform::ecs::Entity e, platform::ecs::DynamicBuffer<T>& out) {
-    out = world.GetBuffer<T>(e);
-    return out.IsCreated();
-}
-
-template <class T>
-bool Bind(platform::ecs::World& world, platform::ecs::Entity e, T*& out) {
-    out = world.TryGetComponent<std::remove_const_t<T>>(e);
-    return out != nullptr;
-}
+using aspect::Bind;
 
 // The candidate of a weighted draw r: the first whose stretch (c, c + Prob] holds it; null when none
 // does (a draw of 0, or weights of 0).
