@@ -2,7 +2,7 @@
 
 #include "battle/Cache/CacheAspect.h"
 #include "battle/Cache/CacheInitialed.h"
-#include "battle/DropItem/DropItemFlyTag.h"
+#include "battle/DropItem/DropItemFlight.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/LocalPlayerTag.h"
@@ -30,9 +30,7 @@ void MissionEndSystem::OnUpdate() {
     IdleDrops_.ForEach([&](platform::ecs::Entity item, const DropItemIdleTag& idle) {
         DropItemConfig row;
         if (!cache->GetDropItemConfig(idle.Id, row) || !row.EndFly) return;  // a missing row stays idle
-        cmd.SetComponentEnabled<DropItemIdleTag>(item, false);
-        cmd.SetComponent(item, DropItemFlyTag{row.Speed, false, 0});
-        cmd.SetComponentEnabled<DropItemFlyTag>(item, true);
+        DropItemFlight::Begin(item, row, cmd);
     });
 }
 
