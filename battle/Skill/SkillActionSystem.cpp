@@ -405,6 +405,7 @@ struct ActionJob {
     }
 
     void Run(const Visit& v) const {
+        if (RunSkillActionFamilies(Context(v))) return;
         switch (v.A.Action) {
             case ESkillAction::BindBullet: BindBullet(v); return;
             case ESkillAction::UnbindBullet: UnbindBullet(v); return;
@@ -418,9 +419,7 @@ struct ActionJob {
             case ESkillAction::CircleBullet: CircleBullet(v); return;
             case ESkillAction::DirectDamage: DirectDamage(v); return;
             case ESkillAction::DamageAoe: DamageAoe(v); return;
-            default:
-                if (!RunSkillActionFamilies(Context(v))) Undefined(v.A.Action);
-                return;
+            default: Undefined(v.A.Action); return;
         }
     }
 

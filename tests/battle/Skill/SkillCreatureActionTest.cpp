@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -573,6 +576,51 @@ TEST(SkillActionTest, UnbindSkillRemovesTheIdThenEveryRowOfTheClass) {
         ids.push_back(r.SkillId);
     }
     EXPECT_EQ(ids, (std::vector<int32_t>{ActionBattle::SkillId, 6091, 6093}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ContentTable(const char* name) {
+    std::ifstream in(std::string(GAME_CONTENT_DIR) + "/Tables/" + name + ".tab", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<int32_t> BuffIds(World& w, Entity creature) {
+    std::vector<int32_t> ids;
+    for (const BuffEntities& e : w.GetBuffer<BuffEntities>(creature))
+        if (const auto* p = w.TryGetComponent<BuffProperties>(e.Value)) ids.push_back(p->BuffId);
+    return ids;
+}
+
+// The content's own rows: the hero's fortune skills, learnt at the start, and the level-up frost
+// ring, which chills what stands near the hero once a period.
+TEST(SkillActionTest, TheDemoSkillsGiveTheirBuffs) {
+    LogCapture log;
+    ActionBattle b("None", {}, {{"Skill", ContentTable("Skill")}, {"Buff", ContentTable("Buff")}});
+    const Entity near = b.Monster({2, 0, 0});
+    const Entity far = b.Monster({9, 0, 0});
+    log.Clear();
+    for (const int32_t id : {1003, 6002})
+        b.Global().CreateSkillBuffer.Add(
+            CreateSkillBuffer(b.Hero, id, AtkValue(5, 0, 0, ETeamId::Player), b.Hero, {0, 0, 0}));
+    b.Frames(4);
+    const auto hero = BuffIds(b.World(), b.Hero);
+    EXPECT_NE(std::find(hero.begin(), hero.end(), 3), hero.end());
+    auto chilled = [&] {
+        const auto ids = BuffIds(b.World(), near);
+        return std::find(ids.begin(), ids.end(), 300) != ids.end();
+    };
+    EXPECT_TRUE(chilled());
+    b.Frames(150);  // the two-second chill has run out, the next period is not due
+    EXPECT_FALSE(chilled());
+    b.Frames(110);
+    EXPECT_TRUE(chilled());
+    EXPECT_TRUE(BuffIds(b.World(), far).empty());
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "配置了不存在的SkillAction"));
 }
 
 }  // namespace
