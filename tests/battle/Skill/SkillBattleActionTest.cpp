@@ -114,11 +114,27 @@ TEST(SkillActionTest, PlayAttackEffectChoosesBySideAndAStraightAimByFacing) {
     }
 }
 
-TEST(SkillActionTest, PlayAttackEffectWithoutABulletRowIsTwoWide) {
-    ActionBattle b("PlayAttackEffect", {"50", "51", "0.5", "0"});
-    const auto seen = Effects(b, ActionBattle::Entry(Entity::Null(), {1, 0, 0}));
+TEST(SkillActionTest, EffectsSizedByAMissingBulletRowReportItAndKeepTheirOwnSize) {
+    for (const char* id : {"0", "9999"}) {
+        LogCapture log;
+        ActionBattle attack("PlayAttackEffect", {"50", "51", "0.5", id});
+        const auto seen = Effects(attack, ActionBattle::Entry(Entity::Null(), {1, 0, 0}));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FLOAT_EQ(seen[0].Scale, 2) << id;
+        EXPECT_EQ(log.Contains(LogLevel::Error, "GetBulletConfig error, id:9999"), std::string(id) == "9999");
+    }
+    ActionBattle circle("WarningCircle", {"1", "84", "2.5", "1", "9999"});
+    const auto seen = Effects(circle, ActionBattle::Entry(Entity::Null(), {4, 4, 0}));
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_FLOAT_EQ(seen[0].Scale, 2);
+    EXPECT_FLOAT_EQ(seen[0].Scale, 5);
+}
+
+TEST(SkillActionTest, EffectActionsWithoutAResourceRequestNothing) {
+    for (const char* action : {"PlayEffect", "PlayEffectMaster", "WarningLine", "WarningLineHorizSplit",
+                               "WarningLineSectorSplit"}) {
+        ActionBattle b(action, {"0", "0"});
+        EXPECT_TRUE(Effects(b, ActionBattle::Entry(Entity::Null(), {1, 1, 0})).empty()) << action;
+    }
 }
 
 TEST(SkillActionTest, RemoveEffectDestroysEveryChildOfTheResource) {
