@@ -228,6 +228,14 @@ TEST(SkillActionTest, WarningLineRunsFromTheMasterPastTheTarget) {
     EXPECT_EQ(e.DestroyWithEntity, b.Hero);
 }
 
+TEST(SkillActionTest, AWarningLineAimedAtTheMasterEndsOnIt) {
+    ActionBattle b("WarningLine", {"0.8", "81", "0.4", "1", "2"});
+    const auto seen = Effects(b, ActionBattle::Entry(Entity::Null(), {0, 0, 0}));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FLOAT_EQ(seen[0].StretchData.TargetPos.x, 0);
+    EXPECT_FLOAT_EQ(seen[0].StretchData.TargetPos.y, 0);
+}
+
 TEST(SkillActionTest, HorizontalWarningLinesSpreadAcrossTheAim) {
     for (const char* n : {"2", "3"}) {
         ActionBattle b("WarningLineHorizSplit", {"0.5", "82", "0.2", "6", "0", n, "1"});

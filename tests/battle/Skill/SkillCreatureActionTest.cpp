@@ -361,6 +361,15 @@ TEST(SkillActionTest, DashOvershootsTheTargetAndKeepsTheStoredPosition) {
     EXPECT_FLOAT_EQ(d.SkillAtkValue.Atk, 5);
 }
 
+TEST(SkillActionTest, DashOntoItsOwnPositionDoesNotOvershootIntoNowhere) {
+    ActionBattle b("Dash", {"12", "0", "0", "0", "2"});
+    b.Run({ActionBattle::Entry(Entity::Null(), {0, 0, 0})});
+    ASSERT_TRUE(b.Enabled<DashStartTag>(b.Hero));
+    const float3 p = b.Get<DashStartTag>(b.Hero).Pos;
+    EXPECT_FLOAT_EQ(p.x, 0);
+    EXPECT_FLOAT_EQ(p.y, 0);
+}
+
 TEST(SkillActionTest, DashBounceAndDashFollowLineSetTheirRequests) {
     ActionBattle bounce("DashBounce", {"9", "3", "2.5", "6091", "8"});
     bounce.Run({ActionBattle::Entry(Entity::Null(), {4, 0, 0})});
