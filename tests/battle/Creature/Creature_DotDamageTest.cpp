@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/Buff/BuffAttachElement.h"
 #include "battle/Buff/BuffDotDamage.h"
 #include "battle/Buff/BuffUpdateBuffer.h"
+#include "battle/Cache/CacheProperties.h"
 #include "battle/Creature/InDeadTag.h"
 #include "tests/battle/Creature/CombatBattle.h"
 
 using namespace battle;
 using app::BuffType;
+using app::EElement;
 using battle::test::CombatBattle;
 using platform::ecs::Entity;
 
@@ -250,6 +254,43 @@ TEST(Creature_DotDamageTest, ATickQueuedInTheKillFrameGivesNoSecondKill) {
         for (const auto& [owner, t] : f.Triggers)
             if (owner == d.B.Hero && t.Type == app::ESkillTrigger::KillEnemyViaBuff) ++viaBuff;
     EXPECT_EQ(viaBuff, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The element step scales a tick like any hit, but a tick leaves no element buff; a bullet hit
+// with the same element does.
+TEST(Creature_DotDamageTest, ATickTakesTheElementFactorButLeavesNoElementBuff) {
+    DotWorld d(0.25f);
+    const Entity ice = d.B.Make(app::ECreatureType::Small, ETeamId::Monster, 1000, {0, 5, 0}, EElement::Ice);
+    auto& cache = d.W().GetComponent<CacheProperties>(d.B.Scene.Cache);
+    ElementConfig fire;
+    fire.Id = EElement::Fire;
+    fire.BuffId = 6;  // a row of the boot table
+    fire.EffectiveElement = EElement::Ice;
+    fire.EffectiveDamageFactor = 1.5f;
+    cache.ElementConfig = std::make_shared<const CacheElementConfig>(CacheElementConfig{{fire}});
+    BuffTag tag;
+    tag.BuffType = BuffType::AttachElement;
+    const Entity attach = d.W().CreateEntity(
+        tag, BuffAttachElement{1, static_cast<int32_t>(EElement::Fire), 0, 0, 0}, BuffProperties{});
+    d.W().GetBuffer<BuffEntities>(d.B.Hero).Add({attach});
+
+    const Entity b = d.Dot(0.25f, 40, 0.5f, Entity::Null(), BuffType::Fire, ice);
+    d.Part(b).AtkValue.Crit = 0;
+    d.B.Frames(1);
+    d.B.Frames(1);
+    EXPECT_EQ(d.B.Props(ice).CurHp, 1000 - 30);
+    for (const CreateBuffData& r : d.B.Global().CreateBuffData) EXPECT_NE(r.From, EBuffFrom::Element);
+
+    d.B.Queue(d.M, CombatBattle::Hit(d.B.Hero, 10));
+    d.B.Frames(1);
+    size_t element = 0;
+    for (const CreateBuffData& r : d.B.Global().CreateBuffData)
+        if (r.From == EBuffFrom::Element && r.Master == d.M && r.BuffId == 6) ++element;
+    EXPECT_EQ(element, 1u);
 }
 
 }  // namespace
