@@ -10,30 +10,16 @@ constexpr size_t kSample = 255;
 
 void BodyGrid::Begin() {
     Staged_.clear();
-    StagedReach_.clear();
     Boxes_.clear();
 }
 
-void BodyGrid::Add(BodyEntity entity, const Collider& collider, const PlacedShape& placed) {
-    GridBody b;
-    b.X = placed.Center.x;
-    b.Y = placed.Center.y;
-    b.Shape = &collider;
-    b.Entity = entity;
-    float reach = 0.0f;
-    if (placed.Type == ColliderType::Sphere) {
-        b.Radius = placed.Radius;
-        reach = placed.Radius;
-    } else {
-        b.Box = uint32_t(Boxes_.size());
-        Boxes_.push_back(placed);
-        const float cx = std::fabs(placed.AxisX.x), sx = std::fabs(placed.AxisX.y);
-        const float ex = placed.HalfExtents.x, ey = placed.HalfExtents.y;
-        // The rotated box's bounding box, a little generous: the axis need not be exactly unit.
-        reach = std::max(cx * ex + sx * ey, sx * ex + cx * ey) * 1.001f;
-    }
-    Staged_.push_back(b);
-    StagedReach_.push_back(reach);
+void BodyGrid::AddBox(BodyEntity entity, const Collider& collider, const PlacedShape& placed) {
+    const float cx = std::fabs(placed.AxisX.x), sx = std::fabs(placed.AxisX.y);
+    const float ex = placed.HalfExtents.x, ey = placed.HalfExtents.y;
+    // The turned box's bounding box, a little generous: the axis need not be exactly unit.
+    const float reach = std::max(cx * ex + sx * ey, sx * ex + cx * ey) * 1.001f;
+    Stage({placed.Center.x, placed.Center.y, 0.0f, uint32_t(Boxes_.size()), &collider, entity}, reach);
+    Boxes_.push_back(placed);
 }
 
 void BodyGrid::Finish() {
@@ -48,22 +34,16 @@ void BodyGrid::Finish() {
         return;
     }
 
-    float minX = Staged_[0].X, maxX = minX, minY = Staged_[0].Y, maxY = minY;
-    for (const GridBody& b : Staged_) {
-        minX = std::min(minX, b.X);
-        maxX = std::max(maxX, b.X);
-        minY = std::min(minY, b.Y);
-        maxY = std::max(maxY, b.Y);
-    }
+    const double minX = Low_.x, maxX = High_.x, minY = Low_.y, maxY = High_.y;
     // Cells of about one body each, and at least four times the typical collider (the median of
     // an even sample: the cell size only sways the speed), so a crowd's query reads few records
     // that cannot be hits. The first two bounds keep the cell count under 3n + 1.
     const size_t stride = std::max<size_t>(1, n / kSample);
     Scratch_.clear();
-    for (size_t i = 0; i < n; i += stride) Scratch_.push_back(StagedReach_[i]);
+    for (size_t i = 0; i < n; i += stride) Scratch_.push_back(Staged_[i].Reach);
     const auto middle = Scratch_.begin() + std::ptrdiff_t(Scratch_.size() / 2);
     std::nth_element(Scratch_.begin(), middle, Scratch_.end());
-    const double width = double(maxX) - double(minX), height = double(maxY) - double(minY);
+    const double width = maxX - minX, height = maxY - minY;
     const double cell = std::max({std::sqrt(width * height / double(n)), std::max(width, height) / double(n),
                                   4.0 * double(*middle), 1e-6});
     MinX_ = minX;
@@ -77,28 +57,24 @@ void BodyGrid::Finish() {
     // cell's start and keeps the bodies of a cell in the order they were added.
     const size_t cells = size_t(Cols_) * size_t(Rows_);
     CellStart_.assign(cells + 1, 0u);
-    StagedCell_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const GridBody& b = Staged_[i];
-        const float reach = StagedReach_[i];
-        if (reach > cell * 0.5) {
-            Large_.push_back(b);
-            LargeReach_.push_back(reach);
-            StagedCell_[i] = uint32_t(cells);
+    for (Staged& s : Staged_) {
+        if (s.Reach > cell * 0.5) {
+            Large_.push_back(s.Body);
+            LargeReach_.push_back(s.Reach);
+            s.Cell = uint32_t(cells);
             continue;
         }
-        Margin_ = std::max(Margin_, reach);
-        const uint32_t c = uint32_t(CellY(b.Y)) * uint32_t(Cols_) + uint32_t(CellX(b.X));
-        StagedCell_[i] = c;
-        ++CellStart_[c];
+        Margin_ = std::max(Margin_, s.Reach);
+        s.Cell = uint32_t(CellY(s.Body.Y)) * uint32_t(Cols_) + uint32_t(CellX(s.Body.X));
+        ++CellStart_[s.Cell];
     }
     for (size_t c = 1; c < cells; ++c) CellStart_[c] += CellStart_[c - 1];
     const uint32_t inCells = CellStart_[cells - 1];
     CellStart_[cells] = inCells;
     Bodies_.resize(inCells);
     for (size_t i = n; i-- > 0;) {
-        const uint32_t c = StagedCell_[i];
-        if (c != cells) Bodies_[--CellStart_[c]] = Staged_[i];
+        const Staged& s = Staged_[i];
+        if (s.Cell != cells) Bodies_[--CellStart_[s.Cell]] = s.Body;
     }
 }
 

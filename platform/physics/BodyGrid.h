@@ -5,6 +5,7 @@
 // decides every hit, so any superset of the true hits gives the same answer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,16 @@ public:
     // A rebuild: Add every body, then Finish. Storage is kept between rebuilds, so a world that
     // does not grow allocates nothing.
     void Begin();
-    void Add(BodyEntity entity, const Collider& collider, const PlacedShape& placed);
+    // A body's collider, placed as PlacedShape::Place places it.
+    void Add(BodyEntity entity, const Collider& collider, engine::float2 bodyPosition, engine::float2 bodyAxisX) {
+        if (collider.Type() != ColliderType::Sphere) {
+            AddBox(entity, collider, PlacedShape::Place(collider, bodyPosition, bodyAxisX));
+            return;
+        }
+        const engine::float2 c = PlacedShape::CenterOf(collider, bodyPosition, bodyAxisX);
+        const float radius = collider.Radius();
+        Stage({c.x, c.y, radius, 0, &collider, entity}, radius);
+    }
     void Finish();
 
     const PlacedShape& BoxAt(uint32_t box) const { return Boxes_[box]; }
@@ -69,11 +79,26 @@ private:
     int32_t CellX(double x) const { return Cell((x - MinX_) * InvCell_, Cols_); }
     int32_t CellY(double y) const { return Cell((y - MinY_) * InvCell_, Rows_); }
 
-    // Staged by Add.
-    std::vector<GridBody> Staged_;
-    std::vector<float> StagedReach_;  // half the larger side of each collider's bounding box
+    void AddBox(BodyEntity entity, const Collider& collider, const PlacedShape& placed);
+    void Stage(const GridBody& b, float reach) {
+        // The bounds on the way in: a pass less over the staged bodies.
+        if (Staged_.empty()) {
+            Low_ = High_ = engine::float2{b.X, b.Y};
+        } else {
+            Low_ = {std::min(Low_.x, b.X), std::min(Low_.y, b.Y)};
+            High_ = {std::max(High_.x, b.X), std::max(High_.y, b.Y)};
+        }
+        Staged_.push_back({b, reach, 0});
+    }
+
+    struct Staged {
+        GridBody Body;
+        float Reach;    // half the larger side of the collider's bounding box
+        uint32_t Cell;
+    };
+    std::vector<Staged> Staged_;
+    engine::float2 Low_, High_;  // of the staged centres
     std::vector<float> Scratch_;
-    std::vector<uint32_t> StagedCell_;
 
     std::vector<GridBody> Bodies_;      // by cell, row by row
     std::vector<uint32_t> CellStart_;   // Cols_ * Rows_ + 1 starts into Bodies_

@@ -291,7 +291,7 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
     for (const Impl::Record& rec : w.Records) {
         if (!rec.Body) continue;
         const b2Transform& xf = rec.Body->GetTransform();
-        w.Grid.Add(rec.Entity, *rec.Shape, PlacedShape::Place(*rec.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s}));
+        w.Grid.Add(rec.Entity, *rec.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
         if (rec.Motion == MotionType::Static) continue;
         BodyState& s = bodies[rec.Slot];
         const b2Vec2& p = rec.Body->GetPosition();

@@ -13,8 +13,12 @@ using namespace platform::physics;
 
 struct Placed {
     ColliderRef Shape;
+    float2 Position, Axis;
     PlacedShape At;
 };
+Placed PlaceAt(const ColliderRef& shape, float2 position, float2 axis) {
+    return {shape, position, axis, PlacedShape::Place(*shape, position, axis)};
+}
 
 float DistanceTo(const PlacedShape& s, float2 p) {
     const ClosestPoint c = ClosestPointTo(s, p);
@@ -25,7 +29,7 @@ float DistanceTo(const PlacedShape& s, float2 p) {
 void ExpectEveryNearBodyOnce(const std::vector<Placed>& bodies, const std::vector<float2>& probes, float reach) {
     BodyGrid grid;
     grid.Begin();
-    for (size_t i = 0; i < bodies.size(); ++i) grid.Add({int32_t(i), 1}, *bodies[i].Shape, bodies[i].At);
+    for (size_t i = 0; i < bodies.size(); ++i) grid.Add({int32_t(i), 1}, *bodies[i].Shape, bodies[i].Position, bodies[i].Axis);
     grid.Finish();
     std::vector<int> seen(bodies.size());
     for (const float2 p : probes) {
@@ -64,7 +68,7 @@ std::vector<Placed> RandomBodies(std::mt19937& rng, int n, float spread) {
                                            {1, 1, 0});
         }
         const float a = angle(rng);
-        out.push_back({shape, PlacedShape::Place(*shape, {coord(rng), coord(rng)}, {std::cos(a), std::sin(a)})});
+        out.push_back(PlaceAt(shape, {coord(rng), coord(rng)}, {std::cos(a), std::sin(a)}));
     }
     return out;
 }
@@ -96,9 +100,9 @@ TEST(BodyGrid, FindsEveryColliderWithinReachOnce) {
 TEST(BodyGrid, OutliersAndPilesStayFindable) {
     const ColliderRef dot = Collider::CreateSphere({}, 0.25f, {1, 1, 0});
     std::vector<Placed> bodies;
-    for (int i = 0; i < 100; ++i) bodies.push_back({dot, PlacedShape::Place(*dot, {0.5f, 0.5f}, {1, 0})});  // one pile
-    bodies.push_back({dot, PlacedShape::Place(*dot, {-3e37f, 2e37f}, {1, 0})});
-    bodies.push_back({dot, PlacedShape::Place(*dot, {3e37f, -3e37f}, {1, 0})});
+    for (int i = 0; i < 100; ++i) bodies.push_back(PlaceAt(dot, {0.5f, 0.5f}, {1, 0}));  // one pile
+    bodies.push_back(PlaceAt(dot, {-3e37f, 2e37f}, {1, 0}));
+    bodies.push_back(PlaceAt(dot, {3e37f, -3e37f}, {1, 0}));
     ExpectEveryNearBodyOnce(bodies, {{0.5f, 0.5f}, {0, 0}, {-3e37f, 2e37f}, {3e37f, -3e37f}, {1e30f, 0}}, 1);
 }
 
@@ -109,10 +113,10 @@ TEST(BodyGrid, EmptyAndRebuiltGridsHoldOnlyTheLatestBodies) {
     EXPECT_EQ(visits, 0);
     const ColliderRef dot = Collider::CreateSphere({}, 0.25f, {1, 1, 0});
     grid.Begin();
-    grid.Add({1, 1}, *dot, PlacedShape::Place(*dot, {0, 0}, {1, 0}));
+    grid.Add({1, 1}, *dot, {0, 0}, {1, 0});
     grid.Finish();
     grid.Begin();
-    grid.Add({2, 1}, *dot, PlacedShape::Place(*dot, {5, 0}, {1, 0}));
+    grid.Add({2, 1}, *dot, {5, 0}, {1, 0});
     grid.Finish();
     std::vector<int32_t> found;
     grid.ForEachNear(0, 0, 10, [&](const GridBody& b) { found.push_back(b.Entity.Index); });
