@@ -1,5 +1,6 @@
 // The spawn timelines against the monster pools and the spawn templates. A timeline names monsters
 // by their index in the mission's "Normal" pool column, and a template may draw from another column.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,15 +31,17 @@ void CheckIndexes(const std::vector<int32_t>& indexes, const std::optional<std::
 }  // namespace
 
 void TableCheck::CheckSpawnTimeLine() {
-    const auto pool = SpawnMonsterPoolDeploy::GetTable();
+    // Loaded on first need, so that content without timelines needs neither table.
+    std::optional<std::shared_ptr<const Json>> pool;
     std::optional<TableT<SpawnTemplateDeploy>> templates;
     for (const auto& mission : MissionDeploy::GetDeployList()) {
         if (mission->SpawnTimeline.empty()) continue;
+        if (!pool) pool = SpawnMonsterPoolDeploy::GetTable();
         const std::string key = std::to_string(mission->id);
         const Json* row = nullptr;
-        if (pool && pool->is_object()) {
-            auto it = pool->find(key);
-            if (it != pool->end()) row = &*it;
+        if (*pool && (*pool)->is_object()) {
+            auto it = (*pool)->find(key);
+            if (it != (*pool)->end()) row = &*it;
         }
         if (!row) {
             Dbg::LogError("SpawnMonster/Pool.tab中找不到关卡ID:{0}, 没配置?", mission->id);

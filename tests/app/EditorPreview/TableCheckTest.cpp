@@ -156,7 +156,7 @@ TEST_F(TableCheckTest, MalformedCellsAreFindingsWhereTheirTableIsCheckedAndMissi
         EXPECT_EQ(findings, expected) << "run " << run;
         EXPECT_TRUE(refused.empty());
     }
-    EXPECT_TRUE(Log.Contains(LogLevel::Error, "配置表不存在:Skill"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Error, "配置表不存在:Character"));
     TableCheck::CheckSpawnTimeLine();
 }
 
@@ -187,7 +187,7 @@ TEST(TableCheckTarget, PointTargetsAreNoCreatureTargets) {
 }
 
 // One end action against the fixture tables (bullet 1001, buff 1, skill 1001, resource 10,
-// monster 101, drop item 1, sound 1 exist).
+// monster 101, drop item 1, sound 1 exist; nothing has id 0).
 struct ActionCase {
     ESkillAction Action;
     ESkillTarget Target;
@@ -204,17 +204,17 @@ TEST_F(TableCheckTest, EndActionRules) {
         {A::None, T::RandomPoint, 0, 0, 0, 0, {}},
         {A::BindBullet, T::Self, 1001, 0, 0, 0, {}},
         {A::BindBullet, T::SelfCircle, 2, 0, 0, 0, {"BulletId 不存在", position}},
-        {A::ShootLaser, T::Self, 3, 0, -1, 11.5, {"param1 配置的BulletId不存在:3?", "param2 <= 0?", "param3 <= 0?", "param4 配置的特效ID不存在:11.5"}},
+        {A::ShootLaser, T::Self, 3, 0, -1, 12.5, {"param1 配置的BulletId不存在:3?", "param2 <= 0?", "param3 <= 0?", "param4 配置的特效ID不存在:12.5"}},
         {A::ShootLaser, T::Self, 1001.9, 1, 1, 10, {}},
         {A::Explosion, T::Self, 0, 0, 0, 0, {"BulletId 不存在"}},
         {A::AddBuff, T::RandomPoint, 1, 0, 1, 0, {}},
-        {A::AddBuff, T::RandomPoint, 9, 0, 0.5, 0, {"BuffId 不存在", position}},
+        {A::AddBuff, T::RandomPoint, 90, 0, 0.5, 0, {"BuffId 不存在", position}},
         {A::AddBuff, T::NearEnemy, 1, 0, 0, 0, {}},
-        {A::AddRandomBuff, T::ScreenEdge, 0, 8, 0, 1, {"param2: BuffId不存在8", position}},
+        {A::AddRandomBuff, T::ScreenEdge, 0, 80, 0, 1, {"param2: BuffId不存在80", position}},
         {A::AddBuffRange, T::Self, -5, 0, 0, 0, {}},
         {A::RemoveBuff, T::CritPos, 1, 0, 0, 0, {position}},
         {A::RemoveBuff, T::CritPos, 1, 1, 0, 0, {}},
-        {A::CastSkill, T::Self, nan, 0, 0, 0, {"SkillId 不存在"}},
+        {A::CastSkill, T::Self, nan, 0, 0, 0, {"SkillId 不存在"}},  // NaN reads as id 0
         {A::CastSkillRandom, T::Self, 0, 3, 1001, 4.25, {"param2 配置的skillID不存在:3?", "param4 配置的skillID不存在:4.25?"}},
         {A::CircleBullet, T::Self, 1001, 0, 0, 0, {"子弹数量 <= 0?"}},
         {A::Cure, T::HatredEnemyBack, 0, 0, 0, 0, {"当前技能配置的TargetMethod 为 Position, 无法进行加血"}},
@@ -231,7 +231,7 @@ TEST_F(TableCheckTest, EndActionRules) {
         {A::WarningCircle, T::Self, 1, 10, 0, 0, {}},
         {A::AbsorbEnemy, T::Self, 0, 0, 0, 0, {"param1: radius <= 0?"}},
         {A::Taunt, T::Self, 2, 0, 0, 0, {}},
-        {A::Hatch, T::Self, 102, 0, 0, 0, {"param1: MonsterId不存在： 102"}},
+        {A::Hatch, T::Self, 103, 0, 0, 0, {"param1: MonsterId不存在： 103"}},
         {A::AddExtraHp, T::Self, 0, 0, 0, 0, {"param1 <= 0?"}},
         {A::TheWorld, T::Self, -1, 0, 0, 0, {"param1 <= 0?"}},
         {A::AddShield, T::Self, 0, 0, 3, 0, {"param3: Resource不存在： 3"}},
