@@ -16,6 +16,7 @@
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Skill/SkillActionSlots.h"
+#include "battle/Skill/SkillSubSkillActions.h"
 #include "battle/rules/BuffHelper.h"
 #include "battle/rules/CacheHelper.h"
 #include "battle/rules/PhysicsHelper.h"
@@ -416,6 +417,12 @@ struct ActionJob {
             case ESkillAction::CircleBullet: CircleBullet(v); return;
             case ESkillAction::DirectDamage: DirectDamage(v); return;
             case ESkillAction::DamageAoe: DamageAoe(v); return;
+            case ESkillAction::CastSkill:
+            case ESkillAction::CastSkillRandom:
+            case ESkillAction::CastSkillCount:
+                SkillSubSkillActions::Run({v.Skill, v.Key, v.Master, v.P, v.Random, v.Row, v.Entry, v.A, v.TargetPos,
+                                           Global, Cache, L, Writer});
+                return;
             default: Undefined(v.A.Action); return;
         }
     }
