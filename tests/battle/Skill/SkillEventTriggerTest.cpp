@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -402,6 +403,55 @@ TEST(SkillEventTriggerTest, ChanceRollsRepeatExactlyWhateverTheWorkers) {
     EXPECT_LT(fired, 50u);
     EXPECT_EQ(serial, run(0));
     EXPECT_EQ(serial, run(3));
+}
+
+}  // namespace
+
+namespace {
+
+// The real passes: a starter casts once; a skill that fires on every cast of its master and casts
+// for four targets would, unchecked, multiply its firings fourfold every frame.
+TEST(SkillEventTriggerTest, ASkillFedByItsOwnCastsFiresAtMostItsCapEachFrame) {
+    Row starter{{"id", "3052"}, {"CastCount", "1"}, {"TriggerMethod", "OnCreate"}, {"TargetMethod", "Self"},
+                {"CastMethod", "Imminently"}};
+    Row echo = Event("AfterSkillCast", {});
+    echo["TargetMethod"] = "SelfCircle";
+    echo["TargetParam1"] = "1";
+    echo["TargetParam2"] = "3";
+    echo["TargetParam3"] = "4";
+    test::SkillBattle b({starter, echo});
+    b.Learn(b.Hero, kSkill);
+    b.Frames(1);
+    b.Learn(b.Hero, 3052);
+    const Entity s = b.Skills(b.Hero, kSkill).at(0);
+    std::vector<int> perFrame;
+    int last = 0;
+    for (int f = 0; f < 40; ++f) {
+        b.Frames(1);
+        const int now = b.Props(s).TriggeredCount;
+        perFrame.push_back(now - last);
+        last = now;
+    }
+    EXPECT_EQ(*std::max_element(perFrame.begin(), perFrame.end()), SkillEventTriggers::MaxTagsPerPass);
+    EXPECT_EQ(perFrame.back(), SkillEventTriggers::MaxTagsPerPass);  // it keeps going, no faster
+    EXPECT_LE(b.Buf<SkillTriggerData>(s).Length(), 4 * SkillEventTriggers::MaxTagsPerPass);
+}
+
+// The target pass's cast notice reaches the casting skill itself one frame later.
+TEST(SkillEventTriggerTest, ASkillCastNoticeFiresAnOnSkillCastSkillNextFrame) {
+    Row starter{{"id", "3052"}, {"ClassId", "4"}, {"CastCount", "1"}, {"TriggerMethod", "OnCreate"},
+                {"TargetMethod", "Self"}, {"CastMethod", "Imminently"}};
+    test::SkillBattle b({starter, Event("OnSkillCast", {"4"})});
+    b.Learn(b.Hero, kSkill);
+    b.Frames(1);
+    const Entity s = b.Skills(b.Hero, kSkill).at(0);
+    b.Learn(b.Hero, 3052);
+    b.Frames(1);
+    EXPECT_EQ(b.Props(s).TriggeredCount, 0);
+    b.Frames(1);
+    EXPECT_EQ(b.Props(s).TriggeredCount, 1);
+    b.Frames(5);
+    EXPECT_EQ(b.Props(s).TriggeredCount, 1);  // its own casts are of another class
 }
 
 }  // namespace
