@@ -1,5 +1,7 @@
 #include "battle/Skill/SkillSubSkillActions.h"
 
+#include "battle/Skill/SkillActionFamilies.h"
+
 #include <algorithm>
 
 #include "app/Debug/Dbg.h"
@@ -23,7 +25,7 @@ using platform::engine::float3;
 namespace {
 
 struct SubSkillCast {
-    const SubSkillActionVisit& V;
+    const SkillActionContext& V;
 
     bool IsSubSkill() const { return V.P.RootSkillId != 0; }
     int32_t NextDepth() const { return IsSubSkill() ? V.P.ChainDepth + 1 : 1; }
@@ -152,14 +154,16 @@ struct SubSkillCast {
 
 }  // namespace
 
-bool SkillSubSkillActions::Run(const SubSkillActionVisit& v) {
-    const SubSkillCast cast{v};
-    switch (v.A.Action) {
+bool SkillSubSkillActions::Run(const SkillActionContext& c) {
+    const SubSkillCast cast{c};
+    switch (c.A.Action) {
         case ESkillAction::CastSkill: cast.Cast(false); return true;
         case ESkillAction::CastSkillRandom: cast.Cast(true); return true;
         case ESkillAction::CastSkillCount: cast.CastCount(); return true;
         default: return false;
     }
 }
+
+bool RunSkillSubSkillAction(const SkillActionContext& c) { return SkillSubSkillActions::Run(c); }
 
 }  // namespace battle

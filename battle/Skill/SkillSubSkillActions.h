@@ -4,31 +4,9 @@
 
 #include <cstdint>
 
-#include "app/Utility/RandomSeed.h"
-#include "battle/Cache/SkillConfig.h"
-#include "battle/Skill/SkillLookups.h"
-#include "battle/Skill/SkillPipelineBuffers.h"
-#include "battle/Skill/SkillProperties.h"
-#include "platform/ecs/CommandBuffer.h"
+#include "battle/Skill/SkillActionContext.h"
 
 namespace battle {
-
-// One end-action entry of a casting skill, as the action pass hands it over.
-struct SubSkillActionVisit {
-    platform::ecs::Entity Skill;
-    int32_t Key;  // the skill's query index, the sort key of every command
-    platform::ecs::Entity Master;
-    SkillProperties& P;
-    app::RandomSeed& Random;
-    const SkillConfig& Row;
-    const SkillActionBuffer& Entry;
-    const SkillActionConfig& A;
-    platform::engine::float3 TargetPos;  // the target's current position, or the entry's
-    platform::ecs::Entity Global;
-    platform::ecs::Entity Cache;
-    const SkillLookups& L;
-    platform::ecs::CommandBuffer::ParallelWriter& Writer;
-};
 
 class SkillSubSkillActions {
 public:
@@ -41,7 +19,7 @@ public:
     static constexpr int32_t MaxWaitingRequests = 256;
 
     // False when the entry's action is not a sub-skill action.
-    static bool Run(const SubSkillActionVisit& v);
+    static bool Run(const SkillActionContext& c);
 };
 
 }  // namespace battle
