@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -249,6 +251,44 @@ TEST(SkillSubSkillActionTest, SpreadDrawsRepeatExactlyWhateverTheWorkers) {
     EXPECT_TRUE(moved);
     EXPECT_EQ(serial, delays(0));
     EXPECT_EQ(serial, delays(3));
+}
+
+}  // namespace
+
+namespace {
+
+std::string ContentTable(const char* name) {
+    std::ifstream in(std::string(GAME_CONTENT_DIR) + "/Tables/" + name + ".tab", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The demo's chain spark: a weapon spark's hit leaps on three times, from foe to foe, then stops.
+TEST(SkillSubSkillActionTest, TheDemosChainSparkLeapsThreeTimesFromFoeToFoe) {
+    test::SkillBattle b(ContentTable("Skill"));
+    std::vector<Entity> foes;
+    for (int i = 1; i <= 5; ++i) foes.push_back(b.Monster({2.0f * static_cast<float>(i), 0, 0}));
+    auto& w = b.World();
+    BuffTag certain;
+    certain.BuffType = app::BuffType::SkillTriggerProb;
+    BuffCommonData bonus;
+    bonus.AddFactor = 1;
+    w.GetBuffer<BuffEntities>(b.Hero).Add({w.CreateEntity(certain, bonus, BuffProperties{})});
+    b.Learn(b.Hero, 6102);
+    b.Frames(2);
+    SkillTriggerData hit(app::ESkillTrigger::BulletHitEnemy);
+    hit.Entity = foes[0];
+    hit.IntValue1 = 1001;
+    b.Buf<SkillTriggerData>(b.Skills(b.Hero, 6102).at(0)).Add(hit);
+    b.Frames(80);
+    const auto leaps = b.Skills(b.Hero, 6103);
+    ASSERT_EQ(leaps.size(), 3u);
+    for (const Entity s : leaps) EXPECT_EQ(b.Props(s).RootSkillId, 6103);
+    EXPECT_EQ(b.Props(leaps[0]).StartInfo.StartEntity, foes[0]);
+    size_t sparks = 0;
+    for (const auto& seen : b.Shooter->Seen) sparks += seen.second.BulletId == 6051;
+    EXPECT_EQ(sparks, 3u);
 }
 
 }  // namespace
