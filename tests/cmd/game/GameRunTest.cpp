@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -467,11 +468,12 @@ TEST_F(ShortMission, AFrailHeroIsRevivedOnceThenTheRunEndsDead) {
     EXPECT_LT(revivedAt, summary["frames"].get<int64_t>());
 }
 
-// The training mission (2) plays from its spawn table: a patrolling stream, a stream of waves, a
-// breathing ring, growing groups that charge and die, sweepers and screen crossers.
-class TrainingYard : public GameRunInProcess {};
+// Missions 2 and 3 of the demo content. The training yard (2) plays from its spawn table: a
+// patrolling stream, a stream of waves, a breathing ring, growing groups that charge and die,
+// sweepers and screen crossers.
+class SmallMission : public GameRunInProcess {};
 
-TEST_F(TrainingYard, PlaysItsSpawnTableWithEveryNewMoveMode) {
+TEST_F(SmallMission, TheTrainingYardPlaysItsSpawnTableWithEveryNewMoveMode) {
     LogCapture log;
     GameOptions options;
     options.Json = true;
@@ -510,6 +512,38 @@ TEST_F(TrainingYard, PlaysItsSpawnTableWithEveryNewMoveMode) {
     for (const auto& entry : log.Entries()) EXPECT_NE(entry.Level, LogLevel::Exception) << entry.Text;
 }
 
+
+// The thinning field (3) is a timeline mission of short-lived wisps: as they fade the field thins
+// below its plan and the top-up adds single wisps, then the boss ends it.
+TEST_F(SmallMission, TheThinningFieldIsToppedUpAndWon) {
+    LogCapture log;
+    GameOptions options;
+    options.Json = true;
+    options.MissionId = 3;
+    options.Content.ContentDir = ContentWithout().string();
+    std::set<int32_t> topUps;
+    int topUpMonsters = 0;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        world.Query<const battle::SpawnMonsterProperties>().ForEach([&](const battle::SpawnMonsterProperties& r) {
+            if (r.Id > 10000000) topUps.insert(r.Id);
+        });
+        world.Query<const battle::MonsterProperties>().ForEach([&](const battle::MonsterProperties& m) {
+            if (m.SpawnPointId > 10000000) ++topUpMonsters;
+        });
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "win");
+    EXPECT_EQ(summary["bosses_killed"], 1);
+    EXPECT_GE(topUps.size(), 3u);
+    EXPECT_EQ(*topUps.begin(), 10000001);
+    EXPECT_GT(topUpMonsters, 0);
+    int lines = 0;
+    for (const auto& entry : log.Entries()) lines += entry.Text.rfind("动态补足小怪:", 0) == 0 ? 1 : 0;
+    EXPECT_GE(lines, 1);
+}
 
 }  // namespace
 }  // namespace game
