@@ -381,7 +381,14 @@ struct MonsterMoveSystem::Job {
             mv.CenterPos = float3{mv.BornPos.x + (mv.MoveLeft ? -width / 2 : width / 2), mv.BornPos.y, 0};
         }
         const float3 goal = mv.CenterPos + float3{mv.MoveLeft ? -width / 2 : width / 2, 0, 0};
-        StepToward(goal, s, move, t);
+        // A step that would pass the end lands on it: a crosser faster than 0.4 a frame could
+        // otherwise step to and fro across its end for ever and never turn or die.
+        if (MathHelper::Distance(goal, t.Position) <= s.Speed * F.DeltaTime) {
+            s.Forward = NormalizeOrZero(goal - t.Position);
+            MoveToPos(goal, move, t);
+        } else {
+            StepToward(goal, s, move, t);
+        }
         s.Active = true;
         if (MathHelper::Distance(goal, t.Position) < kArrivedDist) {
             mv.DistCounter += 1;

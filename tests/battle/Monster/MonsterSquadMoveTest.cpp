@@ -226,6 +226,15 @@ TEST(MonsterSquadMove, AScreenCrosserTurnsAtBothEndsAndDiesAtItsLastArrival) {
     EXPECT_NEAR(turns[2], bornX + width, 0.2f + 9 * kDt);
     EXPECT_TRUE(b.World().IsComponentEnabled<InDeadTag>(m));
     EXPECT_TRUE(b.World().GetComponent<EnterDieTag>(m).BanDrop);
+
+    // Nearly half a unit a frame, so that a crossing ends half a step short of its end: without
+    // landing on its ends it would hop across them for ever.
+    const float step = width / (std::floor(width / 0.5f) + 0.5f);
+    MonsterMove fast = Mode(app::EMonsterMoveMode::MoveLR, step / kDt, 1);
+    fast.BornPos = {bornX, -2, 0};
+    const Entity f = Mover(b, fast, fast.BornPos);
+    for (int i = 0; i < 240 && !b.World().IsComponentEnabled<InDeadTag>(f); ++i) b.Frames(1);
+    EXPECT_TRUE(b.World().IsComponentEnabled<InDeadTag>(f));
 }
 
 // A master that stands where the test puts it and moves at `speed` (its copied move speed).
