@@ -46,7 +46,8 @@ struct WaveRange {
     int64_t High = 0;
 };
 WaveRange Waves(int32_t first, int32_t step, int32_t waves) {
-    const int64_t last = static_cast<int64_t>(first) + static_cast<int64_t>(step) * std::max(waves - 1, 0);
+    const int64_t last =
+        static_cast<int64_t>(first) + static_cast<int64_t>(step) * std::max<int64_t>(int64_t{waves} - 1, 0);
     return {std::min<int64_t>(first, last), std::max<int64_t>(first, last)};
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/Game/FightData.h"
 #include "app/Game/MonsterSpawnDeploy.h"
+#include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterInitialSystem.h"
@@ -22,8 +23,14 @@ using platform::ecs::Entity;
 // Mission 3 of the boot fixture reads MonsterSpawn/Table3: one row per mode, then a row with a
 // mode outside the table and two rows that would make thousands of monsters in one frame.
 struct TableBattle : test::BootedBattle {
-    explicit TableBattle(int32_t mission = 3, app::MissionParams params = {}) : BootedBattle(mission) {
+    // `table`: the text of MonsterSpawn/Table3 in place of the fixture's.
+    explicit TableBattle(int32_t mission = 3, app::MissionParams params = {}, const std::string& table = {})
+        : BootedBattle(mission) {
         app::FightData::Params = params;
+        if (!table.empty()) {
+            app::TableDatabase::SetHotTableText("MonsterSpawn/Table3", table);
+            app::TableDatabase::ClearCache();
+        }
         Boot();
     }
     std::map<int32_t, SpawnMonsterProperties> Records() {
@@ -272,6 +279,84 @@ TEST(SpawnTable, LinearWavesAndHitPointStepsComeFromTheParameters) {
         EXPECT_EQ(r.LinearData.HpWaveNeedCount, c.HpWaveNeedCount);
         EXPECT_EQ(r.LinearData.CachingCount, 0);
     }
+}
+
+// Every mix of extreme cells: a row is either refused with a reason or makes at most MaxBurst
+// monsters in any one frame, and building its record never overflows (the sanitizers watch).
+TEST(SpawnTable, ExtremeCellsAreRefusedOrBoundedNeverOverflowed) {
+    const double cells[] = {0, 1, -1, 0.5, 7, 1000, 1001, 1e9, -1e9, 2147483647.0, -2147483648.0, 3e9, -3e9, 1e30,
+                            1e300, -1e300};
+    const app::ESpawnMode modes[] = {app::ESpawnMode::RandomPoint, app::ESpawnMode::RandomPointGroup,
+                                     app::ESpawnMode::Formation, app::ESpawnMode::Linear,
+                                     app::ESpawnMode::LinearGroup, app::ESpawnMode::UINotice,
+                                     app::ESpawnMode::FovChange, static_cast<app::ESpawnMode>(-4)};
+    constexpr size_t n = std::size(cells);
+    uint32_t state = 2463534242u;
+    auto pick = [&] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return cells[state % n];
+    };
+    platform::engine::LogCapture quiet;
+    int refused = 0;
+    for (int i = 0; i < 4000; ++i) {
+        app::MonsterSpawnDeploy row;
+        row.Mode = modes[static_cast<size_t>(i) % std::size(modes)];
+        row.MonsterHp = static_cast<float>(std::clamp(pick(), -1e30, 1e30));  // a float cell
+        row.Param1 = pick();
+        row.Param2 = pick();
+        row.Param3 = pick();
+        row.Param4 = pick();
+        row.Param5 = pick();
+        row.Param6 = pick();
+        row.Param7 = pick();
+        const std::string fault = SpawnMonsterInitialSystem::CheckRow(row);
+        app::MissionParams params;
+        params.MonsterCountLimit = i % 3 == 0 ? 5 : 0;
+        const SpawnMonsterProperties r = SpawnMonsterInitialSystem::MakeRecord(row, params, 1e9f);
+        if (!fault.empty()) {
+            ++refused;
+            continue;
+        }
+        SCOPED_TRACE(i);
+        if (row.Mode == app::ESpawnMode::RandomPointGroup) {
+            EXPECT_LE(r.PointData.TotalCount, 1000);
+        }
+        if (row.Mode == app::ESpawnMode::Linear) {
+            const SpawnLinear& l = r.LinearData;
+            for (const int64_t w : {int64_t{0}, std::max<int64_t>(int64_t{l.WaveCount} - 1, 0)})
+                EXPECT_LE(l.StartCount + static_cast<int64_t>(l.CountInterval) * w, 1000);
+        }
+        if (row.Mode == app::ESpawnMode::LinearGroup) {
+            const SpawnLinearGroup& g = r.GroupLinearData;
+            for (const int64_t w : {int64_t{0}, std::max<int64_t>(int64_t{g.WaveCount} - 1, 0)})
+                EXPECT_LE(g.StartCount + static_cast<int64_t>(g.IntervalAddCount) * w, 1000);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_LT(refused, 4000);
+}
+
+// A table of hostile rows plays for a while without a crash, a stall or a runaway count.
+TEST(SpawnTable, AHostileTablePlaysWithinTheCaps) {
+    const std::string table =
+        "id\tDelay\tMonsterId\tMonsterHp\tMode\tShape\tWidth\tHeight\tOverDist\tParam1\tParam2\tParam3\tParam4\t"
+        "Param5\tParam6\tParam7\n"
+        "1\t0\t1002\t1\tRandomPoint\tEllipse\t7\t14\t0\t2147483647\t0\t0\t\t\t\t\n"
+        "2\t0\t1002\t1\tLinear\tEllipse\t7\t14\t0\t0\t1000\t-2147483648\t2147483647\t2147483647\t-1\t3\n"
+        "3\t0\t1002\t1\tLinearGroup\tEllipse\t7\t14\t0\t2147483647\t0\t1000\t0\t2147483647\t0\t\n"
+        "4\t0\t1002\t1e30\tLinear\tEllipse\t7\t14\t0\t1\t1\t1\t1\t-2147483648\t0\t0\n"
+        "5\t0\t1002\t1\tFormation\t7\t1e30\t1e30\t0\t0.0001\t0\t0\t\t\t\t\n"
+        "6\t0\t1002\t1\tRandomPointGroup\t9\t3e38\t3e38\t0\t3\t1e30\t\t\t\t\t\n";
+    platform::engine::LogCapture log;
+    TableBattle b(3, {}, table);
+    ASSERT_EQ(b.World().Query<const SpawnMonsterProperties>().Count(), 0);
+    for (int i = 0; i < 20; ++i) b.Frames(1);
+    const int32_t monsters = b.World().Query<const MonsterProperties>().Count();
+    EXPECT_GT(monsters, 0);
+    EXPECT_LE(monsters, 4 * SpawnMonsterInitialSystem::MaxBurst);
+    for (const auto& e : log.Entries()) EXPECT_NE(e.Level, platform::engine::LogLevel::Exception) << e.Text;
 }
 
 }  // namespace
