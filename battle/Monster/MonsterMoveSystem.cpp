@@ -6,9 +6,9 @@
 #include "app/Utility/MathHelper.h"
 #include "battle/Common/MaterialFpsFactor.h"
 #include "battle/Creature/EnterDieTag.h"
-#include "battle/Monster/MonsterIsSummonTargetTag.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Monster/MonsterIsSummonTargetTag.h"
 #include "battle/Monster/MonsterSteps.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/rules/BuffHelper.h"
@@ -239,7 +239,7 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
-    // A death without drops or triggers of its own making: the end of a patrol or a sweep.
+    // A death without drops, its death triggers kept: the end of a charge or of the last crossing.
     void RequestDeath(Entity e, int32_t index) const {
         Writer.SetComponent(index, e, EnterDieTag{false, true, false, float3{}});
         Writer.SetComponentEnabled<EnterDieTag>(index, e, true);
