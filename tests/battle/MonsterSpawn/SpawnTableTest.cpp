@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterInitialSystem.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "platform/ecs/Transforms.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/BootedBattle.h"
 
@@ -357,6 +359,43 @@ TEST(SpawnTable, AHostileTablePlaysWithinTheCaps) {
     EXPECT_GT(monsters, 0);
     EXPECT_LE(monsters, 4 * SpawnMonsterInitialSystem::MaxBurst);
     for (const auto& e : log.Entries()) EXPECT_NE(e.Level, platform::engine::LogLevel::Exception) << e.Text;
+}
+
+// One row per spawning mode, all due within the first seconds.
+constexpr const char* kEveryModeNow =
+    "id\tDelay\tMonsterId\tMonsterId2\tMonsterHp\tMode\tShape\tWidth\tHeight\tOverDist\tParam1\tParam2\tParam3\t"
+    "Param4\tParam5\tParam6\tParam7\n"
+    "1\t0\t1002\t1001\t1\tRandomPoint\tEllipse\t7\t14\t14.5\t6\t0.5\t0.5\t\t\t\t\n"
+    "2\t0.5\t1002\t1001\t1\tRandomPointGroup\tEllipse\t7\t14\t14.5\t8\t0.6\t\t\t\t\t\n"
+    "3\t1\t1002\t\t1\tFormation\tEllipse\t4\t6\t0\t30\t5\t0\t\t1\t\t\n"
+    "4\t0\t1001\t1002\t2\tLinear\tEllipse\t7\t14\t14.5\t4\t2\t6\t4\t4\t2\t6\n"
+    "5\t1.5\t1002\t\t1\tLinearGroup\tEllipse\t7\t14\t0\t3\t1\t2\t1\t1\t0.5\t\n";
+
+std::vector<std::string> PlayEveryMode(uint32_t workers) {
+    platform::engine::LogCapture quiet;
+    TableBattle b(3, {}, kEveryModeNow);
+    b.World().SetWorkerCount(workers);
+    b.Frames(300);
+    std::vector<std::string> out;
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity e, const SpawnMonsterProperties& r) {
+        out.push_back("record " + std::to_string(e.Index) + " " + std::to_string(r.Id) + " " +
+                      std::to_string(r.RefreshedCount) + " " + std::to_string(r.AliveCount) + " " +
+                      std::to_string(r.CurrWaveId) + " " + std::to_string(r.LinearData.CachingCount));
+    });
+    b.World().Query<const MonsterProperties, const platform::ecs::EntityTransform>().ForEach(
+        [&](Entity e, const MonsterProperties& m, const platform::ecs::EntityTransform& t) {
+            char line[128];
+            std::snprintf(line, sizeof line, "monster %d %d %d %a %a", e.Index, m.Id, m.SpawnPointId, t.Position.x,
+                          t.Position.y);
+            out.emplace_back(line);
+        });
+    return out;
+}
+
+TEST(SpawnTable, EveryModePlaysTheSameOnAnyNumberOfWorkers) {
+    const auto serial = PlayEveryMode(0);
+    EXPECT_GT(serial.size(), 30u);
+    EXPECT_EQ(PlayEveryMode(3), serial);
 }
 
 }  // namespace
