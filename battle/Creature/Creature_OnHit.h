@@ -20,6 +20,7 @@
 #include "battle/Creature/ShieldBuffer.h"
 #include "battle/Player/DpsCalcBuffer.h"
 #include "battle/Player/LocalPlayerTag.h"
+#include "battle/rules/BuffTypePresence.h"
 #include "battle/rules/RuleLookups.h"
 
 namespace battle {
@@ -44,7 +45,8 @@ private:
     platform::ecs::EntityQuery<platform::ecs::Buffer<DamageBuffer>, platform::ecs::Buffer<ShieldBuffer>,
                                CreatureProperties>
         Hits_;
-    RuleLookups Rules_;
+    RuleLookups Rules_;  // with Presence_, reset every pass
+    BuffTypePresence Presence_;
     platform::ecs::ComponentLookup<DisableHurtTag> Hurt_;
     platform::ecs::ComponentLookup<EnterDieTag> Dying_;
     platform::ecs::ComponentLookup<InDeadTag> Dead_;
