@@ -46,6 +46,10 @@ struct Creature_OnHit::Pass {
     AttackerInfo Attacker;
     // The receiver whose statistics queue this pass has already enabled.
     Entity DpsEnabled = Entity::Null();
+    // The attacker of the creature's last hit that reached it, recorded once after its hits: a
+    // later hit's notice would overwrite an earlier one anyway.
+    Entity HitBy = Entity::Null();
+    bool WasHit = false;
 
     const AttackerInfo& About(Entity a);
     void Trigger(Entity master, const SkillTriggerData& data) { SkillHelper::DoSkillTrigger(master, data, Cmd, L); }
@@ -299,8 +303,8 @@ bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreaturePr
     if (!shielded) {
         if (hit.HitEffectId >= 1 && hpLeft >= 1) Effect(hit.HitEffectId, a, h, {0, 0, 0}, 2, 0);
         if (hit.HitSoundId >= 1) Cmd.AppendToBuffer(Global.Entity, PlaySoundBuffer{hit.HitSoundId, false, false});
-        Cmd.SetComponent(h, EnterHitTag{a});
-        Cmd.SetComponentEnabled<EnterHitTag>(h, true);
+        HitBy = a;
+        WasHit = true;
     }
 
     if (hit.RepelForce > 0) {
@@ -374,6 +378,7 @@ void Creature_OnHit::OnCreate() {
     Dps_ = w.LookupBuffer<DpsCalcBuffer>();
     Requests_ = w.LookupBuffer<CreatureDataProcess>();
     Numbers_ = w.LookupBuffer<DamageNumberBuffer>();
+    HitQueues_ = w.LookupBuffer<DamageBuffer>();
 }
 
 void Creature_OnHit::Run(GlobalAspect& global) {
@@ -384,7 +389,7 @@ void Creature_OnHit::Run(GlobalAspect& global) {
     CommandBuffer& cmd = Commands();
     // Buffs changed since the last pass; during this one they change only at playback.
     Presence_.Reset();
-    Pass pass{*this, global, *cache, hero->Level, cmd, Rules_, {}, Entity::Null()};
+    Pass pass{*this, global, *cache, hero->Level, cmd, Rules_, {}, Entity::Null(), Entity::Null(), false};
 
     Hits_.ForEach([&](Entity h, DynamicBuffer<DamageBuffer> hits, DynamicBuffer<ShieldBuffer> shields,
                       CreatureProperties& p) {
@@ -392,14 +397,20 @@ void Creature_OnHit::Run(GlobalAspect& global) {
         // A dying or dead creature's hits are lost: a tick queued in the kill frame must not kill
         // it a second time.
         if (transform && !Dying_.IsEnabled(h) && !Dead_.IsEnabled(h)) {
+            pass.WasHit = false;
             for (int32_t i = hits.Length() - 1; i >= 0; --i) {
                 const DamageBuffer hit = hits[i];
                 hits.RemoveAt(i);
                 if (!pass.Resolve(h, hit, p, shields, *transform)) break;
             }
+            if (pass.WasHit) {
+                cmd.SetComponent(h, EnterHitTag{pass.HitBy});
+                cmd.SetComponentEnabled<EnterHitTag>(h, true);
+            }
         }
         hits.Clear();
-        cmd.SetBufferEnabled<DamageBuffer>(h, false);
+        // Not structural, and this walk has already read the creature's state.
+        HitQueues_.SetEnabled(h, false);
     });
 }
 
