@@ -151,7 +151,9 @@ TEST(Creature_DamageNumberTest, TwoHitsAFrameKeepTheQueueAtEightAndItsStorageInP
         auto numbers = w.GetBuffer<DamageNumberBuffer>(m);
         ASSERT_LE(numbers.Length(), DamageNumberQueue::MaxPending);
         if (frame == 10) storage = numbers.begin();
-        if (frame > 10) EXPECT_EQ(numbers.begin(), storage);
+        if (frame > 10) {
+            EXPECT_EQ(numbers.begin(), storage);
+        }
     }
     // Once the hits stop, at most the queue's worth of numbers still comes out.
     const size_t stop = b.Log.size();
