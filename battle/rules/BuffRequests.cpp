@@ -142,7 +142,7 @@ int32_t BuffHelper::WalkAttachElement(Entity attacker, GlobalAspect& global, con
 }
 
 bool BuffHelper::WalkExecutionBuff(Entity attacker, GlobalAspect& global, Entity hitCreature, float damageResult,
-                                    int32_t& effectId, const RuleLookups& l) {
+                                   int32_t& effectId, const RuleLookups& l) {
     effectId = 0;
     const CreatureProperties* h = l.Creatures.TryGet(hitCreature);
     if (!h) return false;
@@ -165,7 +165,7 @@ bool BuffHelper::WalkExecutionBuff(Entity attacker, GlobalAspect& global, Entity
 }
 
 void BuffHelper::WalkTransfusionBuff(Entity hitCreature, int32_t damageResult, CommandBuffer& buffer,
-                                        const RuleLookups& l) {
+                                     const RuleLookups& l) {
     RuleWriter writer(buffer);
     Walk(hitCreature, BuffType::Transfusion, false, 0, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffTransfusion* t = l.Transfusions.TryGet(buff);
@@ -181,8 +181,8 @@ void BuffHelper::WalkTransfusionBuff(Entity hitCreature, int32_t damageResult, C
     });
 }
 
-void BuffHelper::WalkReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global,
-                                         CommandBuffer& buffer, const RuleLookups& l) {
+void BuffHelper::WalkReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global, CommandBuffer& buffer,
+                                      const RuleLookups& l) {
     Walk(master, BuffType::ReturnDamage, false, 0, l, MaxChainDepth, [&](Entity h, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
         if (!d) return false;
