@@ -4,6 +4,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Resource/XPath.h"
+#include "app/View/SceneFight.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/InDeadTag.h"
@@ -52,6 +53,7 @@ void BattleSession::Build(platform::engine::Engine& engine) {
     Unbuild();
     if (++Loads_ == 1) FirstFrame_ = engine.FrameCount();
     platform::engine::SceneObject& object = engine.CreateObject("BattleScene");
+    object.AddComponent<app::SceneFight>();
     Scene_ = battle::BattleSceneLoader::Load(World_, engine);
     BattleSceneObject& marker = object.AddComponent<BattleSceneObject>();
     marker.Session = this;
