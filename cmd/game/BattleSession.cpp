@@ -31,6 +31,7 @@ protected:
 
 BattleSession::BattleSession(platform::engine::Engine& engine) : Engine_(engine) {
     World_.SetResource(&engine.Clock());
+    World_.SetResource(&engine.Input());
     Runner_.Steps().FixedStep->Add(World_.CreateSystem<platform::physics::PhysicsStepSystem>());
     engine.AttachBattle(&Runner_);
     engine.Scenes().Register(std::string(app::XPath::ContentURL) + std::string(SceneName),
