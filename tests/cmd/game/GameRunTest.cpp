@@ -277,6 +277,7 @@ export default function main(host) {
   host.JsOnUpdate = () => {
     frames += 1;
     if (frames === 30) {
+      Dbg.Log("in fight " + UIDataTransfer.InFight);
       GameRunner.Finish("draw");
       GameRunner.Finish("win");
       GameRunner.Finish("dead");
@@ -293,6 +294,9 @@ export default function main(host) {
     // The scene opens in the frame after the load was asked for (the scripts' first).
     EXPECT_EQ(summary["frames"], 29);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "GameRunner.Finish: \"draw\" is not an outcome (win or dead); ignored"));
+    // The battle scene marks the fight while it is open.
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "in fight true"));
+    EXPECT_FALSE(battle::UIDataTransfer::InFight);
 }
 
 // The demo battle's rules, with the battle's events sent by a script the way the battle sends them.
