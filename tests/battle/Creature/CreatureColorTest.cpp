@@ -133,7 +133,7 @@ TEST(CreatureColorTest, AFreezeHidesACurseAndEachChangeIsReportedOnce) {
     EXPECT_EQ(b.Reports(), (Reports{{kBlue, 0.5f}}));
     b.Frames(30);
     EXPECT_TRUE(b.Reports().empty());
-    EXPECT_NEAR(b.Color().x, 0, 1e-3f);
+    EXPECT_NEAR(b.Color().x, std::pow(1 - 4 * kDt, 31.0f), 1e-4f);  // eased for 31 frames
     EXPECT_EQ(b.World().GetComponent<CreatureProperties>(b.M).Color, kBlue);
 
     b.Freeze(false);

@@ -187,10 +187,10 @@ std::vector<std::string> PlayHud(uint32_t workers) {
         w.SetComponent(m, ProgressBarComponent{bar});
         w.SetComponentEnabled<ProgressBarComponent>(m, true);
         pairs.emplace_back(m, bar);
-        if (i % 3 == 0) w.DestroyEntity(bar);
         AddShadow(w, m, 0.1f * static_cast<float>(i));
         w.GetComponent<CreatureForward>(m).LookingLeft = i % 2 == 0;
     }
+    for (size_t i = 0; i < pairs.size(); i += 3) w.DestroyEntity(pairs[i].second);
     b.Frames(5);
     std::vector<std::string> out;
     for (const auto& [m, bar] : pairs) {
