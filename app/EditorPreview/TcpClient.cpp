@@ -104,6 +104,8 @@ void TcpClient::ReadPortArguments() {
 }
 
 void TcpClient::InitSocket() {
+    // Stopped first: the thread reads the address and the port set below.
+    StopThread();
     InitIniFile();
     ReadPortArguments();
     if (std::optional<Ipv4Address> ip = Ipv4Address::Parse(Trim(mStrServerIP_))) {
@@ -114,7 +116,6 @@ void TcpClient::InitSocket() {
     }
     if (!ip_.IsLoopback())
         EngineLog::Warning("the developer channel connects to " + ip_.ToString() + ", not to this machine");
-    StopThread();
     stopping_ = false;
     receiving_ = true;
     connectThread_ = std::thread([this] { SocketReceive(); });
@@ -208,19 +209,10 @@ TcpClient::ConnectStep TcpClient::SocketConnect() {
         mBConnected_ = false;
         return ConnectStep::Finished;
     }
+    // The first text after connecting is read by the read loop like every later one, so a
+    // "reject" sent at once counts too.
     mBConnected_ = true;
-    std::vector<uint8_t> recvData(kReceiveBytes);
-    for (;;) {
-        size_t recvLen = 0;
-        const IoStatus status = socket->Receive(recvData, recvLen, timing_.ReadPoll, error);
-        if (status == IoStatus::TimedOut) {
-            if (stopping_) return ConnectStep::Finished;
-            continue;
-        }
-        if (status == IoStatus::Error) AddLog(error);
-        if (status == IoStatus::Ok) AppendReceived(std::string(reinterpret_cast<const char*>(recvData.data()), recvLen));
-        return ConnectStep::Finished;
-    }
+    return ConnectStep::Finished;
 }
 
 void TcpClient::AppendReceived(std::string text) {

@@ -192,7 +192,7 @@ TEST(GameRun, DeveloperSwitchesPlayTheMissionAndSayWhatIsNotBuilt) {
     EXPECT_NE(view.LastLine().find("\"frames\":50"), std::string::npos) << view.Out;
     const ProgramRun port = RunProgram({"-port:7001", "debug", "--json", "--max-seconds", "1"});
     EXPECT_EQ(port.Status, kExitOk) << port.Err;
-    EXPECT_NE(port.Err.find("-port:7001: the developer channel is not built yet"), std::string::npos) << port.Err;
+    EXPECT_NE(port.Err.find("-port:7001: the developer channel connects to its tool on this port"), std::string::npos) << port.Err;
     EXPECT_NE(port.LastLine().find("\"frames\":50"), std::string::npos) << port.Out;
 }
 
