@@ -31,7 +31,10 @@ public:
     // Takes an already connected descriptor (an accepted one).
     explicit TcpSocket(int fd) : Fd_(fd), Connected_(fd >= 0) {}
     ~TcpSocket() { Close(); }
-    TcpSocket(TcpSocket&& other) noexcept : Fd_(other.Fd_) { other.Fd_ = -1; }
+    TcpSocket(TcpSocket&& other) noexcept : Fd_(other.Fd_), Connected_(other.Connected_) {
+        other.Fd_ = -1;
+        other.Connected_ = false;
+    }
     TcpSocket& operator=(TcpSocket&& other) noexcept;
     TcpSocket(const TcpSocket&) = delete;
     TcpSocket& operator=(const TcpSocket&) = delete;

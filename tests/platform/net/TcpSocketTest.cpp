@@ -42,6 +42,14 @@ TEST(TcpSocketTest, ExchangesBytesWithALoopbackPeerAndSeesItsEnd) {
     ASSERT_EQ(client.Connect(Ipv4Address::Loopback(), listener.Port(), 1000ms, error), ConnectResult::Connected) << error;
     std::optional<TcpSocket> server = listener.Accept(1000ms);
     ASSERT_TRUE(server.has_value());
+    EXPECT_TRUE(server->IsConnected());
+    TcpSocket moved(std::move(*server));  // a moved socket stays connected
+    EXPECT_TRUE(moved.IsConnected());
+    *server = std::move(moved);
+    ASSERT_TRUE(server->SendAll(std::string_view("ok"), error)) << error;
+    std::vector<uint8_t> reply(2);
+    size_t got = 0;
+    ASSERT_EQ(client.Receive(reply, got, 1000ms, error), IoStatus::Ok);
 
     ASSERT_TRUE(client.SendAll(std::string_view("hello"), error)) << error;
     std::vector<uint8_t> buffer(3);
