@@ -38,7 +38,6 @@ void BulletBehaviourActionJob::operator()(Entity bullet, int32_t key, DynamicBuf
 
 void BulletBehaviourActionSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
-    RequireForUpdate<LocalPlayerTag>();
     Bullets_ = Query<platform::ecs::Buffer<BulletActionBuffer>, BulletProperties, BulletTriggerData, app::RandomSeed,
                      platform::ecs::Buffer<BulletHitCreature>, const platform::ecs::EntityTransform>();
     Cache_ = Lookup<CacheProperties>();
@@ -58,7 +57,10 @@ void BulletBehaviourActionSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
-    const BulletBehaviourActionJob job{world.GetSingletonEntity<LocalPlayerTag>(),
+    // The hero is there whenever bullets fly; before he is, the actions aimed at him find nobody.
+    const Entity hero = world.HasSingleton<LocalPlayerTag>() ? world.GetSingletonEntity<LocalPlayerTag>()
+                                                              : Entity::Null();
+    const BulletBehaviourActionJob job{hero,
                                        global->Entity,
                                        world.GetSingletonEntity<CacheProperties>(),
                                        world.GetResource<platform::physics::PhysicsWorld>(),
