@@ -5,6 +5,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Utility/MathHelper.h"
+#include "battle/Creature/Creature_DamageNumberQueue.h"
 #include "battle/Creature/HitPointMath.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/BuffHelper.h"
@@ -51,12 +52,11 @@ void Creature_DataProcess::ProcessCure(Entity creature, const GlobalAspect& glob
     SkillHelper::DoSkillTrigger(creature, SkillTriggerData(ESkillTrigger::AfterCure), writer, l);
 
     const int64_t healed = int64_t{now} - old;
-    if (!request.BoolValue && healed >= 1 && global.ShowDamageNumber() && numbers.HasBuffer(creature)) {
+    if (!request.BoolValue && healed >= 1 && global.ShowDamageNumber()) {
         DamageNumberBuffer n{};
         n.Value = hp::Clamp(healed);
         n.IsCure = true;
-        buffer.AppendToBuffer(creature, n);
-        buffer.SetBufferEnabled<DamageNumberBuffer>(creature, true);
+        DamageNumberQueue::Push(creature, n, numbers);
     }
 }
 
@@ -191,9 +191,10 @@ void Creature_DataProcess::Run(GlobalAspect& global) {
     CommandBuffer& cmd = Commands();
     auto& w = GetWorld();
     const auto cache = CacheAspect::TryGet(w, w.GetSingletonEntity<CacheProperties>());
+    const platform::ecs::BufferLookup<DestroyEffectChild> effectChildren(w);
     Requests_.ForEach([&](Entity e, DynamicBuffer<CreatureDataProcess> requests, CreatureProperties& props,
                           platform::ecs::EntityTransform& transform, DynamicBuffer<SummonEntities> summons,
-                          DynamicBuffer<ShieldBuffer>) {
+                          DynamicBuffer<ShieldBuffer> shields) {
         int32_t kills = 0, bossKills = 0;
         // Newest first: a producer that needs an order appends in reverse.
         for (int32_t i = requests.Length() - 1; i >= 0; --i) {
@@ -232,9 +233,14 @@ void Creature_DataProcess::Run(GlobalAspect& global) {
                     if (cache) ProcessCastBulletAction(e, global, *cache, request);
                     break;
                 case ECreatureDataProcess::UnbindBullet: ProcessUnbindBullet(e, request); break;
-                default:
-                    // Shield kinds are not handled by this loop yet; unknown kinds are dropped as well.
+                case ECreatureDataProcess::AddShield:
+                    ProcessAddShield(global, request, props, transform, shields, Rules_, e, cmd);
                     break;
+                case ECreatureDataProcess::RemoveShield:
+                    ProcessRemoveShield(global, e, request, shields, Rules_, effectChildren, cmd, request.BoolValue);
+                    break;
+                default:
+                    break;  // unknown kinds are dropped
             }
         }
         if (kills >= 1 || bossKills >= 1)

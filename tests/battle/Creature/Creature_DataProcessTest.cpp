@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"MaximumStaysAtOne", 100, 200, {Req(K::AddMaxHp, -250)}, 1, 1},
         ChangeCase{"MaximumShareTruncates", 10, 10, {Req(K::AddMaxHp, 0, 0.25f)}, 12, 12},
         ChangeCase{"KindsHandledElsewhereAreDropped", 50, 100,
-                   {Req(K::SetActive), Req(K::AddShield, 5), Req(K::Teleport), Req(static_cast<K>(99))}, 50, 100}),
+                   {Req(K::SetActive), Req(K::Teleport), Req(static_cast<K>(99))}, 50, 100}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(Creature_DataProcessTest, ACureSendsBothTriggersAndHonoursNoNumberAndDisableCure) {
@@ -99,6 +99,22 @@ TEST(Creature_DataProcessTest, ACureSendsBothTriggersAndHonoursNoNumberAndDisabl
     b.Frames(2);
     EXPECT_EQ(b.Props(m).CurHp, 10);
     EXPECT_TRUE(b.TriggersOf(m, b.Log[b.Log.size() - 2]).empty());
+}
+
+// Heals share the creature's number queue with the hits, and its limit.
+TEST(Creature_DataProcessTest, ABurstOfHealsShowsTheNewestEightOldestFirst) {
+    CombatBattle b;
+    b.Start();
+    const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 1000, {3, 0, 0});
+    b.Props(m).CurHp = 1;
+    for (int32_t v = 1; v <= 12; ++v) b.Request(m, Req(K::Cure, static_cast<float>(v)));
+    const size_t first = b.Log.size();
+    b.Frames(14);
+    EXPECT_EQ(b.Props(m).CurHp, 1 + 78);
+    std::vector<int32_t> numbers;
+    for (size_t i = first; i < b.Log.size(); ++i)
+        for (const auto& n : b.Log[i].Numbers) numbers.push_back(n.Number);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
 }
 
 TEST(Creature_DataProcessTest, ScaleAndExtraHitPointsAccumulate) {
