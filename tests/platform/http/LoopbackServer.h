@@ -60,6 +60,12 @@ public:
         Routes_[path] = std::move(route);
     }
 
+    // Every request received so far, head and body, in arrival order.
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(Mutex_);
+        return Requests_;
+    }
+
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(Port_) + path;
     }
@@ -97,8 +103,27 @@ private:
             if (n <= 0) break;
             request.append(buf, static_cast<size_t>(n));
         }
+        const size_t headEnd = request.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const size_t at = request.find("Content-Length: ");
+            if (at != std::string::npos && at < headEnd) {
+                const size_t want = headEnd + 4 + std::stoul(request.substr(at + 16));
+                while (request.size() < want && !Stop_) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 20) <= 0) continue;
+                    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    request.append(buf, static_cast<size_t>(n));
+                }
+            }
+        }
         std::string path;
-        if (request.rfind("GET ", 0) == 0) path = request.substr(4, request.find(' ', 4) - 4);
+        const size_t space = request.find(' ');
+        if (space != std::string::npos) path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+        {
+            std::lock_guard lock(Mutex_);
+            Requests_.push_back(request);
+        }
         Route route;
         bool found = false;
         {
@@ -145,6 +170,7 @@ private:
     std::vector<std::thread> Connections_;  // touched by the acceptor only, joined after it
     std::mutex Mutex_;
     std::map<std::string, Route> Routes_;
+    std::vector<std::string> Requests_;
 };
 
 }  // namespace testing_support
