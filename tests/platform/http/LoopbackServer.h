@@ -27,6 +27,7 @@ public:
         int PieceDelayMs = 0;   // pause before each piece
         bool Silent = false;    // read the request, then never answer
         bool SendLength = true;
+        size_t ClaimedLength = 0;  // announced instead of the body's size when not 0 (a cut answer)
     };
 
     LoopbackServer() {
@@ -142,7 +143,7 @@ private:
             return;
         }
         std::string head = "HTTP/1.1 " + std::to_string(route.Status) + " X\r\nConnection: close\r\n";
-        if (route.SendLength) head += "Content-Length: " + std::to_string(route.Body.size()) + "\r\n";
+        if (route.SendLength) head += "Content-Length: " + std::to_string(route.ClaimedLength != 0 ? route.ClaimedLength : route.Body.size()) + "\r\n";
         head += "\r\n";
         Send(fd, head);
         size_t piece = route.PieceSize == 0 ? route.Body.size() : route.PieceSize;
