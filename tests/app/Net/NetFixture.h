@@ -46,6 +46,7 @@ protected:
         GlobalCoroutine::StopCoroutine = [&runner](platform::engine::RoutineHandle handle) { runner.StopRoutine(handle); };
         Http::GameTime = [this] { return GameSeconds; };
         Http::TransferTimeouts = {2000, 2000};
+        Log.Clear();  // the folder's first use logs the roots
     }
 
     void TearDown() override {
