@@ -1,6 +1,9 @@
 #include "GameStartUp.h"
 
 #include "app/Game/GlobalCoroutine.h"
+#include "app/Net/Http.h"
+#include "app/Net/WebRequestManager.h"
+#include "app/Debug/Dbg.h"
 #include "app/Resource/XResource.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
@@ -32,12 +35,26 @@ void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::GlobalCoroutine::StopCoroutine = [&routines](platform::engine::RoutineHandle handle) {
         routines.StopRoutine(handle);
     };
+    app::Http::GameTime = [&engine] { return engine.Clock().ElapsedTime(); };
     engine.CreateObject("main").AddComponent<app::JSManager>();
+    StartContentUpdate();
+}
+
+void StartContentUpdate() {
+    app::XResource::TryGetFixPath = app::WebRequestManager::TryGetFixPath;
+    // Content without request settings names no content server: nothing is asked, nothing logged.
+    if (!app::WebRequestManager::HasWebInit()) return;
+    app::Dbg::Log("WebRequestManager.InitRequest ...");
+    app::WebRequestManager::InitRequest([](bool upgrade) {
+        if (upgrade) app::WebRequestManager::DownFixBundlesJson(nullptr, nullptr);
+    });
 }
 
 void ReleaseScripts() { app::JSManager::StartRun(); }
 
 void ShutDown() {
+    app::Http::GameTime = nullptr;
+    app::XResource::TryGetFixPath = nullptr;
     app::GlobalCoroutine::StartCoroutine = nullptr;
     app::GlobalCoroutine::StopCoroutine = nullptr;
 }

@@ -14,6 +14,9 @@ namespace game {
 // start 20 frames after ReleaseScripts.
 void StartUp(platform::engine::Engine& engine, const GameOptions& options);
 void ReleaseScripts();
+// Sets the content updater in as the resource host's choice of copy and, when the content names a
+// content server, runs the version check and the package download across the coming frames.
+void StartContentUpdate();
 // Undoes what the start-up bound to process-wide hooks (the routine runner), after the engine's quit.
 void ShutDown();
 

@@ -12,6 +12,8 @@ namespace platform::http {
 struct HttpGet::Handles {
     CURL* Easy = nullptr;
     CURLM* Multi = nullptr;
+    curl_slist* Headers = nullptr;
+    curl_mime* Form = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -28,6 +30,15 @@ size_t HttpGet::OnData(char* data, size_t size, size_t count, void* self) {
 }
 
 HttpGet::HttpGet(const std::string& url, HttpTimeouts timeouts) : Handles_(std::make_unique<Handles>()) {
+    Start(url, timeouts);
+}
+
+HttpGet::HttpGet(const std::string& url, HttpSend send, HttpTimeouts timeouts)
+    : Handles_(std::make_unique<Handles>()), Send_(std::move(send)) {
+    Start(url, timeouts);
+}
+
+void HttpGet::Start(const std::string& url, HttpTimeouts timeouts) {
     HttpGlobalInit();
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
@@ -54,6 +65,29 @@ HttpGet::HttpGet(const std::string& url, HttpTimeouts timeouts) : Handles_(std::
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Loopback is never sent through a proxy that the environment may name.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+    // A body is sent at once rather than after a "100 Continue" that servers may never send.
+    if (Send_.Method == "POST" || !Send_.Form.empty() || Send_.FormPost) Handles_->Headers = curl_slist_append(Handles_->Headers, "Expect:");
+    for (const std::string& header : Send_.Headers) Handles_->Headers = curl_slist_append(Handles_->Headers, header.c_str());
+    if (Handles_->Headers != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, Handles_->Headers);
+    if (!Send_.Form.empty() || Send_.FormPost) {
+        Handles_->Form = curl_mime_init(easy);
+        for (const HttpFormField& field : Send_.Form) {
+            curl_mimepart* part = curl_mime_addpart(Handles_->Form);
+            curl_mime_name(part, field.Name.c_str());
+            curl_mime_data(part, reinterpret_cast<const char*>(field.Value.data()), field.Value.size());
+            if (field.Binary) {
+                curl_mime_filename(part, "file.dat");
+                curl_mime_type(part, "application/octet-stream");
+            }
+        }
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, Handles_->Form);
+    } else if (Send_.Method == "POST") {
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, Send_.Body.empty() ? "" : reinterpret_cast<const char*>(Send_.Body.data()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Send_.Body.size()));
+    } else if (Send_.Method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, Send_.Method.c_str());
+    }
     if (curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) != CURLE_OK ||
         curl_multi_add_handle(multi, easy) != CURLM_OK) {
         Error_ = "Could not start an HTTP request for " + url;
@@ -65,6 +99,8 @@ HttpGet::~HttpGet() {
     if (Handles_->Multi != nullptr && Handles_->Easy != nullptr) curl_multi_remove_handle(Handles_->Multi, Handles_->Easy);
     if (Handles_->Easy != nullptr) curl_easy_cleanup(Handles_->Easy);
     if (Handles_->Multi != nullptr) curl_multi_cleanup(Handles_->Multi);
+    if (Handles_->Form != nullptr) curl_mime_free(Handles_->Form);
+    if (Handles_->Headers != nullptr) curl_slist_free_all(Handles_->Headers);
 }
 
 bool HttpGet::Poll() {

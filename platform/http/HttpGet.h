@@ -21,6 +21,22 @@ struct HttpTimeouts {
     long StallMs = kStallTimeoutMs;
 };
 
+// One field of a multipart form: text, or binary bytes sent as a file part.
+struct HttpFormField {
+    std::string Name;
+    std::vector<uint8_t> Value;
+    bool Binary = false;
+};
+
+// What a request sends besides its address; the default is a plain GET.
+struct HttpSend {
+    std::string Method = "GET";
+    std::vector<uint8_t> Body;          // raw body (with Method "POST")
+    std::vector<std::string> Headers;   // "Name: value"
+    std::vector<HttpFormField> Form;    // a multipart form POST when not empty
+    bool FormPost = false;              // POST the form even when it has no field
+};
+
 // Sets the transfer library up for the process; call once before any thread is started.
 // Later calls do nothing.
 void HttpGlobalInit();
@@ -28,6 +44,7 @@ void HttpGlobalInit();
 class HttpGet {
 public:
     explicit HttpGet(const std::string& url, HttpTimeouts timeouts = {});
+    HttpGet(const std::string& url, HttpSend send, HttpTimeouts timeouts = {});
     ~HttpGet();
     HttpGet(const HttpGet&) = delete;
     HttpGet& operator=(const HttpGet&) = delete;
@@ -46,10 +63,12 @@ public:
 
 private:
     struct Handles;
+    void Start(const std::string& url, HttpTimeouts timeouts);
     void Finish(int curlCode);
     static size_t OnData(char* data, size_t size, size_t count, void* self);
 
     std::unique_ptr<Handles> Handles_;
+    HttpSend Send_;
     std::vector<uint8_t> Body_;
     std::string Error_;
     long Status_ = 0;

@@ -3,7 +3,11 @@
 #include "GameRun.h"
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -302,6 +306,47 @@ export default function main(host) {
 }
 
 // The demo battle's rules, with the battle's events sent by a script the way the battle sends them.
+TEST_F(GameRunInProcess, AContentServerThatIsDownLeavesTheRunAsItWas) {
+    LogCapture log;
+    GameOptions options;
+    options.Json = true;
+    const fs::path content = ContentWithout(R"(
+export default function main(host) {
+  XResource.LoadScene("Battle.scene", 0);
+  let frames = 0;
+  host.JsOnUpdate = () => {
+    frames += 1;
+    if (frames === 30) GameRunner.Finish("win");
+  };
+})");
+    int port = 0;
+    {
+        // A port that was free a moment ago takes no connection now.
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        port = ntohs(addr.sin_port);
+    }
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/v";
+    fs::create_directories(content / "JsonCfg");
+    std::ofstream(content / "JsonCfg/webInit.json")
+        << R"({"entry_url":")" << address << R"(","entry_urld":")" << address << R"(","channel":"main"})";
+    options.Content.ContentDir = content.string();
+    options.BuiltinScripts = false;
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "win");
+    EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                             "Not found " + address + "?ver=&channel=main&time=0&build_no=&platform=Standalone, Just skip upgrade"));
+}
+
 TEST_F(GameRunInProcess, TheDemoScriptsLevelUpReviveOnceAndDecideTheOutcome) {
     struct Case {
         const char* Events;  // script statements, sent in the scripts' fifth frame

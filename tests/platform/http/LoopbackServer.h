@@ -27,6 +27,7 @@ public:
         int PieceDelayMs = 0;   // pause before each piece
         bool Silent = false;    // read the request, then never answer
         bool SendLength = true;
+        size_t ClaimedLength = 0;  // announced instead of the body's size when not 0 (a cut answer)
     };
 
     LoopbackServer() {
@@ -58,6 +59,12 @@ public:
     void Add(const std::string& path, Route route) {
         std::lock_guard lock(Mutex_);
         Routes_[path] = std::move(route);
+    }
+
+    // Every request received so far, head and body, in arrival order.
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(Mutex_);
+        return Requests_;
     }
 
     std::string Url(const std::string& path) const {
@@ -97,8 +104,27 @@ private:
             if (n <= 0) break;
             request.append(buf, static_cast<size_t>(n));
         }
+        const size_t headEnd = request.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+            const size_t at = request.find("Content-Length: ");
+            if (at != std::string::npos && at < headEnd) {
+                const size_t want = headEnd + 4 + std::stoul(request.substr(at + 16));
+                while (request.size() < want && !Stop_) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, 20) <= 0) continue;
+                    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    request.append(buf, static_cast<size_t>(n));
+                }
+            }
+        }
         std::string path;
-        if (request.rfind("GET ", 0) == 0) path = request.substr(4, request.find(' ', 4) - 4);
+        const size_t space = request.find(' ');
+        if (space != std::string::npos) path = request.substr(space + 1, request.find(' ', space + 1) - space - 1);
+        {
+            std::lock_guard lock(Mutex_);
+            Requests_.push_back(request);
+        }
         Route route;
         bool found = false;
         {
@@ -117,7 +143,7 @@ private:
             return;
         }
         std::string head = "HTTP/1.1 " + std::to_string(route.Status) + " X\r\nConnection: close\r\n";
-        if (route.SendLength) head += "Content-Length: " + std::to_string(route.Body.size()) + "\r\n";
+        if (route.SendLength) head += "Content-Length: " + std::to_string(route.ClaimedLength != 0 ? route.ClaimedLength : route.Body.size()) + "\r\n";
         head += "\r\n";
         Send(fd, head);
         size_t piece = route.PieceSize == 0 ? route.Body.size() : route.PieceSize;
@@ -145,6 +171,7 @@ private:
     std::vector<std::thread> Connections_;  // touched by the acceptor only, joined after it
     std::mutex Mutex_;
     std::map<std::string, Route> Routes_;
+    std::vector<std::string> Requests_;
 };
 
 }  // namespace testing_support
