@@ -55,7 +55,7 @@ void Creature_DashFollowLine::Run(GlobalAspect& global) {
             uid = global.GetUid();
             cmd.AppendToBuffer(global.Entity, Creature_DashStart::DashEffect(e, walk.EffectId, uid, before, forward));
         }
-        CreatureHelper::UpdateFaceForward(e, forward, Forwards_, Dashing_, cmd);
+        if (forward != float3{}) CreatureHelper::UpdateFaceForward(e, forward, Forwards_, Dashing_, cmd);
         transform.Position = segment.Start;
 
         InDashingTag dash;

@@ -68,7 +68,8 @@ void Creature_DashStart::Run(GlobalAspect& global) {
             uid = global.GetUid();
             cmd.AppendToBuffer(global.Entity, DashEffect(e, request.EffectId, uid, position, forward));
         }
-        CreatureHelper::UpdateFaceForward(e, forward, Forwards_, Dashing_, cmd);
+        // No direction, no turn: a zero facing would leave the sprite without one.
+        if (forward != float3{}) CreatureHelper::UpdateFaceForward(e, forward, Forwards_, Dashing_, cmd);
 
         InDashingTag dash;
         dash.TotalTime = LegTime(dist, request.Speed);

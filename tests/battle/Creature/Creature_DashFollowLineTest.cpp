@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Creature/InFreezeTag.h"
 #include "battle/rules/PhysicsHelper.h"
@@ -174,8 +175,11 @@ TEST(DashFollowLine, WalksThatCannotRunEndAtOnce) {
 TEST(DashFollowLine, ASegmentWithoutLengthEndsWhereItBegins) {
     DashBattle b;
     b.Line({2, 2, 0}, {2, 2, 0}, 0);
+    const CreatureForward facing{{-1, 0, 0}, {-1, 0, 0}, true};
+    b.World().GetComponent<CreatureForward>(b.Dasher) = facing;
     b.Walk(Walk(3));
     b.Frames(1);
+    EXPECT_EQ(b.World().GetComponent<CreatureForward>(b.Dasher).FaceForward, facing.FaceForward);
     EXPECT_FALSE(b.Dashing());
     const float3 p = b.Pos();
     EXPECT_EQ(p, (float3{2, 2, 0}));
