@@ -191,9 +191,10 @@ void Creature_DataProcess::Run(GlobalAspect& global) {
     CommandBuffer& cmd = Commands();
     auto& w = GetWorld();
     const auto cache = CacheAspect::TryGet(w, w.GetSingletonEntity<CacheProperties>());
+    const platform::ecs::BufferLookup<DestroyEffectChild> effectChildren(w);
     Requests_.ForEach([&](Entity e, DynamicBuffer<CreatureDataProcess> requests, CreatureProperties& props,
                           platform::ecs::EntityTransform& transform, DynamicBuffer<SummonEntities> summons,
-                          DynamicBuffer<ShieldBuffer>) {
+                          DynamicBuffer<ShieldBuffer> shields) {
         int32_t kills = 0, bossKills = 0;
         // Newest first: a producer that needs an order appends in reverse.
         for (int32_t i = requests.Length() - 1; i >= 0; --i) {
@@ -232,9 +233,14 @@ void Creature_DataProcess::Run(GlobalAspect& global) {
                     if (cache) ProcessCastBulletAction(e, global, *cache, request);
                     break;
                 case ECreatureDataProcess::UnbindBullet: ProcessUnbindBullet(e, request); break;
-                default:
-                    // Shield kinds are not handled by this loop yet; unknown kinds are dropped as well.
+                case ECreatureDataProcess::AddShield:
+                    ProcessAddShield(global, request, props, transform, shields, Rules_, e, cmd);
                     break;
+                case ECreatureDataProcess::RemoveShield:
+                    ProcessRemoveShield(global, e, request, shields, Rules_, effectChildren, cmd, request.BoolValue);
+                    break;
+                default:
+                    break;  // unknown kinds are dropped
             }
         }
         if (kills >= 1 || bossKills >= 1)

@@ -4,8 +4,8 @@
 // summon list and its orbit rings, teleports, turning, and behaviours or an end for the
 // creature's bullets. Hit points, base size, the counters, the summon list, orbit angles and the
 // position are written at once, so later requests see them; triggers, numbers, script events,
-// facing, view actions, physics and bullet changes go to the command buffer. Shield kinds are
-// dropped.
+// facing, view actions, physics and bullet changes go to the command buffer. Shields are removed
+// at once and added at playback.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/CreatureSystem.h"
 #include "battle/Creature/DamageNumberBuffer.h"
+#include "battle/Creature/DestroyEffectChild.h"
 #include "battle/Creature/ShieldBuffer.h"
 #include "battle/Creature/SummonEntities.h"
 #include "battle/Player/LocalPlayerTag.h"
@@ -58,6 +59,16 @@ public:
                                         const platform::ecs::ComponentLookup<MonsterMove>& moves);
     static void ProcessSummonDie(const CreatureDataProcess& request,
                                  platform::ecs::DynamicBuffer<SummonEntities> summons);
+    // Adds the requested shield unless the creature holds one of that id; OnShieldCreate either way.
+    static void ProcessAddShield(GlobalAspect& global, const CreatureDataProcess& request, CreatureProperties props,
+                                 const platform::ecs::EntityTransform& transform,
+                                 platform::ecs::DynamicBuffer<ShieldBuffer> shields, const RuleLookups& l,
+                                 Entity creature, CommandBuffer& buffer);
+    // Removes every shield of the id, as expired when `disappeared`, else as broken.
+    static void ProcessRemoveShield(const GlobalAspect& global, Entity creature, const CreatureDataProcess& request,
+                                    platform::ecs::DynamicBuffer<ShieldBuffer> shields, const RuleLookups& l,
+                                    const platform::ecs::BufferLookup<DestroyEffectChild>& effectChildren,
+                                    CommandBuffer& buffer, bool disappeared);
 
 protected:
     void OnCreate() override;

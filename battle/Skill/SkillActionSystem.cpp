@@ -15,6 +15,7 @@
 #include "battle/Global/BulletCreateBuffer.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Skill/SkillActionFamilies.h"
 #include "battle/Skill/SkillActionSlots.h"
 #include "battle/rules/BuffHelper.h"
 #include "battle/rules/CacheHelper.h"
@@ -59,6 +60,7 @@ struct ActionJob {
     const platform::physics::PhysicsWorld* Physics;
     const SkillLookups& L;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
+    const SkillActionLookups& X;
 
     struct Visit {
         Entity Skill;
@@ -403,6 +405,7 @@ struct ActionJob {
     }
 
     void Run(const Visit& v) const {
+        if (RunSkillActionFamilies(Context(v))) return;
         switch (v.A.Action) {
             case ESkillAction::BindBullet: BindBullet(v); return;
             case ESkillAction::UnbindBullet: UnbindBullet(v); return;
@@ -418,6 +421,11 @@ struct ActionJob {
             case ESkillAction::DamageAoe: DamageAoe(v); return;
             default: Undefined(v.A.Action); return;
         }
+    }
+
+    SkillActionContext Context(const Visit& v) const {
+        return {Global, Cache, Physics, L, X, Writer, v.Skill, v.Key, v.Master, v.P, v.Random, v.Row, v.Entry, v.A,
+                v.TargetPos};
     }
 
     static void Undefined(ESkillAction action) { app::Dbg::LogError("配置了不存在的SkillAction:{0}", action); }
@@ -454,6 +462,7 @@ void SkillActionSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Skills_ = Query<Buffer<SkillActionBuffer>, const MasterCreature, SkillProperties, app::RandomSeed>();
     Lookups_ = SkillLookups(GetWorld());
+    ActionLookups_ = SkillActionLookups(GetWorld());
 }
 
 void SkillActionSystem::OnUpdate() {
@@ -463,7 +472,8 @@ void SkillActionSystem::OnUpdate() {
     if (Skills_.IsEmpty()) return;
     auto writer = Commands().AsParallelWriter();
     const ActionJob job{global->Entity, world.GetSingletonEntity<CacheProperties>(),
-                        world.GetResource<platform::physics::PhysicsWorld>(), Lookups_, writer};
+                        world.GetResource<platform::physics::PhysicsWorld>(), Lookups_, writer,
+                        ActionLookups_};
     Skills_.ParallelForEach([&](Entity skill, int32_t key, DynamicBuffer<SkillActionBuffer> entries,
                                 const MasterCreature& m, SkillProperties& p,
                                 app::RandomSeed& random) { job(skill, key, entries, m, p, random); });

@@ -5,6 +5,7 @@
 
 #include "app/Utility/RandomSeed.h"
 #include "battle/Creature/MasterCreature.h"
+#include "battle/Skill/SkillActionLookups.h"
 #include "battle/Skill/SkillLookups.h"
 #include "battle/Skill/SkillPipelineBuffers.h"
 #include "battle/Skill/SkillProperties.h"
@@ -22,6 +23,7 @@ private:
                                app::RandomSeed>
         Skills_;
     SkillLookups Lookups_;
+    SkillActionLookups ActionLookups_;
 };
 
 }  // namespace battle

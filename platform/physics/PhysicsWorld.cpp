@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "platform/engine/EngineLog.h"
+#include "platform/physics/BodyGrid.h"
 #include "platform/physics/HitOrder.h"
 #include "platform/physics/PlacedShape.h"
 
@@ -80,6 +81,7 @@ struct PhysicsWorld::Impl {
     std::vector<Record> Records;  // ascending entity index
     std::vector<Record> Next;
     std::vector<uint32_t> Order;  // this step's states by entity index
+    BodyGrid Grid;                // what the overlaps search: the bodies as the latest step left them
 
     Impl() {
         World.SetContactFilter(&Filter);
@@ -285,8 +287,12 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
 
     w.World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
 
+    w.Grid.Begin();
     for (const Impl::Record& rec : w.Records) {
-        if (!rec.Body || rec.Motion == MotionType::Static) continue;
+        if (!rec.Body) continue;
+        const b2Transform& xf = rec.Body->GetTransform();
+        w.Grid.Add(rec.Entity, *rec.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
+        if (rec.Motion == MotionType::Static) continue;
         BodyState& s = bodies[rec.Slot];
         const b2Vec2& p = rec.Body->GetPosition();
         const b2Vec2& v = rec.Body->GetLinearVelocity();
@@ -295,72 +301,57 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
         s.LinearVelocity.x = v.x;
         s.LinearVelocity.y = v.y;
     }
+    w.Grid.Finish();
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
 namespace {
 
-// The exact closest-point test on each broad-phase candidate (the tree's boxes are fat). The tree
-// is walked through the broad phase's template query, which b2World::QueryAABB also uses, so that
-// this test is called directly and inlined instead of through QueryAABB's virtual callback.
+// The exact closest-point test on each candidate of the grid.
 template <typename Sink>
 struct OverlapQuery {
-    const b2BroadPhase* BroadPhase = nullptr;
     float3 Center;
     float Radius = 0.0f;
     CollisionFilter Filter;
+    const BodyGrid* Grid = nullptr;
     Sink* Out = nullptr;
-    bool QueryCallback(int32 proxyId) {
-        return Report(static_cast<const b2FixtureProxy*>(BroadPhase->GetUserData(proxyId))->fixture);
-    }
-    bool Report(b2Fixture* fixture) {
-        const Collider& collider = ColliderOf(fixture);
-        if (!CanCollide(Filter, collider.Filter())) return true;
-        b2Body* body = fixture->GetBody();
+    void Report(const GridBody& b) {
+        const Collider& collider = *b.Shape;
+        if (!CanCollide(Filter, collider.Filter())) return;
         const float2 center{Center.x, Center.y};
         if (collider.Type() == ColliderType::Sphere) {
-            // Crowds are circles: their centre straight from the body's transform, without a
-            // placed shape. The distance to a circle is the distance to its centre less the radius;
-            // the closest point is only worked out for a hit.
-            const b2Transform& xf = body->GetTransform();
-            const float3 offset = collider.Center();
-            float2 circle{xf.p.x, xf.p.y};
-            if (offset.x != 0.0f || offset.y != 0.0f)
-                circle = circle + float2{xf.q.c * offset.x - xf.q.s * offset.y, xf.q.s * offset.x + xf.q.c * offset.y};
-            const float radius = collider.Radius();
+            // Crowds are circles: the distance to a circle is the distance to its centre less the
+            // radius; the closest point is only worked out for a hit.
+            const float2 circle{b.X, b.Y};
+            const float radius = b.Radius;
             const float2 d = center - circle;
             const float len = std::sqrt(d.x * d.x + d.y * d.y);
             if (len <= radius) {
-                Out->Add({EntityOf(body), Center, 0.0f});
+                Out->Add({b.Entity, Center, 0.0f});
             } else if (len - radius <= Radius) {
                 const float2 point = circle + d * (radius / len);
-                Out->Add({EntityOf(body), {point.x, point.y, Center.z}, len - radius});
+                Out->Add({b.Entity, {point.x, point.y, Center.z}, len - radius});
             }
-            return true;
+            return;
         }
-        const PlacedShape shape = PlaceFixture(fixture);
-        const ClosestPoint closest = ClosestPointTo(shape, center);
+        const ClosestPoint closest = ClosestPointTo(Grid->BoxAt(b.Box), center);
         const float2 d = center - closest.Point;
         const float distance = closest.Inside ? 0.0f : std::sqrt(d.x * d.x + d.y * d.y);
-        if (distance <= Radius) Out->Add({EntityOf(body), {closest.Point.x, closest.Point.y, Center.z}, distance});
-        return true;
+        if (distance <= Radius) Out->Add({b.Entity, {closest.Point.x, closest.Point.y, Center.z}, distance});
     }
 };
 
 template <typename Sink>
-void RunOverlap(const b2World& world, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
+void RunOverlap(const BodyGrid& grid, float3 center, float radius, const CollisionFilter& filter, Sink& sink) {
     if (!Finite3(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
     OverlapQuery<Sink> query;
-    query.BroadPhase = &world.GetContactManager().m_broadPhase;
     query.Center = center;
     query.Radius = radius;
     query.Filter = filter;
+    query.Grid = &grid;
     query.Out = &sink;
-    b2AABB box;
-    box.lowerBound.Set(center.x - radius, center.y - radius);
-    box.upperBound.Set(center.x + radius, center.y + radius);
-    query.BroadPhase->Query(&query, box);
+    grid.ForEachNear(center.x, center.y, radius, [&](const GridBody& b) { query.Report(b); });
 }
 
 struct ListSink {
@@ -388,7 +379,7 @@ bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFil
                                  std::vector<DistanceHit>& hits) const {
     hits.clear();
     ListSink sink{&hits};
-    RunOverlap(Impl_->World, center, radius, filter, sink);
+    RunOverlap(Impl_->Grid, center, radius, filter, sink);
     SortByDistance(hits, radius);
     return !hits.empty();
 }
@@ -396,7 +387,7 @@ bool PhysicsWorld::OverlapSphere(float3 center, float radius, const CollisionFil
 void PhysicsWorld::VisitOverlaps(float3 center, float radius, const CollisionFilter& filter, OverlapVisitor& visitor) const {
     VisitorSink sink;
     sink.Visitor = &visitor;
-    RunOverlap(Impl_->World, center, radius, filter, sink);
+    RunOverlap(Impl_->Grid, center, radius, filter, sink);
     sink.Flush();
 }
 

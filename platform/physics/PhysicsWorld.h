@@ -50,8 +50,8 @@ public:
     // Colliders that pass `filter` and lie within `radius` of `center`, by distance, then index.
     bool OverlapSphere(engine::float3 center, float radius, const CollisionFilter& filter,
                        std::vector<DistanceHit>& hits) const;
-    // The same overlap without a list or an order: every hit is handed to `visitor` as Box2D's tree
-    // reports it, a few dozen at a time (one call per hit would cost more than many a caller's own
+    // The same overlap without a list or an order: every hit is handed to `visitor` in no particular
+    // order, a few dozen at a time (one call per hit would cost more than many a caller's own
     // work on it). For callers that reduce the hits to one under an order of their own (the nearest
     // by distance, then index), which then costs no sort.
     class OverlapVisitor {

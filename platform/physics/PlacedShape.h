@@ -18,15 +18,18 @@ struct PlacedShape {
     engine::float2 HalfExtents;       // boxes
     float Radius = 0.0f;              // spheres
 
+    static engine::float2 CenterOf(const Collider& collider, engine::float2 bodyPosition, engine::float2 bodyAxisX) {
+        const engine::float3 c = collider.Center();
+        // Most colliders sit on their body's origin: no turn to apply.
+        return c.x == 0.0f && c.y == 0.0f
+                   ? bodyPosition
+                   : bodyPosition + engine::float2{bodyAxisX.x * c.x - bodyAxisX.y * c.y, bodyAxisX.y * c.x + bodyAxisX.x * c.y};
+    }
     static PlacedShape Place(const Collider& collider, engine::float2 bodyPosition, engine::float2 bodyAxisX) {
         PlacedShape s;
         s.Type = collider.Type();
         s.AxisX = bodyAxisX;
-        const engine::float3 c = collider.Center();
-        // Most colliders sit on their body's origin: no turn to apply.
-        s.Center = c.x == 0.0f && c.y == 0.0f
-                       ? bodyPosition
-                       : bodyPosition + engine::float2{bodyAxisX.x * c.x - bodyAxisX.y * c.y, bodyAxisX.y * c.x + bodyAxisX.x * c.y};
+        s.Center = CenterOf(collider, bodyPosition, bodyAxisX);
         if (s.Type == ColliderType::Sphere)
             s.Radius = collider.Radius();
         else

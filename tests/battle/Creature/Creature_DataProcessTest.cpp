@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"MaximumStaysAtOne", 100, 200, {Req(K::AddMaxHp, -250)}, 1, 1},
         ChangeCase{"MaximumShareTruncates", 10, 10, {Req(K::AddMaxHp, 0, 0.25f)}, 12, 12},
         ChangeCase{"KindsHandledElsewhereAreDropped", 50, 100,
-                   {Req(K::SetActive), Req(K::AddShield, 5), Req(K::Teleport), Req(static_cast<K>(99))}, 50, 100}),
+                   {Req(K::SetActive), Req(K::Teleport), Req(static_cast<K>(99))}, 50, 100}),
     [](const auto& info) { return info.param.Name; });
 
 TEST(Creature_DataProcessTest, ACureSendsBothTriggersAndHonoursNoNumberAndDisableCure) {
