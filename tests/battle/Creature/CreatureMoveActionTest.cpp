@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "battle/Common/MaterialBlendColor.h"
 #include "battle/Common/MaterialBlendOpacity.h"
+#include "battle/Creature/CreatureDrawLineData.h"
 #include "battle/Creature/CreatureMove.h"
+#include "battle/Creature/DashFollowLineTag.h"
 #include "battle/Creature/DestroyEffectChild.h"
 #include "battle/Creature/InDashingTag.h"
 #include "battle/Creature/InFreezeTag.h"
@@ -91,4 +94,28 @@ TEST(CreatureMoveAction, ATauntSkillSteersTheChaseUntilItRunsOut) {
     b.Frames(30);
     EXPECT_FALSE(b.Enabled<CreatureForceTargetTag>(m));
     EXPECT_EQ(b.Get<MonsterTarget>(m).HatredEnemy, b.Hero);
+}
+
+TEST(CreatureMoveAction, TheCreatureWalksTheSegmentsASkillDrew) {
+    ActionBattle b("DrawLine", {"0.1", "5", "0.2", "3", "10", "40", "2"});
+    Movable(b, b.Hero);
+    b.Run({ActionBattle::Entry(Entity::Null(), {0, 0, 0})});
+    std::vector<CreatureDrawLineData> drawn;
+    for (const CreatureDrawLineData& d : b.World().GetBuffer<CreatureDrawLineData>(b.Hero)) drawn.push_back(d);
+    ASSERT_EQ(drawn.size(), 3u);
+    auto& w = b.World();
+    w.SetComponent(b.Hero, DashFollowLineTag{10, 0, 0, 0});
+    w.SetComponentEnabled<DashFollowLineTag>(b.Hero, true);
+    for (int i = 0; i < 60 && w.IsComponentEnabled<DashFollowLineTag>(b.Hero); ++i) b.Frames(1);
+    EXPECT_FALSE(w.IsComponentEnabled<DashFollowLineTag>(b.Hero));
+    for (int i = 0; i < 20 && b.Enabled<InDashingTag>(b.Hero); ++i) b.Frames(1);
+    EXPECT_EQ(w.GetBuffer<CreatureDrawLineData>(b.Hero).Length(), 0);
+    const float3 p = b.Get<EntityTransform>(b.Hero).Position;
+    // Each segment of 2 at 10 a second takes ten or eleven steps of 0.2: its end or one step past it.
+    const float3 last = drawn.back().End;
+    const float3 along = (last - drawn.back().Start) * 0.5f;
+    const float past = Dot(p - last, along);
+    EXPECT_GE(past, -1e-3f);
+    EXPECT_LE(past, 0.2f + 1e-3f);
+    EXPECT_NEAR(Length(p - last - along * past), 0, 1e-3f);
 }
