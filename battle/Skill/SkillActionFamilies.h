@@ -12,10 +12,11 @@ bool RunSkillMoveAction(const SkillActionContext& c);      // position, locks, p
 bool RunSkillSummonAction(const SkillActionContext& c);    // summons, monsters, skills and death
 bool RunSkillEffectAction(const SkillActionContext& c);    // effects, lines and warnings
 bool RunSkillPresentAction(const SkillActionContext& c);   // sounds, views, drops and script events
+bool RunSkillSubSkillAction(const SkillActionContext& c);  // casting further skills of the master
 
 inline bool RunSkillActionFamilies(const SkillActionContext& c) {
     return RunSkillBuffAction(c) || RunSkillVitalAction(c) || RunSkillMoveAction(c) || RunSkillSummonAction(c) ||
-           RunSkillEffectAction(c) || RunSkillPresentAction(c);
+           RunSkillEffectAction(c) || RunSkillPresentAction(c) || RunSkillSubSkillAction(c);
 }
 
 }  // namespace battle

@@ -12,6 +12,7 @@
 #include "battle/Creature/InBornTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Creature/SummonEntities.h"
+#include "battle/Global/CreateSkillBuffer.h"
 #include "battle/Monster/MonsterTarget.h"
 #include "battle/Player/PlayerProperties.h"
 #include "battle/Player/PlayerWeaponProperties.h"
@@ -37,11 +38,12 @@ struct SkillLookups {
     Lookup<PlayerProperties> Players;
     Lookup<PlayerWeaponProperties> Weapons;
     platform::ecs::BufferLookup<SummonEntities> Summons;
+    platform::ecs::BufferLookup<CreateSkillBuffer> SkillRequests;  // the skill factory's queue
 
     SkillLookups() = default;
     explicit SkillLookups(platform::ecs::World& w)
         : Rules(w), Cache(w), CreatureTags(w), Deads(w), AutoTargetBans(w), Borns(w), Forwards(w), Muzzles(w),
-          SkillMoves(w), MonsterTargets(w), Players(w), Weapons(w), Summons(w) {}
+          SkillMoves(w), MonsterTargets(w), Players(w), Weapons(w), Summons(w), SkillRequests(w) {}
 
     // The entity's world position, when it has a transform.
     const platform::engine::float3* Position(platform::ecs::Entity e) const {

@@ -8,6 +8,7 @@
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Hybrid/HybridActionBuffer.h"
+#include "battle/Skill/SkillEventTriggers.h"
 #include "battle/Skill/SkillPipelineBuffers.h"
 #include "battle/rules/BuffHelper.h"
 #include "battle/rules/CacheHelper.h"
@@ -194,7 +195,7 @@ struct TriggerJob {
     }
 
     void operator()(Entity skill, int32_t key, DynamicBuffer<SkillTriggerData> events, const MasterCreature& m,
-                    SkillProperties& p, app::RandomSeed&) const {
+                    SkillProperties& p, app::RandomSeed& random) const {
         SkillConfig row;
         if (!CacheHelper::GetSkillConfig(p.Id, Cache, L.Cache, row)) return;
         const CreatureProperties* master = L.Rules.Creatures.TryGet(m.Value);
@@ -214,6 +215,8 @@ struct TriggerJob {
                 BuffHelper::RemoveBuffByFrom(m.Value, EBuffFrom::Skill, p.Id, RuleWriter(Writer, key), L.Rules);
                 Writer.AppendToBuffer(key, Global, EntityDestroyBuffer{skill});
             }
+            // Nothing reads a sub-skill's events; one waiting out a long delay would hoard them.
+            events.Clear();
             return;
         }
         if (p.IsOver) {
@@ -233,10 +236,13 @@ struct TriggerJob {
             case ESkillTrigger::Interval: Interval(v); break;
             case ESkillTrigger::IntervalDual: IntervalDual(v); break;
             case ESkillTrigger::IntervalMoveState: IntervalMoveState(v, *master); break;
-            default:
-                // Negative values do nothing; the event members are not handled yet.
-                if (method > 0) app::Dbg::LogError("配置了不存在的SkillTrigger:{0}", method);
+            default: {
+                const SkillTriggerVisit visit{skill, key, m.Value, p, random, row, DeltaTime, CurrTime, Cache, L, Writer};
+                // Negative values do nothing.
+                if (!SkillEventTriggers::Run(visit, events) && method > 0)
+                    app::Dbg::LogError("配置了不存在的SkillTrigger:{0}", method);
                 break;
+            }
         }
         events.Clear();
     }

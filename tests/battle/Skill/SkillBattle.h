@@ -87,11 +87,17 @@ struct SkillBattle : WriterBattle {
     EmitterRecorder* Shooter = nullptr;
     SharedColliders Colliders = BuildSharedColliders();
 
-    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows, bool realShooter = false)
-        : SkillBattle(SkillTable(rows), realShooter) {}
+    // `extra` may put further stand-ins in their systems' slots.
+    explicit SkillBattle(const std::vector<std::map<std::string, std::string>>& rows, bool realShooter = false,
+                         const BattleFrame::Replacement& extra = {})
+        : SkillBattle(SkillTable(rows), realShooter, extra) {}
     // The "Skill" table as text, the content's own for example.
-    explicit SkillBattle(const std::string& skillTable, bool realShooter = false)
-        : WriterBattle([realShooter](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
+    explicit SkillBattle(const std::string& skillTable, bool realShooter = false,
+                         const BattleFrame::Replacement& extra = {})
+        : WriterBattle([realShooter, extra](platform::ecs::World& w,
+                                            std::string_view name) -> platform::ecs::SystemBase* {
+              if (extra)
+                  if (platform::ecs::SystemBase* s = extra(w, name)) return s;
               if (realShooter || name != ShooterSlot) return nullptr;
               return &w.CreateSystem<EmitterRecorder>(std::string(name));
           }) {
