@@ -8,7 +8,8 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
          {DbgBinding(), GameEventCenterBinding(), GameEventBinding(), JSManagerBinding(), XPlatformBinding(engine),
           XGameSettingBinding(engine), EnumResolutionBinding(), XResourceBinding(), TableDatabaseBinding(),
           FightDataBinding(env), UIDataTransferBinding(env), UIEventToCSharpBinding(), VirtualMoveJoystickBinding(),
-          EMoveJoyModeBinding(), GameRunnerBinding()})
+          EMoveJoyModeBinding(), GameRunnerBinding(), TouchMgrBinding(engine), BattleUIBinding(),
+          SceneManagerBinding(engine)})
         ok = env.Install(binding) && ok;
     return ok;
 }

@@ -29,6 +29,10 @@ platform::js::ClassBinding UIEventToCSharpBinding();
 platform::js::ClassBinding VirtualMoveJoystickBinding();
 platform::js::ClassBinding EMoveJoyModeBinding();
 platform::js::ClassBinding GameRunnerBinding();
+platform::js::ClassBinding TouchMgrBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding BattleUIBinding();
+// The engine's scenes; the listeners the scripts add go with env.
+platform::js::ClassBinding SceneManagerBinding(platform::engine::Engine& engine);
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

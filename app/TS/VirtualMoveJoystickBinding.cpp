@@ -1,6 +1,8 @@
 // VirtualMoveJoystick for the scripts: the move input statics (Mode a number of EMoveJoyMode,
-// Direction an {x, y} vector, Percent a number), and EMoveJoyMode's members as numbers.
+// Direction an {x, y} vector, Percent a number), ReBind of the battle overlay's stick, and
+// EMoveJoyMode's members as numbers.
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
+#include "app/BattleUI/MobileBattleUI.h"
 #include "app/TS/ScriptBindings.h"
 
 namespace app {
@@ -37,7 +39,14 @@ ClassBinding VirtualMoveJoystickBinding() {
                 VirtualMoveJoystick::Direction = {x.ToFloat(), y.ToFloat()};
                 return {};
             })
-        .Field("Percent", VirtualMoveJoystick::Percent);
+        .Field("Percent", VirtualMoveJoystick::Percent)
+        // The scripts hold no stick of their own: ReBind reaches the one of the loaded overlay, and
+        // does nothing without one.
+        .Function("ReBind", 0, [](NativeCall&) -> ScriptValue {
+            if (auto* overlay = dynamic_cast<MobileBattleUI*>(BattleUI::Instance.Get()))
+                if (VirtualMoveJoystick* stick = overlay->moveJoystick.Get()) stick->ReBind();
+            return {};
+        });
     return b;
 }
 

@@ -1,6 +1,9 @@
 #include "battle/Creature/Creature_CollisionDamage.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <span>
 
 #include "app/Game/BuffType.h"
 #include "app/Game/EHitRule.h"
@@ -11,6 +14,7 @@
 #include "battle/rules/CacheHelper.h"
 #include "battle/rules/IdList.h"
 #include "battle/rules/PhysicsHelper.h"
+#include "battle/rules/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace battle {
@@ -25,9 +29,37 @@ namespace {
 // not a number), so a hit never carries a NaN direction.
 float3 Toward(float3 from, float3 to) { return NormalizeOrZero(to - from); }
 
-// Each worker's candidate list, kept between frames so a frame allocates nothing.
-std::vector<platform::ecs::Entity>& Candidates() {
-    thread_local std::vector<platform::ecs::Entity> list;
+// An enemy an overlap found that can take a hit, with what the hit reads of it.
+struct Target {
+    uint64_t Order;  // distance, then index: the overlap's own order
+    platform::ecs::Entity Entity;
+    float3 Position;
+};
+
+// The overlap's order as one integer: the bits of a non-negative distance order like its value
+// (+0 folds a -0 in), then the index, signed.
+uint64_t OrderOf(const platform::physics::DistanceHit& hit) {
+    return (uint64_t(std::bit_cast<uint32_t>(hit.Distance + 0.0f)) << 32) |
+           uint64_t(uint32_t(hit.Entity.Index) ^ 0x80000000u);
+}
+
+void SortTargets(std::vector<Target>& targets) {
+    const auto before = [](const Target& a, const Target& b) { return a.Order < b.Order; };
+    if (targets.size() > 16) {
+        std::sort(targets.begin(), targets.end(), before);
+        return;
+    }
+    for (size_t i = 1; i < targets.size(); ++i) {
+        const Target t = targets[i];
+        size_t j = i;
+        for (; j > 0 && before(t, targets[j - 1]); --j) targets[j] = targets[j - 1];
+        targets[j] = t;
+    }
+}
+
+// Each worker's target list, kept between frames so a frame allocates nothing.
+std::vector<Target>& Targets() {
+    thread_local std::vector<Target> list;
     return list;
 }
 
@@ -37,19 +69,59 @@ struct Creature_CollisionDamage::Job {
     Entity Global;
     Entity Cache;
     const platform::physics::PhysicsWorld* Physics;
-    const std::vector<Entity>& Heroes;
+    const std::vector<OpenHero>& Heroes;
     const Creature_CollisionDamage& S;
     platform::ecs::CommandBuffer::ParallelWriter Writer;
 
+    // What every hit of one attacker reads of it, found at its first hit.
+    struct Extras {
+        bool Ready = false;
+        const MonsterProperties* Monster = nullptr;
+        bool RowFound = false;
+        int32_t AttachBuffId = 0;
+        int32_t RowId = 0;
+        IdList Append;
+    };
+
+    // The hits the same enemy overlap would give (every creature of another team that is alive),
+    // less those that could take none: targets on cool-down or without a transform. Cheaper than
+    // the full list: most crowd members stand on cool-down, so they are dropped before the
+    // creature reads and the sort.
+    struct OpenEnemies final : platform::physics::PhysicsWorld::OverlapVisitor {
+        OpenEnemies(const Creature_CollisionDamage& s, ETeamId team, std::vector<Target>& out)
+            : S(s), Team(team), Out(out) {}
+        const Creature_CollisionDamage& S;
+        ETeamId Team;
+        std::vector<Target>& Out;
+        void Visit(std::span<const platform::physics::DistanceHit> hits) override {
+            for (const platform::physics::DistanceHit& hit : hits) {
+                const Entity e{hit.Entity.Index, hit.Entity.Version};
+                const platform::ecs::EntityLocation at = S.Cooling_.Locate(e);
+                if (S.Cooling_.IsEnabled(at)) continue;
+                // The team before the death state: the attacker's own side shares its layer.
+                const CreatureTag* tag = S.Creatures_.TryGet(at);
+                if (!tag || tag->TeamId == Team || S.Dead_.IsEnabled(at)) continue;
+                const EntityTransform* t = S.Rules_.Transforms.TryGet(at);
+                if (t) Out.push_back({OrderOf(hit), e, t->Position});
+            }
+        }
+    };
+
     void Execute(Entity attacker, int32_t key, const CollisionDamage& own, app::RandomSeed& random) {
-        if (S.Dead_.IsEnabled(attacker) || S.Frozen_.IsEnabled(attacker) || S.Born_.IsEnabled(attacker)) return;
-        const CreatureProperties* props = S.Rules_.Creatures.TryGet(attacker);
-        const EntityTransform* at = S.Rules_.Transforms.TryGet(attacker);
-        if (!props || !at) return;
+        const platform::ecs::EntityLocation self = S.Dead_.Locate(attacker);
+        const CreatureProperties* props = S.Rules_.Creatures.TryGet(self);
+        if (!props) return;
+        // A monster reaches the heroes only: with none open to contact, it has nothing to do.
+        if (props->AtkValue.Team == ETeamId::Monster && Heroes.empty()) return;
+        if (S.Dead_.IsEnabled(self) || S.Frozen_.IsEnabled(self) || S.Born_.IsEnabled(self)) return;
+        const EntityTransform* at = S.Rules_.Transforms.TryGet(self);
+        if (!at) return;
         if (BuffHelper::GetHasBuff(attacker, BuffType::DisableCollisionDamage, 0, S.Rules_)) return;
 
+        Extras extras;
         if (own.Interval > 0)
-            Pass(attacker, key, *props, *at, random, {own.DamageCalc, own.Factor, own.Interval, own.Range, own.SoundId});
+            Pass(attacker, key, *props, *at, random, {own.DamageCalc, own.Factor, own.Interval, own.Range, own.SoundId},
+                 extras);
         const auto buffs = S.Rules_.BuffLists.TryGet(attacker);
         if (!buffs.IsCreated()) return;
         for (int32_t i = 0; i < buffs.Length(); ++i) {
@@ -58,36 +130,37 @@ struct Creature_CollisionDamage::Job {
                 continue;
             const BuffGenerateCollisionDamage* b = S.BuffAttacks_.TryGet(buff);
             if (!b || !S.BuffAttacks_.IsEnabled(buff)) continue;
-            Pass(attacker, key, *props, *at, random, {b->DamageCalc, b->Factor, b->Interval, b->Range, b->SoundId});
+            Pass(attacker, key, *props, *at, random, {b->DamageCalc, b->Factor, b->Interval, b->Range, b->SoundId},
+                 extras);
         }
     }
 
     void Pass(Entity attacker, int32_t key, const CreatureProperties& props, const EntityTransform& at,
-              app::RandomSeed& random, const ContactAttack& attack) {
+              app::RandomSeed& random, const ContactAttack& attack, Extras& extras) {
         const float radius = at.Scale * attack.Range;
-        std::vector<Entity>& candidates = Candidates();
-        candidates.clear();
         if (props.AtkValue.Team != ETeamId::Monster) {
-            if (Physics)
-                PhysicsHelper::OverlapEnemies(attacker, *Physics, at.Position, radius, S.Creatures_, S.Dead_,
-                                              props.AtkValue.Team, app::EHitRule::Enemy, candidates);
-        } else {
-            for (const Entity hero : Heroes) {
-                const EntityTransform* ht = S.Rules_.Transforms.TryGet(hero);
-                if (!ht) continue;
-                const float scale =
-                    BuffHelper::GetBuffAddFactor(hero, BuffType::CreatureScale, 0, 0, 0, false, S.Rules_);
-                const float r = BuffHelper::CalcFactor(radius, 0.5f * scale);
-                if (Length(ht->Position - at.Position) < r) candidates.push_back(hero);
-            }
+            if (!Physics) return;
+            std::vector<Target>& targets = Targets();
+            targets.clear();
+            OpenEnemies found(S, props.AtkValue.Team, targets);
+            Physics->VisitOverlaps(at.Position, radius,
+                                   PhysicsLayers::GetFilter(PhysicsHelper::GetLayer(
+                                       props.AtkValue.Team, static_cast<int32_t>(app::EHitRule::Enemy))),
+                                   found);
+            SortTargets(targets);
+            for (const Target& t : targets) Hit(attacker, key, props, at, random, attack, t.Entity, t.Position, extras);
+            return;
         }
-        for (const Entity target : candidates) Hit(attacker, key, props, at, random, attack, target);
+        for (const OpenHero& hero : Heroes) {
+            const float r = BuffHelper::CalcFactor(radius, 0.5f * hero.Scale);
+            if (Length(hero.Position - at.Position) < r)
+                Hit(attacker, key, props, at, random, attack, hero.Hero, hero.Position, extras);
+        }
     }
 
     void Hit(Entity attacker, int32_t key, const CreatureProperties& props, const EntityTransform& at,
-             app::RandomSeed& random, const ContactAttack& attack, Entity target) {
-        const EntityTransform* tt = S.Rules_.Transforms.TryGet(target);
-        if (!tt || S.Cooling_.IsEnabled(target)) return;
+             app::RandomSeed& random, const ContactAttack& attack, Entity target, float3 targetPosition,
+             Extras& extras) {
         Writer.SetComponent(key, target, CollisionDamageCdTag{attack.Interval});
         Writer.SetComponentEnabled<CollisionDamageCdTag>(key, target, true);
 
@@ -100,23 +173,35 @@ struct Creature_CollisionDamage::Job {
         hit.Crit = props.AtkValue.Crit;
         hit.CritDamage = props.AtkValue.CritDamage;
         hit.Attacker = attacker;
-        hit.RepelForward = Toward(at.Position, tt->Position);
+        hit.RepelForward = Toward(at.Position, targetPosition);
         hit.HitSoundId = attack.Sound;
         Writer.AppendToBuffer(key, target, hit);
         Writer.SetBufferEnabled<DamageBuffer>(key, target, true);
 
-        const RuleWriter rules(Writer, key);
-        if (const MonsterProperties* monster = S.Rules_.Monsters.TryGet(attacker)) {
-            MonsterConfig row;
-            if (CacheHelper::GetMonsterConfig(monster->Id, Cache, S.Cache_, row) && row.AttachBuffId >= 1)
-                BuffHelper::AppendCreateBuffData(Global, row.AttachBuffId, target, attacker, 0, EBuffFrom::Collision,
-                                                 row.Id, rules);
+        if (!extras.Ready) {
+            extras.Ready = true;
+            extras.Monster = S.Rules_.Monsters.TryGet(attacker);
+            BuffHelper::GetAppendBuffList(attacker, BuffType::AppendBuffToCollision, 0, 0, S.Rules_, extras.Append);
         }
-        IdList append;
-        BuffHelper::GetAppendBuffList(attacker, BuffType::AppendBuffToCollision, 0, 0, S.Rules_, append);
-        if (append.IsEmpty()) return;
-        const uint32_t index = random.NextIndex(static_cast<uint32_t>(append.Length()));
-        BuffHelper::AppendCreateBuffData(Global, append[index], target, attacker, 0, EBuffFrom::Collision, 0, rules);
+        const RuleWriter rules(Writer, key);
+        if (extras.Monster) {
+            // A missing row is asked again at every hit, so each one still reports it.
+            if (!extras.RowFound) {
+                MonsterConfig row;
+                if (CacheHelper::GetMonsterConfig(extras.Monster->Id, Cache, S.Cache_, row)) {
+                    extras.RowFound = true;
+                    extras.AttachBuffId = row.AttachBuffId;
+                    extras.RowId = row.Id;
+                }
+            }
+            if (extras.RowFound && extras.AttachBuffId >= 1)
+                BuffHelper::AppendCreateBuffData(Global, extras.AttachBuffId, target, attacker, 0, EBuffFrom::Collision,
+                                                 extras.RowId, rules);
+        }
+        if (extras.Append.IsEmpty()) return;
+        const uint32_t index = random.NextIndex(static_cast<uint32_t>(extras.Append.Length()));
+        BuffHelper::AppendCreateBuffData(Global, extras.Append[index], target, attacker, 0, EBuffFrom::Collision, 0,
+                                         rules);
     }
 };
 
@@ -137,8 +222,14 @@ void Creature_CollisionDamage::OnCreate() {
 
 void Creature_CollisionDamage::Run(GlobalAspect& global) {
     auto& w = GetWorld();
+    // Every monster measures its reach to the same heroes: what it reads of them is read once. A
+    // hero on cool-down (or without a transform) takes no hit this update.
     Heroes_.clear();
-    HeroQuery_.ForEach([&](Entity e, const PlayerProperties&) { Heroes_.push_back(e); });
+    HeroQuery_.ForEach([&](Entity e, const PlayerProperties&) {
+        const EntityTransform* t = Rules_.Transforms.TryGet(e);
+        if (!t || Cooling_.IsEnabled(e)) return;
+        Heroes_.push_back({e, t->Position, BuffHelper::GetBuffAddFactor(e, BuffType::CreatureScale, 0, 0, 0, false, Rules_)});
+    });
     Job job{global.Entity, w.GetSingletonEntity<CacheProperties>(),
                   w.GetResource<platform::physics::PhysicsWorld>(), Heroes_, *this, Commands().AsParallelWriter()};
     Attackers_.ParallelForEach([&](Entity e, int32_t key, const CollisionDamage& own, app::RandomSeed& random) {

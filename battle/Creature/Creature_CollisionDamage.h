@@ -48,10 +48,16 @@ protected:
 
 private:
     struct Job;
+    // A hero open to contact this update (alive or not, off cool-down), read once per update.
+    struct OpenHero {
+        Entity Hero;
+        platform::engine::float3 Position;
+        float Scale = 0;  // its CreatureScale sum
+    };
 
     platform::ecs::EntityQuery<const CollisionDamage, app::RandomSeed> Attackers_;
     platform::ecs::EntityQuery<const PlayerProperties> HeroQuery_;
-    std::vector<Entity> Heroes_;
+    std::vector<OpenHero> Heroes_;
     RuleLookups Rules_;
     platform::ecs::ComponentLookup<CreatureTag> Creatures_;
     platform::ecs::ComponentLookup<InDeadTag> Dead_;

@@ -19,6 +19,9 @@ void Creature_CollisionDamageCD::Run(GlobalAspect&) {
     for (const Entity e : RunOut_)
         if (!Dead_.IsEnabled(e)) Tags_.SetEnabled(e, false);
     RunOut_.clear();
+    // Room for every cool-down at once, so a frame where many run out together allocates nothing.
+    const auto most = static_cast<size_t>(GetWorld().LiveCount<CollisionDamageCdTag>());
+    if (RunOut_.capacity() < most) RunOut_.reserve(most);
     const float dt = DeltaTime();
     // On the main thread: the run-out list is this system's own, and the work is a subtraction.
     Cooling_.ForEach([&](Entity e, CollisionDamageCdTag& cd) {

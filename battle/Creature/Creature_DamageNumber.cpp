@@ -49,6 +49,7 @@ void Creature_DamageNumber::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Numbers_ = GetWorld().Query<platform::ecs::Buffer<DamageNumberBuffer>, app::RandomSeed, const CreatureProperties,
                                 const platform::ecs::EntityTransform>();
+    Queues_ = GetWorld().LookupBuffer<DamageNumberBuffer>();
 }
 
 void Creature_DamageNumber::Run(GlobalAspect& global) {
@@ -66,7 +67,8 @@ void Creature_DamageNumber::Run(GlobalAspect& global) {
         DamageNumberCreateBuffer request;
         if (MakeRequest(n, props.Type, transform.Position, r1, r2, request))
             writer.AppendToBuffer(key, factory, request);
-        if (numbers.IsEmpty()) writer.SetBufferEnabled<DamageNumberBuffer>(key, e, false);
+        // Atomic and not structural, so safe from the job; nothing reads it before the next frame.
+        if (numbers.IsEmpty()) Queues_.SetEnabled(e, false);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "battle/Creature/CreatureSystem.h"
 #include "battle/Creature/DamageNumberBuffer.h"
 #include "battle/Global/DamageNumberCreateBuffer.h"
+#include "platform/ecs/ComponentLookup.h"
 #include "platform/ecs/Transforms.h"
 
 namespace battle {
@@ -29,6 +30,7 @@ private:
     platform::ecs::EntityQuery<platform::ecs::Buffer<DamageNumberBuffer>, app::RandomSeed, const CreatureProperties,
                                const platform::ecs::EntityTransform>
         Numbers_;
+    platform::ecs::BufferLookup<DamageNumberBuffer> Queues_;
 };
 
 }  // namespace battle

@@ -5,6 +5,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Utility/MathHelper.h"
+#include "battle/Creature/Creature_DamageNumberQueue.h"
 #include "battle/Creature/HitPointMath.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/BuffHelper.h"
@@ -51,12 +52,11 @@ void Creature_DataProcess::ProcessCure(Entity creature, const GlobalAspect& glob
     SkillHelper::DoSkillTrigger(creature, SkillTriggerData(ESkillTrigger::AfterCure), writer, l);
 
     const int64_t healed = int64_t{now} - old;
-    if (!request.BoolValue && healed >= 1 && global.ShowDamageNumber() && numbers.HasBuffer(creature)) {
+    if (!request.BoolValue && healed >= 1 && global.ShowDamageNumber()) {
         DamageNumberBuffer n{};
         n.Value = hp::Clamp(healed);
         n.IsCure = true;
-        buffer.AppendToBuffer(creature, n);
-        buffer.SetBufferEnabled<DamageNumberBuffer>(creature, true);
+        DamageNumberQueue::Push(creature, n, numbers);
     }
 }
 

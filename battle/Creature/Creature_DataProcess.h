@@ -2,10 +2,10 @@
 // heals, base-size changes, maximum and extra hit points, kill credit (summed per creature and
 // reported once to the hero's scripts and the battle's kill counters), showing and hiding, the
 // summon list and its orbit rings, teleports, turning, and behaviours or an end for the
-// creature's bullets. Hit points, base size, the counters, the summon list, orbit angles and the
-// position are written at once, so later requests see them; triggers, numbers, script events,
-// facing, view actions, physics and bullet changes go to the command buffer. Shields are removed
-// at once and added at playback.
+// creature's bullets. Hit points, base size, the counters, the summon list, orbit angles, the
+// position and heal numbers are written at once, so later requests see them; triggers, script
+// events, facing, view actions, physics and bullet changes go to the command buffer. Shields are
+// removed at once and added at playback.
 #pragma once
 
 #include <cstdint>

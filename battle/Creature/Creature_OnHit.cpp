@@ -5,6 +5,7 @@
 #include "app/Debug/Dbg.h"
 #include "battle/Cache/CacheInitialed.h"
 #include "battle/Creature/CreatureRepelStart.h"
+#include "battle/Creature/Creature_DamageNumberQueue.h"
 #include "battle/Creature/EnterHitTag.h"
 #include "battle/Creature/HitPointMath.h"
 #include "battle/Global/GlobalInitialized.h"
@@ -33,12 +34,26 @@ struct Creature_OnHit::Pass {
     CommandBuffer& Cmd;
     const RuleLookups& L;
 
+    // What the pass needs to know of an attacker, found once for a run of hits by the same one.
+    // None of it changes during a pass: only hit points and shields are written at once.
+    struct AttackerInfo {
+        Entity Attacker = Entity::Null();
+        bool Known = false;
+        Entity Parent = Entity::Null();       // its summon parent when both are creatures
+        Entity DpsReceiver = Entity::Null();  // the hero its damage is counted for
+        int32_t DpsSummonId = 0;
+    };
+    AttackerInfo Attacker;
+    // The receiver whose statistics queue this pass has already enabled.
+    Entity DpsEnabled = Entity::Null();
+    // The attacker of the creature's last hit that reached it, recorded once after its hits: a
+    // later hit's notice would overwrite an earlier one anyway.
+    Entity HitBy = Entity::Null();
+    bool WasHit = false;
+
+    const AttackerInfo& About(Entity a);
     void Trigger(Entity master, const SkillTriggerData& data) { SkillHelper::DoSkillTrigger(master, data, Cmd, L); }
-    void Number(Entity h, const DamageNumberBuffer& n) {
-        if (!S.Numbers_.HasBuffer(h)) return;
-        Cmd.AppendToBuffer(h, n);
-        Cmd.SetBufferEnabled<DamageNumberBuffer>(h, true);
-    }
+    void Number(Entity h, const DamageNumberBuffer& n) { DamageNumberQueue::Push(h, n, S.Numbers_); }
     void Effect(int32_t resourceId, Entity caster, Entity parent, platform::engine::float3 pos, float delayDestroy,
                 float scale) {
         EffectCreateBuffer e{};
@@ -50,7 +65,7 @@ struct Creature_OnHit::Pass {
         e.Scale = scale;
         Cmd.AppendToBuffer(Global.Entity, e);
     }
-    // The attacker's summon parent when both are creatures, else null.
+    // The creature's summon parent when both are creatures, else null.
     Entity SummonParentOf(Entity a) const {
         const CreatureProperties* ap = L.Creatures.TryGet(a);
         if (!ap || !L.Creatures.HasComponent(ap->SummonParent)) return Entity::Null();
@@ -62,7 +77,7 @@ struct Creature_OnHit::Pass {
     bool ProcessDodge(Entity h);
     int32_t ProcessShield(Entity h, DynamicBuffer<ShieldBuffer> shields, int32_t n);
     int32_t ProcessElement(int32_t n, EDamageFrom from, Entity a, Entity h, const CreatureProperties& hitProps);
-    void RecordDps(Entity a, float v);
+    void RecordDps(const AttackerInfo& a, float v);
     // False when the hit killed: the creature's other hits are dropped.
     bool Resolve(Entity h, const DamageBuffer& hit, CreatureProperties& p, DynamicBuffer<ShieldBuffer> shields,
                  const EntityTransform& transform);
@@ -105,7 +120,7 @@ Creature_OnHit::CritResult Creature_OnHit::Pass::ProcessCrit(const DamageBuffer&
     crit.IntValue1 = bulletId;
     crit.IntValue2 = classId;
     Trigger(a, crit);
-    if (const Entity parent = SummonParentOf(a); !parent.IsNull()) {
+    if (const Entity parent = About(a).Parent; !parent.IsNull()) {
         crit.BoolValue1 = true;
         Trigger(parent, crit);
     }
@@ -169,23 +184,36 @@ int32_t Creature_OnHit::Pass::ProcessElement(int32_t n, EDamageFrom from, Entity
     return n;
 }
 
-void Creature_OnHit::Pass::RecordDps(Entity a, float v) {
-    Entity receiver = Entity::Null();
-    int32_t summonId = 0;
-    if (const Entity parent = SummonParentOf(a); !parent.IsNull()) {
-        if (S.Heroes_.HasComponent(parent)) {
-            receiver = parent;
-            summonId = L.Creatures[a].SummonMonsterId;
-        } else if (const Entity grand = SummonParentOf(parent); !grand.IsNull() && S.Heroes_.HasComponent(grand)) {
-            receiver = grand;
-            summonId = L.Creatures[parent].SummonMonsterId;
+const Creature_OnHit::Pass::AttackerInfo& Creature_OnHit::Pass::About(Entity a) {
+    if (Attacker.Known && Attacker.Attacker == a) return Attacker;
+    AttackerInfo info;
+    info.Attacker = a;
+    info.Known = true;
+    info.Parent = SummonParentOf(a);
+    // Damage per second counts for the hero two summon levels up.
+    if (!info.Parent.IsNull()) {
+        if (S.Heroes_.HasComponent(info.Parent)) {
+            info.DpsReceiver = info.Parent;
+            info.DpsSummonId = L.Creatures[a].SummonMonsterId;
+        } else if (const Entity grand = SummonParentOf(info.Parent); !grand.IsNull() && S.Heroes_.HasComponent(grand)) {
+            info.DpsReceiver = grand;
+            info.DpsSummonId = L.Creatures[info.Parent].SummonMonsterId;
         }
     } else if (S.Heroes_.HasComponent(a)) {
-        receiver = a;
+        info.DpsReceiver = a;
     }
-    if (receiver.IsNull() || !S.Dps_.HasBuffer(receiver)) return;
-    Cmd.AppendToBuffer(receiver, DpsCalcBuffer{v, summonId});
-    Cmd.SetBufferEnabled<DpsCalcBuffer>(receiver, true);
+    if (!info.DpsReceiver.IsNull() && !S.Dps_.HasBuffer(info.DpsReceiver)) info.DpsReceiver = Entity::Null();
+    Attacker = info;
+    return Attacker;
+}
+
+void Creature_OnHit::Pass::RecordDps(const AttackerInfo& a, float v) {
+    if (a.DpsReceiver.IsNull()) return;
+    Cmd.AppendToBuffer(a.DpsReceiver, DpsCalcBuffer{v, a.DpsSummonId});
+    // Nothing in the pass disables the queue: enabling it once is enough.
+    if (DpsEnabled == a.DpsReceiver) return;
+    Cmd.SetBufferEnabled<DpsCalcBuffer>(a.DpsReceiver, true);
+    DpsEnabled = a.DpsReceiver;
 }
 
 bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreatureProperties& p,
@@ -269,13 +297,14 @@ bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreaturePr
         }
     }
 
-    RecordDps(a, static_cast<float>(n));
+    const AttackerInfo& about = About(a);
+    RecordDps(about, static_cast<float>(n));
 
     if (!shielded) {
         if (hit.HitEffectId >= 1 && hpLeft >= 1) Effect(hit.HitEffectId, a, h, {0, 0, 0}, 2, 0);
         if (hit.HitSoundId >= 1) Cmd.AppendToBuffer(Global.Entity, PlaySoundBuffer{hit.HitSoundId, false, false});
-        Cmd.SetComponent(h, EnterHitTag{a});
-        Cmd.SetComponentEnabled<EnterHitTag>(h, true);
+        HitBy = a;
+        WasHit = true;
     }
 
     if (hit.RepelForce > 0) {
@@ -289,7 +318,7 @@ bool Creature_OnHit::Pass::Resolve(Entity h, const DamageBuffer& hit, CreaturePr
     onHit.FromParam = hit.FromParam;
     onHit.Entity = a;
     Trigger(h, onHit);
-    const Entity parent = SummonParentOf(a);
+    const Entity parent = about.Parent;
     if (!parent.IsNull()) {
         SkillTriggerData summonHit(ESkillTrigger::SummonHitEnemy);
         summonHit.Entity = h;
@@ -341,6 +370,7 @@ void Creature_OnHit::OnCreate() {
     auto& w = GetWorld();
     Hits_ = w.Query<platform::ecs::Buffer<DamageBuffer>, platform::ecs::Buffer<ShieldBuffer>, CreatureProperties>();
     Rules_ = RuleLookups(w);
+    Rules_.Presence = &Presence_;
     Hurt_ = w.Lookup<DisableHurtTag>();
     Dying_ = w.Lookup<EnterDieTag>();
     Dead_ = w.Lookup<InDeadTag>();
@@ -348,6 +378,7 @@ void Creature_OnHit::OnCreate() {
     Dps_ = w.LookupBuffer<DpsCalcBuffer>();
     Requests_ = w.LookupBuffer<CreatureDataProcess>();
     Numbers_ = w.LookupBuffer<DamageNumberBuffer>();
+    HitQueues_ = w.LookupBuffer<DamageBuffer>();
 }
 
 void Creature_OnHit::Run(GlobalAspect& global) {
@@ -356,7 +387,9 @@ void Creature_OnHit::Run(GlobalAspect& global) {
     const auto cache = CacheAspect::TryGet(world, world.GetSingletonEntity<CacheInitialed>());
     if (!hero || !cache) return;
     CommandBuffer& cmd = Commands();
-    Pass pass{*this, global, *cache, hero->Level, cmd, Rules_};
+    // Buffs changed since the last pass; during this one they change only at playback.
+    Presence_.Reset();
+    Pass pass{*this, global, *cache, hero->Level, cmd, Rules_, {}, Entity::Null(), Entity::Null(), false};
 
     Hits_.ForEach([&](Entity h, DynamicBuffer<DamageBuffer> hits, DynamicBuffer<ShieldBuffer> shields,
                       CreatureProperties& p) {
@@ -364,14 +397,20 @@ void Creature_OnHit::Run(GlobalAspect& global) {
         // A dying or dead creature's hits are lost: a tick queued in the kill frame must not kill
         // it a second time.
         if (transform && !Dying_.IsEnabled(h) && !Dead_.IsEnabled(h)) {
+            pass.WasHit = false;
             for (int32_t i = hits.Length() - 1; i >= 0; --i) {
                 const DamageBuffer hit = hits[i];
                 hits.RemoveAt(i);
                 if (!pass.Resolve(h, hit, p, shields, *transform)) break;
             }
+            if (pass.WasHit) {
+                cmd.SetComponent(h, EnterHitTag{pass.HitBy});
+                cmd.SetComponentEnabled<EnterHitTag>(h, true);
+            }
         }
         hits.Clear();
-        cmd.SetBufferEnabled<DamageBuffer>(h, false);
+        // Not structural, and this walk has already read the creature's state.
+        HitQueues_.SetEnabled(h, false);
     });
 }
 

@@ -4,8 +4,9 @@
 // turned into an execution; then hit points fall, numbers and damage statistics are recorded, the
 // hit notice, knockback and skill triggers are raised, and a creature at zero hit points is handed
 // to its death system with the kill credited to the attacker. A kill drops the creature's other
-// hits. Hit points and shield values are written at once, everything else at playback. Draws of
-// the global generator, per hit: fatal, crit, super crit, dodge, return damage, element, execution.
+// hits. Hit points, shield values and queued numbers are written at once, everything else at
+// playback. Draws of the global generator, per hit: fatal, crit, super crit, dodge, return damage,
+// element, execution.
 #pragma once
 
 #include "battle/Cache/CacheAspect.h"
@@ -20,6 +21,7 @@
 #include "battle/Creature/ShieldBuffer.h"
 #include "battle/Player/DpsCalcBuffer.h"
 #include "battle/Player/LocalPlayerTag.h"
+#include "battle/rules/BuffTypePresence.h"
 #include "battle/rules/RuleLookups.h"
 
 namespace battle {
@@ -44,7 +46,8 @@ private:
     platform::ecs::EntityQuery<platform::ecs::Buffer<DamageBuffer>, platform::ecs::Buffer<ShieldBuffer>,
                                CreatureProperties>
         Hits_;
-    RuleLookups Rules_;
+    RuleLookups Rules_;  // with Presence_, reset every pass
+    BuffTypePresence Presence_;
     platform::ecs::ComponentLookup<DisableHurtTag> Hurt_;
     platform::ecs::ComponentLookup<EnterDieTag> Dying_;
     platform::ecs::ComponentLookup<InDeadTag> Dead_;
@@ -52,6 +55,7 @@ private:
     platform::ecs::BufferLookup<DpsCalcBuffer> Dps_;
     platform::ecs::BufferLookup<CreatureDataProcess> Requests_;
     platform::ecs::BufferLookup<DamageNumberBuffer> Numbers_;
+    platform::ecs::BufferLookup<DamageBuffer> HitQueues_;
 };
 
 }  // namespace battle

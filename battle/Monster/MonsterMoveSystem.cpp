@@ -1,11 +1,14 @@
 #include "battle/Monster/MonsterMoveSystem.h"
 
+#include <cmath>
 #include <vector>
 
 #include "app/Utility/MathHelper.h"
 #include "battle/Common/MaterialFpsFactor.h"
+#include "battle/Creature/EnterDieTag.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Monster/MonsterIsSummonTargetTag.h"
 #include "battle/Monster/MonsterSteps.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/rules/BuffHelper.h"
@@ -13,6 +16,7 @@
 #include "battle/rules/CreatureHelper.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "battle/rules/PhysicsLayers.h"
+#include "battle/rules/SkillHelper.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace battle {
@@ -34,6 +38,18 @@ constexpr float kReachedSq = 0.5f;
 constexpr float kBandLow = 0.9f;
 constexpr float kBandHigh = 1.1f;
 constexpr float kJoinedDist = 0.1f;
+// Arrival radii of the patrol, sweep and follow modes.
+constexpr float kArrivedDist = 0.2f;
+constexpr float kLegDoneSq = 0.25f;
+// Follow: farther than this from its slot a follower runs faster in proportion.
+constexpr float kCatchUpDist = 3.0f;
+constexpr float kSkillMoveStop = 0.5f;
+// FollowMasterNearEnemy: a servant runs a quarter faster than its master, and stands this far
+// in front of its enemy by default.
+constexpr float kServantSpeedFactor = 1.25f;
+constexpr float kStandOff = 0.5f;
+// PatrolLR: the wave starts at its crest.
+constexpr float kHalfPi = 1.5707964f;
 
 bool Flag(float param) { return MathHelper::ToInt(param) == 1; }
 
@@ -223,6 +239,317 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
+    // A death without drops, its death triggers kept: the end of a charge or of the last crossing.
+    void RequestDeath(Entity e, int32_t index) const {
+        Writer.SetComponent(index, e, EnterDieTag{false, true, false, float3{}});
+        Writer.SetComponentEnabled<EnterDieTag>(index, e, true);
+    }
+
+    Step ToFormationCenter(MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+                           float addFactor) const {
+        Step s;
+        if (mv.FormationMinDist <= 0) {
+            StopMove(move);
+            return s;
+        }
+        // Speed in proportion to the distance from the centre, so the whole formation arrives together.
+        const float base = mv.Param1 * MathHelper::Distance(mv.CenterPos, mv.BornPos) / mv.FormationMinDist;
+        s.Speed = SetSpeed(base, addValue, addFactor, move);
+        const float leg = (mv.FormationMinDist - mv.Param2) / mv.Param1;
+        const float3 goal = mv.ToCenter ? mv.CenterPos : mv.BornPos;
+        mv.Timer += F.DeltaTime;
+        s.Active = true;
+        if (mv.Timer < leg) {
+            StepToward(goal, s, move, t);
+            return s;
+        }
+        StopMove(move);
+        if (Flag(mv.Param3)) {
+            mv.Timer = 0;
+            mv.ToCenter = !mv.ToCenter;
+        }
+        return s;
+    }
+
+    // Anything of the obstacle layers but the creature itself in the 0.2 probe.
+    bool BlockedByOthers(Entity e, float3 start, float3 direction) const {
+        if (!MathHelper::IsValid(direction)) return true;
+        if (!F.Physics) return false;
+        thread_local std::vector<platform::physics::CastHit> hits;
+        hits.clear();
+        PhysicsHelper::RayCastAll(*F.Physics, PhysicsLayers::DontMove, start, direction, kProbeLength, hits);
+        for (const platform::physics::CastHit& hit : hits)
+            if (hit.Entity.Index != e.Index || hit.Entity.Version != e.Version) return true;
+        return false;
+    }
+
+    Step PatrolRandomPoint(Entity e, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
+                           app::RandomSeed& random, float addValue, float addFactor) const {
+        Step s;
+        s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
+        if (!mv.IsMoving) {
+            mv.TargetPos = MathHelper::RandomRangePos(random, mv.BornPos, mv.Param2, mv.Param3);
+            mv.IsMoving = true;
+            return s;
+        }
+        s.Forward = NormalizeOrZero(mv.TargetPos - t.Position);
+        if (MathHelper::Distance(mv.TargetPos, t.Position) > kArrivedDist && !BlockedByOthers(e, t.Position, s.Forward)) {
+            MoveToPos(t.Position + s.Forward * (s.Speed * F.DeltaTime), move, t);
+            s.Active = true;
+            return s;
+        }
+        mv.IsMoving = false;
+        return s;
+    }
+
+    Step PatrolEnemyDirection(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
+                              float addValue, float addFactor) const {
+        Step s;
+        const MonsterTarget* target = L.Targets.TryGet(e);
+        if (!target || !target->HasTarget) {
+            StopMove(move);
+            return s;
+        }
+        s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
+        const float leg = mv.Param2;
+        // Members of one group aim from their centre's counterpart, so their legs run parallel.
+        const float3 offset = mv.CenterPos - mv.BornPos;
+        auto aim = [&] { mv.TargetPos = t.Position + NormalizeOrZero(target->Pos - (t.Position + offset)) * leg; };
+        if (!mv.Init) {
+            mv.Init = true;
+            aim();
+        }
+        if (MathHelper::DistanceSq(mv.TargetPos, t.Position) > kLegDoneSq) {
+            StepToward(mv.TargetPos, s, move, t);
+            s.Forward = NormalizeOrZero(mv.TargetPos - t.Position);
+            s.Active = true;
+            return s;
+        }
+        StopMove(move);
+        if (Flag(mv.Param4)) {
+            RequestDeath(e, index);
+            return s;
+        }
+        if (Flag(mv.Param3)) aim();
+        s.Forward = NormalizeOrZero(mv.TargetPos - t.Position);
+        s.Active = true;
+        return s;
+    }
+
+    Step PatrolLR(Entity e, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+                  float addFactor) const {
+        Step s;
+        const MonsterTarget* target = L.Targets.TryGet(e);
+        if (!target || !target->HasTarget) {
+            StopMove(move);
+            return s;
+        }
+        s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
+        const float length = mv.Param2;
+        const float amplitude = mv.Param3;
+        const float omega = mv.Param4;
+        if (!mv.Init || mv.DistCounter >= length) {
+            // Each sweep starts next to where the target is now.
+            mv.Init = true;
+            mv.MoveLeft = !mv.MoveLeft;
+            mv.DistCounter = 0;
+            t.Position = target->Pos + (mv.CenterPos - mv.BornPos) +
+                         float3{mv.MoveLeft ? length / 2 : -length / 2, 0, 0};
+        }
+        const float wave = amplitude * MathHelper::Sin(omega * mv.Timer + kHalfPi);
+        const float3 v = float3{mv.MoveLeft ? -s.Speed : s.Speed, wave, 0} * F.DeltaTime;
+        const float3 dir = NormalizeOrZero(v);
+        MoveToPos(t.Position + dir * (s.Speed * F.DeltaTime), move, t);
+        mv.DistCounter += s.Speed * F.DeltaTime;
+        mv.Timer += F.DeltaTime;
+        // It faces along the sweep, not along the wave.
+        s.Forward = float3{mv.MoveLeft ? -1.0f : 1.0f, 0, 0};
+        s.Active = true;
+        return s;
+    }
+
+    Step MoveLR(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+                float addFactor) const {
+        Step s;
+        s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
+        const float width = std::abs(F.ScreenBound.z - F.ScreenBound.x);
+        if (!mv.Init) {
+            mv.Init = true;
+            mv.DistCounter = 0;
+            // Born within half a screen of the left edge: it crosses to the right first.
+            mv.MoveLeft = !(width / 2 > std::abs(mv.BornPos.x - F.ScreenBound.x));
+            mv.CenterPos = float3{mv.BornPos.x + (mv.MoveLeft ? -width / 2 : width / 2), mv.BornPos.y, 0};
+        }
+        const float3 goal = mv.CenterPos + float3{mv.MoveLeft ? -width / 2 : width / 2, 0, 0};
+        // A step that would pass the end lands on it: a crosser faster than 0.4 a frame could
+        // otherwise step to and fro across its end for ever and never turn or die.
+        if (MathHelper::Distance(goal, t.Position) <= s.Speed * F.DeltaTime) {
+            s.Forward = NormalizeOrZero(goal - t.Position);
+            MoveToPos(goal, move, t);
+        } else {
+            StepToward(goal, s, move, t);
+        }
+        s.Active = true;
+        if (MathHelper::Distance(goal, t.Position) < kArrivedDist) {
+            mv.DistCounter += 1;
+            mv.MoveLeft = !mv.MoveLeft;
+            if (mv.DistCounter >= static_cast<float>(MathHelper::ToInt(mv.Param2))) {
+                RequestDeath(e, index);
+                s.Active = false;
+            }
+        }
+        return s;
+    }
+
+    // The master's slot: `radius` from it at the creature's own compass angle.
+    static float3 Slot(float3 master, float radius, float angle) {
+        return master + MathHelper::GetCirclePos(angle, radius);
+    }
+
+    Step Follow(Entity e, int32_t index, const CreatureProperties& creature, MonsterMove& mv, CreatureMove& move,
+                EntityTransform& t, float addValue, float addFactor) const {
+        Step s;
+        const CreatureProperties* master = L.Rules.Creatures.TryGet(creature.SummonParent);
+        if (!master) {
+            StopMove(move);
+            return s;
+        }
+        float3 masterPos;
+        if (!WorldPosition(creature.SummonParent, masterPos)) return s;
+        s.Speed = SetSpeed(master->MoveSpeedCopy, addValue, addFactor, move);
+
+        if (L.SkillMoves.IsEnabled(e)) {
+            const CreatureSkillMove& skillMove = *L.SkillMoves.TryGet(e);
+            float3 goal = skillMove.TargetPos;
+            WorldPosition(skillMove.Target, goal);
+            const float stop = skillMove.StopDist > 0 ? skillMove.StopDist : kSkillMoveStop;
+            if (MathHelper::Distance(t.Position, goal) < stop) {
+                StopMove(move);
+                SkillHelper::DoSkillTrigger(e, SkillTriggerData(app::ESkillTrigger::SkillMoveOver),
+                                            RuleWriter(Writer, index), L.Rules);
+                Writer.SetComponentEnabled<CreatureSkillMove>(index, e, false);
+                if (skillMove.StopTime > 0) {
+                    Writer.SetComponent(index, e, DisableMoveTag{0, skillMove.StopTime});
+                    Writer.SetComponentEnabled<DisableMoveTag>(index, e, true);
+                }
+                return s;
+            }
+            StepToward(goal, s, move, t);
+            s.Active = true;
+            return s;
+        }
+
+        const float3 slot = Slot(masterPos, mv.Param1, mv.AroundAngle);
+        const float d = MathHelper::Distance(t.Position, slot);
+        if (d > kCatchUpDist) {
+            s.Speed = s.Speed * d / kCatchUpDist;
+            move.MoveSpeedResult = s.Speed;
+        }
+        if (!mv.Init) {
+            if (d > mv.Param2) mv.Init = true;
+            return s;
+        }
+        s.Active = true;
+        if (d > kArrivedDist) {
+            StepToward(slot, s, move, t);
+            return s;
+        }
+        mv.Init = false;
+        StopMove(move);
+        return s;
+    }
+
+    Step FollowMasterNearEnemy(Entity e, int32_t index, const CreatureProperties& creature, MonsterMove& mv,
+                               CreatureMove& move, EntityTransform& t, float addValue, float addFactor) const {
+        Step s;
+        const CreatureProperties* master = L.Rules.Creatures.TryGet(creature.SummonParent);
+        float3 masterPos;
+        if (!master || !WorldPosition(creature.SummonParent, masterPos)) {
+            StopMove(move);
+            return s;
+        }
+        const float radius = mv.Param1;
+        const float rest = mv.Param2;
+        const float leash = mv.Param3;
+        const float standOff = mv.Param4 > 0 ? mv.Param4 : kStandOff;
+        s.Speed = SetSpeed(master->MoveSpeedCopy * kServantSpeedFactor, addValue, addFactor, move);
+
+        float3 enemyPos;
+        const bool engaged = !mv.CurrentTarget.IsNull() && WorldPosition(mv.CurrentTarget, enemyPos) &&
+                             !L.Dead.IsEnabled(mv.CurrentTarget);
+        if (engaged) {
+            if (MathHelper::Distance(masterPos, enemyPos) > leash) {
+                mv.CurrentTarget = Entity::Null();
+                return s;
+            }
+            if (L.Attacks.IsEnabled(e)) {
+                // An attack was just made: the enemy is chosen afresh next frame.
+                Writer.SetComponentEnabled<InAttackTag>(index, e, false);
+                mv.CurrentTarget = Entity::Null();
+                return s;
+            }
+            const float3 stand = enemyPos + NormalizeOrZero(masterPos - enemyPos) * standOff;
+            const float d = MathHelper::Distance(t.Position, stand);
+            if (mv.IsMoving) {
+                if (d < kArrivedDist) {
+                    mv.IsMoving = false;
+                    StopMove(move);
+                } else {
+                    StepToward(stand, s, move, t);
+                }
+            } else {
+                if (d > standOff) mv.IsMoving = true;
+                s.Forward = NormalizeOrZero(enemyPos - t.Position);
+            }
+            Writer.SetComponent(index, e, MonsterTarget{true, enemyPos, mv.CurrentTarget});
+            s.Active = true;
+            return s;
+        }
+
+        Entity chosen = Entity::Null();
+        if (F.Physics) {
+            thread_local std::vector<Entity> candidates;
+            PhysicsHelper::OverlapEnemies(e, *F.Physics, masterPos, leash, L.Tags, L.Dead, master->AtkValue.Team,
+                                          app::EHitRule::Enemy, candidates);
+            float best = 0;
+            for (const Entity c : candidates) {
+                float3 p;
+                if (L.AutoTargetBans.IsEnabled(c) || !WorldPosition(c, p)) continue;
+                const float dsq = MathHelper::DistanceSq(masterPos, p);
+                if (chosen.IsNull() || dsq < best) {
+                    chosen = c;
+                    best = dsq;
+                }
+            }
+        }
+        if (!chosen.IsNull()) {
+            Writer.SetComponentEnabled<MonsterIsSummonTargetTag>(index, chosen, true);
+            mv.CurrentTarget = chosen;
+            mv.IsMoving = true;
+            return s;
+        }
+
+        const float3 slot = Slot(masterPos, radius, mv.AroundAngle);
+        const float d = MathHelper::Distance(t.Position, slot);
+        move.MoveSpeedSource = master->MoveSpeedCopy;
+        if (mv.IsMoving) {
+            s.Forward = NormalizeOrZero(slot - t.Position);
+            if (d > kArrivedDist) {
+                StepToward(slot, s, move, t);
+            } else {
+                mv.IsMoving = false;
+                StopMove(move);
+            }
+            s.Active = true;
+            return s;
+        }
+        if (d > rest) mv.IsMoving = true;
+        // Resting by its master it names no enemy.
+        Writer.SetComponent(index, e, MonsterTarget{false, float3{}, Entity::Null()});
+        mv.CurrentTarget = Entity::Null();
+        return s;
+    }
+
     void operator()(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
                     app::RandomSeed& random, const MonsterProperties& monster) const {
         if (L.Dashing.IsEnabled(e) || L.Repel.IsEnabled(e)) return;
@@ -247,7 +574,20 @@ struct MonsterMoveSystem::Job {
             s = RandomEnemy(e, *creature, mv, move, t, random, addValue, addFactor);
             break;
         case app::EMonsterMoveMode::KeepDist: s = KeepDist(e, mv, move, t, addValue, addFactor); break;
-        default: break;  // no step of its own yet: wind only
+        case app::EMonsterMoveMode::ToFormationCenter: s = ToFormationCenter(mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::PatrolRandomPoint:
+            s = PatrolRandomPoint(e, mv, move, t, random, addValue, addFactor);
+            break;
+        case app::EMonsterMoveMode::PatrolEnemyDirection:
+            s = PatrolEnemyDirection(e, index, mv, move, t, addValue, addFactor);
+            break;
+        case app::EMonsterMoveMode::PatrolLR: s = PatrolLR(e, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::MoveLR: s = MoveLR(e, index, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::Follow: s = Follow(e, index, *creature, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::FollowMasterNearEnemy:
+            s = FollowMasterNearEnemy(e, index, *creature, mv, move, t, addValue, addFactor);
+            break;
+        default: break;  // None and values outside the modes: wind only
         }
 
         if (s.Active) {
@@ -287,6 +627,8 @@ void MonsterMoveSystem::OnCreate() {
     L_.Forwards = Lookup<CreatureForward>();
     L_.Fps = Lookup<CreatureFps>();
     L_.FpsFactors = Lookup<MaterialFpsFactor>();
+    L_.SkillMoves = Lookup<CreatureSkillMove>();
+    L_.Attacks = Lookup<InAttackTag>();
     L_.Rules = RuleLookups(w);
 }
 
@@ -303,6 +645,7 @@ void MonsterMoveSystem::OnUpdate() {
     f.LocalPlayerEntity = world.GetSingletonEntity<LocalPlayerTag>();
     f.CacheEntity = world.GetSingletonEntity<CacheProperties>();
     f.Physics = world.GetResource<platform::physics::PhysicsWorld>();
+    f.ScreenBound = global->ScreenBound();
     Job job{f, L_, Commands().AsParallelWriter()};
     Movers_.ParallelForEach(job);
 }

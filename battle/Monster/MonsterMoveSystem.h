@@ -11,6 +11,7 @@
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureFps.h"
 #include "battle/Creature/CreatureMove.h"
+#include "battle/Creature/CreatureSkillMove.h"
 #include "battle/Creature/CreatureTag.h"
 #include "battle/Creature/DisableAutoTargetTag.h"
 #include "battle/Creature/DisableMoveTag.h"
@@ -18,6 +19,7 @@
 #include "battle/Creature/InDashingTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Creature/InFreezeTag.h"
+#include "battle/Creature/InAttackTag.h"
 #include "battle/Creature/InRepelTag.h"
 #include "battle/Monster/MonsterMove.h"
 #include "battle/Monster/MonsterProperties.h"
@@ -45,6 +47,7 @@ public:
         platform::ecs::Entity LocalPlayerEntity;
         platform::ecs::Entity CacheEntity;
         const platform::physics::PhysicsWorld* Physics = nullptr;  // null: no obstacles, no enemies
+        platform::engine::float4 ScreenBound;  // min x, min y, max x, max y of the visible world
     };
 
 protected:
@@ -67,6 +70,8 @@ private:
         platform::ecs::ComponentLookup<CreatureForward> Forwards;
         platform::ecs::ComponentLookup<CreatureFps> Fps;
         platform::ecs::ComponentLookup<MaterialFpsFactor> FpsFactors;
+        platform::ecs::ComponentLookup<CreatureSkillMove> SkillMoves;
+        platform::ecs::ComponentLookup<InAttackTag> Attacks;
         RuleLookups Rules;
     };
     struct Job;

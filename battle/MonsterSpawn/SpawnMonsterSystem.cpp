@@ -1,7 +1,9 @@
 #include "battle/MonsterSpawn/SpawnMonsterSystem.h"
 
 #include "app/Debug/Dbg.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/Utility/MathHelper.h"
 #include "battle/Cache/CacheInitialed.h"
@@ -205,10 +207,12 @@ void SpawnMonsterSystem::LinearGroup(Entity e, SpawnMonsterProperties& record, G
     const float3 centre =
         CreatureHelper::GetRandomShapePosition(global.MapWidth(), global.MapHeight(), g.Shape, heroPos, *global.Random,
                                                g.Width, g.Height, static_cast<float>(g.RandomRange));
-    const int32_t k = g.StartCount + g.IntervalAddCount * w;
-    const float hp = record.Hp + static_cast<float>(g.IntervalAddHp * w);
+    // In 64 bits: table values may be anything, and a wrapped count must not turn into a huge one.
+    const int64_t k = static_cast<int64_t>(g.StartCount) + static_cast<int64_t>(g.IntervalAddCount) * w;
+    const float hp = record.Hp + static_cast<float>(static_cast<int64_t>(g.IntervalAddHp) * w);
     const app::FightProps props = MonsterFightProps(global, record, hp, true);
-    for (int32_t i = 0; i < k; ++i)
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(k, std::numeric_limits<int32_t>::max()));
+    for (int32_t i = 0; i < count; ++i)
         MakeMonster(global, cache, id, record, props, GetRingPosition(centre, g.DistInterval, i), centre,
                     TeleportOf(g), Commands());
 }
@@ -288,12 +292,12 @@ void SpawnMonsterSystem::Linear(SpawnMonsterProperties& record, GlobalAspect& gl
     const int32_t w = record.CurrWaveId;
     record.CurrWaveId = w + 1;
     record.Timer = l.TotalSec / static_cast<float>(l.WaveCount);
-    int32_t k = l.StartCount + l.CountInterval * w;
+    int64_t k = static_cast<int64_t>(l.StartCount) + static_cast<int64_t>(l.CountInterval) * w;
     if (l.MaxAliveLimit >= 1 && record.AliveCount + k > l.MaxAliveLimit) {
         l.CachingCount = l.MaxAliveLimit;
         k -= l.MaxAliveLimit;
     }
-    for (int32_t i = 0; i < k; ++i) SpawnLinearMonster(record, global, cache, heroPos, Commands());
+    for (int64_t i = 0; i < k; ++i) SpawnLinearMonster(record, global, cache, heroPos, Commands());
     if (record.CurrWaveId >= l.WaveCount && l.CachingCount == 0) record.RefreshFinished = true;
 }
 
@@ -310,8 +314,8 @@ void SpawnMonsterSystem::SpawnLinearMonster(SpawnMonsterProperties& record, Glob
     }
     const int32_t v = record.CurrHpWaveId;
     record.RefreshedCount += 1;
-    if (record.RefreshedCount >= (v + 1) * l.HpWaveNeedCount) record.CurrHpWaveId = v + 1;
-    const float hp = record.Hp + static_cast<float>(v * l.HpInterval);
+    if (record.RefreshedCount >= (static_cast<int64_t>(v) + 1) * l.HpWaveNeedCount) record.CurrHpWaveId = v + 1;
+    const float hp = record.Hp + static_cast<float>(static_cast<int64_t>(v) * l.HpInterval);
     record.AliveCount += 1;
     if (CreatureHelper::IsDynamicMonster(row.CollisionType)) record.DynamicAliveCount += 1;
     const float3 pos = GetBornPos(global, row, record.MonsterType == app::ECreatureType::Boss, l.Shape, heroPos,

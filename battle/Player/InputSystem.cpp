@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "app/BattleUI/Joystick/MoveKeys.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Game/FightData.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "platform/ecs/Transforms.h"
+#include "platform/engine/InputState.h"
 
 namespace battle {
 
@@ -36,7 +36,12 @@ void InputSystem::OnUpdate() {
     auto* input = world.TryGetComponent<InputProperties>(world.GetSingletonEntity<GlobalInitialized>());
     if (!input) return;
     if (app::FightData::Params.KeyboardMode) {
-        *input = FromKeys(app::MoveKeys::W, app::MoveKeys::A, app::MoveKeys::S, app::MoveKeys::D);
+        // The held keys come from the engine's input, a world resource; a world without one has
+        // no keys down.
+        using platform::engine::Key;
+        const auto* keys = world.GetResource<platform::engine::InputState>();
+        *input = keys ? FromKeys(keys->GetKey(Key::W), keys->GetKey(Key::A), keys->GetKey(Key::S), keys->GetKey(Key::D))
+                      : FromKeys(false, false, false, false);
     } else {
         input->MoveDirection = app::VirtualMoveJoystick::Direction;
         input->MovePercent = app::VirtualMoveJoystick::Percent;

@@ -25,9 +25,9 @@ bool BuffHelper::CheckBuffTag(BuffType buffType, Entity creature, Entity buff, b
     return buffwalk::Applies(buffType, *props, buff, checkingParent, fromMonsterId, l);
 }
 
-float BuffHelper::GetBuffAddFactor(Entity creature, BuffType buffType, int32_t checkTargetInt1,
-                                   int32_t checkTargetInt2, float checkFloat, bool checkTargetBool,
-                                   const RuleLookups& l, bool checkingParent, int32_t fromMonsterId) {
+float BuffHelper::WalkAddFactor(Entity creature, BuffType buffType, int32_t checkTargetInt1, int32_t checkTargetInt2,
+                                float checkFloat, bool checkTargetBool, const RuleLookups& l, bool checkingParent,
+                                int32_t fromMonsterId) {
     float sum = 0;
     Walk(creature, buffType, checkingParent, fromMonsterId, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
@@ -53,11 +53,10 @@ float BuffHelper::GetBuffAddValue(Entity creature, BuffType buffType, int32_t ch
     return sum;
 }
 
-BuffHelper::FactorAndValue BuffHelper::GetBuffFactorAndValue(Entity creature, BuffType buffType,
-                                                             int32_t checkTargetInt1, int32_t checkTargetInt2,
-                                                             float checkFloat, bool checkTargetBool,
-                                                             const RuleLookups& l, bool checkingParent,
-                                                             int32_t fromMonsterId) {
+BuffHelper::FactorAndValue BuffHelper::WalkFactorAndValue(Entity creature, BuffType buffType, int32_t checkTargetInt1,
+                                                          int32_t checkTargetInt2, float checkFloat,
+                                                          bool checkTargetBool, const RuleLookups& l,
+                                                          bool checkingParent, int32_t fromMonsterId) {
     FactorAndValue sum;
     Walk(creature, buffType, checkingParent, fromMonsterId, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
@@ -86,8 +85,8 @@ void BuffHelper::GetBuffAttachInt(Entity creature, BuffType buffType, int32_t ch
     });
 }
 
-bool BuffHelper::GetHasBuff(Entity creature, BuffType buffType, int32_t checkTargetInt1, const RuleLookups& l,
-                            bool checkingParent, int32_t fromMonsterId) {
+bool BuffHelper::WalkHasBuff(Entity creature, BuffType buffType, int32_t checkTargetInt1, const RuleLookups& l,
+                             bool checkingParent, int32_t fromMonsterId) {
     bool found = false;
     Walk(creature, buffType, checkingParent, fromMonsterId, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
@@ -97,8 +96,8 @@ bool BuffHelper::GetHasBuff(Entity creature, BuffType buffType, int32_t checkTar
     return found;
 }
 
-float BuffHelper::GetBuffFactorByTempPercent(BuffType buffType, float curPercent, Entity creature,
-                                             const RuleLookups& l, bool checkingParent, int32_t fromMonsterId) {
+float BuffHelper::WalkFactorByTempPercent(BuffType buffType, float curPercent, Entity creature, const RuleLookups& l,
+                                          bool checkingParent, int32_t fromMonsterId) {
     float sum = 0;
     Walk(creature, buffType, checkingParent, fromMonsterId, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
@@ -127,9 +126,9 @@ void BuffHelper::GetAppendBuffList(Entity creature, BuffType buffType, int32_t c
     });
 }
 
-float BuffHelper::GetDamageByEnemyBuffFactor(EDamageFrom from, int32_t fromParam, Entity attacker,
-                                             Entity hitCreature, const CacheAspect& cache, const RuleLookups& l,
-                                             bool checkingParent, int32_t fromMonsterId) {
+float BuffHelper::WalkDamageByEnemyBuffFactor(EDamageFrom from, int32_t fromParam, Entity attacker, Entity hitCreature,
+                                              const CacheAspect& cache, const RuleLookups& l, bool checkingParent,
+                                              int32_t fromMonsterId) {
     float sum = 0;
     Walk(attacker, BuffType::DamageByEnemyBuff, checkingParent, fromMonsterId, l, MaxChainDepth,
          [&](Entity, Entity buff) {

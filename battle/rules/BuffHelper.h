@@ -14,6 +14,7 @@
 #include "battle/Creature/EDamageFrom.h"
 #include "battle/Global/CreateBuffData.h"
 #include "battle/Global/GlobalAspect.h"
+#include "battle/rules/BuffTypePresence.h"
 #include "battle/rules/CacheHelper.h"
 #include "battle/rules/IdList.h"
 #include "battle/rules/RuleLookups.h"
@@ -43,33 +44,57 @@ public:
     static bool CheckBuffTag(BuffType buffType, Entity creature, Entity buff, bool checkingParent,
                              int32_t fromMonsterId, const RuleLookups& l);
 
+    // True when the lookups carry a presence record that rules the type out for the creature's
+    // chain: the walk would find nothing. The hot sums test it inline, before any call.
+    static bool Lacks(Entity creature, BuffType buffType, const RuleLookups& l) {
+        return l.Presence && !l.Presence->MayHave(creature, buffType, l);
+    }
+
     // The walking sums. A summon also counts the buffs of its summoners that reach summons; the
     // last two arguments say where the walk is and stay false and 0 for every outside caller.
     static float GetBuffAddFactor(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                   int32_t checkTargetInt2, float checkFloat, bool checkTargetBool,
-                                  const RuleLookups& l, bool checkingParent = false, int32_t fromMonsterId = 0);
+                                  const RuleLookups& l, bool checkingParent = false, int32_t fromMonsterId = 0) {
+        if (Lacks(creature, buffType, l)) return 0;
+        return WalkAddFactor(creature, buffType, checkTargetInt1, checkTargetInt2, checkFloat, checkTargetBool, l,
+                             checkingParent, fromMonsterId);
+    }
     static float GetBuffAddValue(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                  int32_t checkTargetInt2, const RuleLookups& l, bool checkingParent = false,
                                  int32_t fromMonsterId = 0);
     static FactorAndValue GetBuffFactorAndValue(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                                 int32_t checkTargetInt2, float checkFloat, bool checkTargetBool,
                                                 const RuleLookups& l, bool checkingParent = false,
-                                                int32_t fromMonsterId = 0);
+                                                int32_t fromMonsterId = 0) {
+        if (Lacks(creature, buffType, l)) return {};
+        return WalkFactorAndValue(creature, buffType, checkTargetInt1, checkTargetInt2, checkFloat, checkTargetBool,
+                                  l, checkingParent, fromMonsterId);
+    }
     // Appends to `out` (which the caller clears): own entries first, then the chain's.
     static void GetBuffAttachInt(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                  int32_t checkTargetInt2, int32_t checkTargetInt3, const RuleLookups& l,
                                  IdList& out, bool checkingParent = false, int32_t fromMonsterId = 0);
     static bool GetHasBuff(Entity creature, BuffType buffType, int32_t checkTargetInt1, const RuleLookups& l,
-                           bool checkingParent = false, int32_t fromMonsterId = 0);
+                           bool checkingParent = false, int32_t fromMonsterId = 0) {
+        if (Lacks(creature, buffType, l)) return false;
+        return WalkHasBuff(creature, buffType, checkTargetInt1, l, checkingParent, fromMonsterId);
+    }
     static float GetBuffFactorByTempPercent(BuffType buffType, float curPercent, Entity creature,
                                             const RuleLookups& l, bool checkingParent = false,
-                                            int32_t fromMonsterId = 0);
+                                            int32_t fromMonsterId = 0) {
+        if (Lacks(creature, buffType, l)) return 0;
+        return WalkFactorByTempPercent(buffType, curPercent, creature, l, checkingParent, fromMonsterId);
+    }
     static void GetAppendBuffList(Entity creature, BuffType buffType, int32_t checkInt1, int32_t checkInt2,
                                   const RuleLookups& l, IdList& out, bool checkingParent = false,
                                   int32_t fromMonsterId = 0);
     static float GetDamageByEnemyBuffFactor(EDamageFrom from, int32_t fromParam, Entity attacker, Entity hitCreature,
                                             const CacheAspect& cache, const RuleLookups& l,
-                                            bool checkingParent = false, int32_t fromMonsterId = 0);
+                                            bool checkingParent = false, int32_t fromMonsterId = 0) {
+        if (Lacks(attacker, BuffType::DamageByEnemyBuff, l)) return 0;
+        return WalkDamageByEnemyBuffFactor(from, fromParam, attacker, hitCreature, cache, l, checkingParent,
+                                           fromMonsterId);
+    }
 
     // Plain tests of the creature's own buffs, in list order.
     static bool CheckHasBuffType(BuffType buffType, Entity creature,
@@ -113,16 +138,50 @@ public:
     static bool CheckBuffProb(Entity creature, app::RandomSeed& random, BuffType buffType, int32_t& attachInt,
                               const RuleLookups& l);
     // The element the attacker's hit carries, 0 for none. Global generator, main thread.
-    static int32_t CheckAttachElement(Entity attacker, GlobalAspect& global, const RuleLookups& l);
+    static int32_t CheckAttachElement(Entity attacker, GlobalAspect& global, const RuleLookups& l) {
+        if (Lacks(attacker, BuffType::AttachElement, l)) return 0;
+        return WalkAttachElement(attacker, global, l);
+    }
     static bool CheckExecutionBuff(Entity attacker, GlobalAspect& global, Entity hitCreature, float damageResult,
-                                   int32_t& effectId, const RuleLookups& l);
+                                   int32_t& effectId, const RuleLookups& l) {
+        effectId = 0;
+        if (Lacks(attacker, BuffType::ExecutionEnemy, l)) return false;
+        return WalkExecutionBuff(attacker, global, hitCreature, damageResult, effectId, l);
+    }
     static void ProcessTransfusionBuff(Entity hitCreature, int32_t damageResult, CommandBuffer& buffer,
-                                       const RuleLookups& l);
+                                       const RuleLookups& l) {
+        if (!Lacks(hitCreature, BuffType::Transfusion, l)) WalkTransfusionBuff(hitCreature, damageResult, buffer, l);
+    }
     static void ProcessReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global, CommandBuffer& buffer,
-                                        const RuleLookups& l);
+                                        const RuleLookups& l) {
+        if (!Lacks(master, BuffType::ReturnDamage, l)) WalkReturnDamageBuff(master, attacker, global, buffer, l);
+    }
 
     // Summon chains are short; this bounds a walk should a chain ever loop.
     static constexpr int32_t MaxChainDepth = 32;
+
+private:
+    // The walks behind the inline tests above.
+    static float WalkAddFactor(Entity creature, BuffType buffType, int32_t checkTargetInt1, int32_t checkTargetInt2,
+                               float checkFloat, bool checkTargetBool, const RuleLookups& l, bool checkingParent,
+                               int32_t fromMonsterId);
+    static FactorAndValue WalkFactorAndValue(Entity creature, BuffType buffType, int32_t checkTargetInt1,
+                                             int32_t checkTargetInt2, float checkFloat, bool checkTargetBool,
+                                             const RuleLookups& l, bool checkingParent, int32_t fromMonsterId);
+    static bool WalkHasBuff(Entity creature, BuffType buffType, int32_t checkTargetInt1, const RuleLookups& l,
+                            bool checkingParent, int32_t fromMonsterId);
+    static float WalkFactorByTempPercent(BuffType buffType, float curPercent, Entity creature, const RuleLookups& l,
+                                         bool checkingParent, int32_t fromMonsterId);
+    static float WalkDamageByEnemyBuffFactor(EDamageFrom from, int32_t fromParam, Entity attacker, Entity hitCreature,
+                                             const CacheAspect& cache, const RuleLookups& l, bool checkingParent,
+                                             int32_t fromMonsterId);
+    static int32_t WalkAttachElement(Entity attacker, GlobalAspect& global, const RuleLookups& l);
+    static bool WalkExecutionBuff(Entity attacker, GlobalAspect& global, Entity hitCreature, float damageResult,
+                                  int32_t& effectId, const RuleLookups& l);
+    static void WalkTransfusionBuff(Entity hitCreature, int32_t damageResult, CommandBuffer& buffer,
+                                    const RuleLookups& l);
+    static void WalkReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global, CommandBuffer& buffer,
+                                     const RuleLookups& l);
 };
 
 }  // namespace battle

@@ -124,7 +124,7 @@ bool BuffHelper::CheckBuffProb(Entity creature, app::RandomSeed& random, BuffTyp
     return success;
 }
 
-int32_t BuffHelper::CheckAttachElement(Entity attacker, GlobalAspect& global, const RuleLookups& l) {
+int32_t BuffHelper::WalkAttachElement(Entity attacker, GlobalAspect& global, const RuleLookups& l) {
     int32_t element = 0;
     Walk(attacker, BuffType::AttachElement, false, 0, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffAttachElement* a = l.AttachElements.TryGet(buff);
@@ -141,8 +141,8 @@ int32_t BuffHelper::CheckAttachElement(Entity attacker, GlobalAspect& global, co
     return element;
 }
 
-bool BuffHelper::CheckExecutionBuff(Entity attacker, GlobalAspect& global, Entity hitCreature, float damageResult,
-                                    int32_t& effectId, const RuleLookups& l) {
+bool BuffHelper::WalkExecutionBuff(Entity attacker, GlobalAspect& global, Entity hitCreature, float damageResult,
+                                   int32_t& effectId, const RuleLookups& l) {
     effectId = 0;
     const CreatureProperties* h = l.Creatures.TryGet(hitCreature);
     if (!h) return false;
@@ -164,8 +164,8 @@ bool BuffHelper::CheckExecutionBuff(Entity attacker, GlobalAspect& global, Entit
     return executed;
 }
 
-void BuffHelper::ProcessTransfusionBuff(Entity hitCreature, int32_t damageResult, CommandBuffer& buffer,
-                                        const RuleLookups& l) {
+void BuffHelper::WalkTransfusionBuff(Entity hitCreature, int32_t damageResult, CommandBuffer& buffer,
+                                     const RuleLookups& l) {
     RuleWriter writer(buffer);
     Walk(hitCreature, BuffType::Transfusion, false, 0, l, MaxChainDepth, [&](Entity, Entity buff) {
         const BuffTransfusion* t = l.Transfusions.TryGet(buff);
@@ -181,8 +181,8 @@ void BuffHelper::ProcessTransfusionBuff(Entity hitCreature, int32_t damageResult
     });
 }
 
-void BuffHelper::ProcessReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global,
-                                         CommandBuffer& buffer, const RuleLookups& l) {
+void BuffHelper::WalkReturnDamageBuff(Entity master, Entity attacker, GlobalAspect& global, CommandBuffer& buffer,
+                                      const RuleLookups& l) {
     Walk(master, BuffType::ReturnDamage, false, 0, l, MaxChainDepth, [&](Entity h, Entity buff) {
         const BuffCommonData* d = l.Common.TryGet(buff);
         if (!d) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/Game/BuffType.h"
+#include "battle/rules/BuffTypePresence.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/Entity.h"
 
@@ -32,6 +33,7 @@ inline bool Applies(app::BuffType type, const CreatureProperties& owner, platfor
 template <class Visit>
 void Walk(platform::ecs::Entity creature, app::BuffType type, bool checkingParent, int32_t fromMonsterId,
           const RuleLookups& l, int32_t maxDepth, Visit&& visit) {
+    if (l.Presence && !l.Presence->MayHave(creature, type, l)) return;
     platform::ecs::Entity c = creature;
     for (int32_t depth = 0; depth < maxDepth; ++depth) {
         const CreatureProperties* props = l.Creatures.TryGet(c);

@@ -55,6 +55,7 @@
 #include "battle/Common/MaterialTiling.h"
 #include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/rules/BuffHelper.h"
+#include "battle/rules/BuffTypePresence.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "battle/rules/SkillHelper.h"
 #include "battle/Skill/SkillTriggerData.h"
@@ -309,9 +310,15 @@ void CreatureHelper::GetMoveSpeedAdd(Entity creature, const RuleLookups& l, floa
     addValue = 0;
     const CreatureProperties* props = l.Creatures.TryGet(creature);
     if (!props) return;
-    const bool shield = CheckHasShield(creature, l);
-    const auto move = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::MoveSpeed, 0, 0, 0, shield, l);
-    const auto ice = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::Ice, 0, 0, 0, shield, l);
+    // Skipped where both sums would find nothing (the shield test is only their input).
+    const bool speedBuffs = !l.Presence || l.Presence->MayHave(creature, app::BuffType::MoveSpeed, l) ||
+                            l.Presence->MayHave(creature, app::BuffType::Ice, l);
+    BuffHelper::FactorAndValue move, ice;
+    if (speedBuffs) {
+        const bool shield = CheckHasShield(creature, l);
+        move = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::MoveSpeed, 0, 0, 0, shield, l);
+        ice = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::Ice, 0, 0, 0, shield, l);
+    }
     addFactor = props->Props.SpeedFac + move.Factor + ice.Factor;
     addValue = move.Value + ice.Value;
 }

@@ -24,6 +24,8 @@
 
 namespace battle {
 
+class BuffTypePresence;
+
 struct RuleLookups {
     template <class T>
     using Lookup = platform::ecs::ComponentLookup<T>;
@@ -48,6 +50,9 @@ struct RuleLookups {
     Lookup<battle::SkillProperties> Skills;
     Lookup<battle::MonsterProperties> Monsters;
     BufferLookup<battle::HybridActionBuffer> HybridActions;
+    // When set, buff sums skip the types a creature's chain does not carry (see BuffTypePresence);
+    // only a main-thread pass that resets it whenever buffs may have changed sets it.
+    BuffTypePresence* Presence = nullptr;
 
     RuleLookups() = default;
     explicit RuleLookups(platform::ecs::World& w)

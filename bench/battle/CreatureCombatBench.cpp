@@ -50,8 +50,8 @@ void BM_CreatureHitPipeline(benchmark::State& state) {
         monsters.push_back(MakeCreature(w, app::ECreatureType::Small, battle::ETeamId::Monster, 2000000000,
                                         static_cast<float>(i) * 0.1f));
     auto global = *battle::GlobalAspect::TryGet(w, scene.Global);
-    // With numbers on, two hits a frame outpace one number a frame: the backlog grows (and
-    // allocates) for as long as the hits go on. Off, only the pipeline itself is measured.
+    // With numbers on, two hits a frame outpace one number a frame: every creature's number queue
+    // fills to its cap during warm-up and stays there. Off, only the pipeline itself is measured.
     global.GlobalData->ShowDamageNumber = state.range(0) != 0;
 
     platform::ecs::SystemBase* systems[] = {bw.Frame->Find("Creature_OnHit"), bw.Frame->Find("Creature_DamageNumber"),

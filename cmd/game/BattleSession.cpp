@@ -4,6 +4,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Resource/XPath.h"
+#include "app/View/SceneFight.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/InDeadTag.h"
@@ -30,6 +31,7 @@ protected:
 
 BattleSession::BattleSession(platform::engine::Engine& engine) : Engine_(engine) {
     World_.SetResource(&engine.Clock());
+    World_.SetResource(&engine.Input());
     Runner_.Steps().FixedStep->Add(World_.CreateSystem<platform::physics::PhysicsStepSystem>());
     engine.AttachBattle(&Runner_);
     engine.Scenes().Register(std::string(app::XPath::ContentURL) + std::string(SceneName),
@@ -52,6 +54,7 @@ void BattleSession::Build(platform::engine::Engine& engine) {
     Unbuild();
     if (++Loads_ == 1) FirstFrame_ = engine.FrameCount();
     platform::engine::SceneObject& object = engine.CreateObject("BattleScene");
+    object.AddComponent<app::SceneFight>();
     Scene_ = battle::BattleSceneLoader::Load(World_, engine);
     BattleSceneObject& marker = object.AddComponent<BattleSceneObject>();
     marker.Session = this;

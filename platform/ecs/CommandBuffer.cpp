@@ -1,6 +1,7 @@
 #include "platform/ecs/CommandBuffer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <fmt/format.h>
 
@@ -73,11 +74,6 @@ CommandBuffer::Page CommandBuffer::TakePage(size_t minCapacity) {
     return p;
 }
 
-CommandBuffer::Stream& CommandBuffer::Worker() {
-    const size_t i = 1 + CurrentJob().Worker;
-    return Streams_[i < Streams_.size() ? i : 1];
-}
-
 CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
     const size_t needed = 2 + World_->Jobs().WorkerCount();
     if (Streams_.size() < needed) Streams_.resize(needed);
@@ -102,7 +98,7 @@ void CommandBuffer::Stamp(Stream& s, CommandHeader* h, int32_t key) {
         h->Sequence = SerialSequence_++;
         h->SortKey = 0;
     } else {
-        JobContext& ctx = CurrentJob();
+        JobContext& ctx = *s.Context;
         h->Batch = ctx.Batch;
         h->Sequence = ctx.Sequence++;
         h->SortKey = key;
@@ -182,7 +178,9 @@ void CommandBuffer::Apply(CommandHeader& h) {
         default:
             break;
     }
-    if (!w.Exists(target)) return;
+    // Found once: a set, enable or append changes no archetype.
+    const EntityLocation at = w.Locate(target);
+    if (!at.Exists()) return;
     switch (h.Op) {
         case CommandOp::Add: {
             void* dst = w.AddComponentRaw(target, h.Type);
@@ -193,8 +191,8 @@ void CommandBuffer::Apply(CommandHeader& h) {
             return;
         }
         case CommandOp::Set: {
-            if (!w.HasRaw(target, h.Type)) return skipped();
-            void* dst = w.GetRaw(target, h.Type);
+            if (!at.Has(h.Type)) return skipped();
+            void* dst = at.Get(h.Type);
             if (dst && h.HasPayload) {
                 if (h.Ops->Remap) h.Ops->Remap(payload, remap);
                 h.Ops->Assign(dst, payload);
@@ -205,7 +203,7 @@ void CommandBuffer::Apply(CommandHeader& h) {
             w.RemoveComponentRaw(target, h.Type);
             return;
         case CommandOp::SetEnabled:
-            if (!w.SetEnabledRaw(target, h.Type, h.Flag)) skipped();
+            if (!at.SetEnabled(h.Type, h.Flag)) skipped();
             return;
         case CommandOp::AddBuffer: {
             void* storage = w.AddComponentRaw(target, h.Type);
@@ -213,7 +211,7 @@ void CommandBuffer::Apply(CommandHeader& h) {
             return;
         }
         case CommandOp::Append: {
-            void* storage = w.GetRaw(target, h.Type);
+            void* storage = at.Get(h.Type);
             if (!storage) return skipped();
             if (h.Ops->Remap) h.Ops->Remap(payload, remap);
             h.Ops->Assign(storage, payload);
@@ -224,6 +222,39 @@ void CommandBuffer::Apply(CommandHeader& h) {
     }
 }
 
+void CommandBuffer::SortKeyed() {
+    // Each stream is one worker's, and a worker takes its batches in rising order, so a stream is
+    // nearly always in order already: it is only checked, and the streams are merged. The order is
+    // the same as a full sort's, since no two commands share their key, batch and sequence.
+    Sorted_.clear();
+    Runs_.clear();
+    for (size_t i = 1; i < Streams_.size(); ++i) {
+        const size_t begin = Sorted_.size();
+        ForEachCommand(Streams_[i], [&](CommandHeader& h) {
+            const uint64_t key = static_cast<uint32_t>(h.SortKey) ^ 0x80000000u;
+            Sorted_.push_back({(key << 32) | h.Batch, h.Sequence, &h});
+        });
+        if (Sorted_.size() == begin) continue;
+        const auto first = Sorted_.begin() + static_cast<std::ptrdiff_t>(begin);
+        if (!std::is_sorted(first, Sorted_.end(), Before)) std::sort(first, Sorted_.end(), Before);
+        Runs_.push_back(Sorted_.size());
+    }
+    size_t begin = Runs_.empty() ? 0 : Runs_[0];
+    for (size_t r = 1; r < Runs_.size(); ++r) {
+        const auto first = Sorted_.begin();
+        const auto middle = first + static_cast<std::ptrdiff_t>(begin);
+        const auto last = first + static_cast<std::ptrdiff_t>(Runs_[r]);
+        if (!Before(*middle, *(middle - 1))) {
+            begin = Runs_[r];
+            continue;
+        }
+        Merged_.clear();
+        std::merge(first, middle, middle, last, std::back_inserter(Merged_), Before);
+        std::copy(Merged_.begin(), Merged_.end(), first);
+        begin = Runs_[r];
+    }
+}
+
 void CommandBuffer::Playback() {
     Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
     ForEachCommand(Streams_[0], [&](CommandHeader& h) {
@@ -231,15 +262,7 @@ void CommandBuffer::Playback() {
         DestroyPayload(h);
     });
     if (HasKeyed_.load(std::memory_order_relaxed)) {
-        Sorted_.clear();
-        for (size_t i = 1; i < Streams_.size(); ++i)
-            ForEachCommand(Streams_[i], [&](CommandHeader& h) {
-                const uint64_t key = static_cast<uint32_t>(h.SortKey) ^ 0x80000000u;
-                Sorted_.push_back({(key << 32) | h.Batch, h.Sequence, &h});
-            });
-        std::sort(Sorted_.begin(), Sorted_.end(), [](const SortEntry& a, const SortEntry& b) {
-            return a.Primary != b.Primary ? a.Primary < b.Primary : a.Sequence < b.Sequence;
-        });
+        SortKeyed();
         for (SortEntry& e : Sorted_) {
             Apply(*e.Command);
             DestroyPayload(*e.Command);

@@ -180,15 +180,25 @@ private:
     struct Stream {
         std::vector<Page> Pages;
         uint32_t Count = 0;
+        JobContext* Context = nullptr;  // the recording thread's, found once per keyed command
     };
     struct SortEntry {
         uint64_t Primary;
         uint32_t Sequence;
         detail::CommandHeader* Command;
     };
+    static bool Before(const SortEntry& a, const SortEntry& b) {
+        return a.Primary != b.Primary ? a.Primary < b.Primary : a.Sequence < b.Sequence;
+    }
 
     Stream& Serial() { return Streams_[0]; }
-    Stream& Worker();
+    Stream& Worker() {
+        JobContext& ctx = CurrentJob();
+        const size_t i = 1 + ctx.Worker;
+        Stream& s = Streams_[i < Streams_.size() ? i : 1];
+        s.Context = &ctx;
+        return s;
+    }
     int32_t SerialKey() const { return 0; }
 
     detail::CommandHeader* Allocate(Stream& s, size_t payloadSize, size_t payloadAlign);
@@ -229,6 +239,7 @@ private:
 
     template <class F>
     void ForEachCommand(Stream& s, F&& f);
+    void SortKeyed();
     void Apply(detail::CommandHeader& h);
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
@@ -240,6 +251,8 @@ private:
     std::vector<Page> FreePages_;
     std::mutex PoolMutex_;
     std::vector<SortEntry> Sorted_;
+    std::vector<size_t> Runs_;  // where each stream's commands end in Sorted_
+    std::vector<SortEntry> Merged_;
     std::vector<Entity> Created_;
     std::atomic<int32_t> NextDeferred_{0};
     std::atomic<bool> HasKeyed_{false};

@@ -30,6 +30,16 @@ public:
         const Column& col = Archetype_->ColumnAt(c);
         return !col.Info->Enableable || col.IsEnabled(Row_);
     }
+    // Not structural. False when absent or not enableable.
+    bool SetEnabled(TypeId t, bool enabled) const {
+        if (!Archetype_) return false;
+        const int32_t c = Archetype_->ColumnOf(t);
+        if (c < 0) return false;
+        Column& col = Archetype_->ColumnAt(c);
+        if (!col.Info->Enableable) return false;
+        col.SetEnabled(Row_, enabled);
+        return true;
+    }
     // The component's storage; null when absent, and for tags (which have none).
     void* Get(TypeId t) const { return Archetype_ ? Archetype_->Get(t, Row_) : nullptr; }
 

@@ -450,6 +450,7 @@ void Engine::RunFrame() {
             case FrameStepKind::Destroys: FinishDestroys(); break;
         }
     }
+    Input_.EndFrame();
     InFrame_ = false;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/DeviceFacts.h"
 #include "platform/engine/DisplaySettings.h"
+#include "platform/engine/InputState.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
@@ -63,6 +64,12 @@ public:
     void SetResolution(int32_t width, int32_t height, bool fullScreen);
     const DeviceFacts& Device() const { return Device_; }
     void SetDevice(DeviceFacts facts) { Device_ = std::move(facts); }
+
+    // --- input ---
+    // Fed between frames by whoever owns the devices; its per-frame edges roll over when a frame
+    // ends.
+    InputState& Input() { return Input_; }
+    const InputState& Input() const { return Input_; }
 
     // --- the frame ---
     // Null detaches. The engine does not own the battle.
@@ -123,6 +130,7 @@ private:
 
     DisplaySettings Display_;
     DeviceFacts Device_;
+    InputState Input_;
     WorldClock Clock_;
     RoutineScheduler Routines_;
     std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too

@@ -90,6 +90,53 @@ std::shared_ptr<SceneOperation> SceneManager::UnloadScene(std::string_view name)
     return op;
 }
 
+SceneManager::ListenerId SceneManager::AddSceneLoaded(SceneLoadedListener listener) {
+    if (!listener) return 0;
+    LoadedListeners_.push_back({NextListener_, std::move(listener)});
+    return NextListener_++;
+}
+
+SceneManager::ListenerId SceneManager::AddActiveSceneChanged(ActiveSceneChangedListener listener) {
+    if (!listener) return 0;
+    ActiveListeners_.push_back({NextListener_, std::move(listener)});
+    return NextListener_++;
+}
+
+void SceneManager::RemoveListener(ListenerId id) {
+    std::erase_if(LoadedListeners_, [id](const auto& l) { return l.Id == id; });
+    std::erase_if(ActiveListeners_, [id](const auto& l) { return l.Id == id; });
+}
+
+SceneInfo SceneManager::InfoOf(SceneId id) const { return {id, std::string(NameOf(id))}; }
+
+namespace {
+
+// A snapshot, so a listener that adds or removes listeners does not disturb this notification;
+// one that throws is logged and the others still hear.
+template <typename List, typename... Args>
+void Tell(const List& listeners, std::string_view what, const Args&... args) {
+    const List snapshot = listeners;
+    for (const auto& l : snapshot) {
+        try {
+            l.Call(args...);
+        } catch (const std::exception& e) {
+            EngineLog::Exception(fmt::format("{} listener threw: {}", what, e.what()));
+        } catch (...) {
+            EngineLog::Exception(fmt::format("{} listener threw an unknown exception", what));
+        }
+    }
+}
+
+}  // namespace
+
+void SceneManager::NotifyLoaded(const SceneInfo& scene, SceneLoadMode mode) {
+    if (!LoadedListeners_.empty()) Tell(LoadedListeners_, "Scene loaded", scene, mode);
+}
+
+void SceneManager::NotifyActiveChanged(const SceneInfo& previous, const SceneInfo& next) {
+    if (!ActiveListeners_.empty()) Tell(ActiveListeners_, "Active scene changed", previous, next);
+}
+
 void SceneManager::FinishPending() {
     if (Pending_.empty()) return;
     // Operations requested by the completion callbacks below wait for the next boundary.
@@ -105,6 +152,7 @@ void SceneManager::FinishPending() {
 
 void SceneManager::FinishLoad(SceneOperation& op) {
     const Registered* scene = FindBuilder(op.SceneName_);
+    const SceneInfo previous = InfoOf(Active_);
     if (op.Mode_ == SceneLoadMode::Single) {
         std::vector<SceneObject*> doomed;
         for (const auto& o : Engine_.Objects_)
@@ -142,12 +190,15 @@ void SceneManager::FinishLoad(SceneOperation& op) {
     }
     Building_ = 0;
     op.Scene_ = id;
+    if (Active_ != previous.Id) NotifyActiveChanged(previous, InfoOf(Active_));
+    NotifyLoaded(InfoOf(id), op.Mode_);
     Complete(op);
 }
 
 void SceneManager::FinishUnload(SceneOperation& op) {
     const SceneId id = op.Scene_;
     op.Scene_ = 0;
+    const SceneInfo previous = InfoOf(Active_);
     auto it = std::find_if(Open_.begin(), Open_.end(), [&](const SceneInfo& s) { return s.Id == id; });
     if (it != Open_.end()) {
         for (SceneObject* root : Engine_.RootObjects(id)) Engine_.Destroy(root);
@@ -157,6 +208,7 @@ void SceneManager::FinishUnload(SceneOperation& op) {
         if (Open_.empty()) Open_.push_back({NextId_++, std::string()});
         if (Active_ == id) Active_ = Open_.front().Id;
     }
+    if (Active_ != previous.Id) NotifyActiveChanged(previous, InfoOf(Active_));
     Complete(op);
 }
 

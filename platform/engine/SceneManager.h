@@ -48,6 +48,11 @@ private:
 class SceneManager {
 public:
     using SceneBuilder = std::function<void(Engine&)>;
+    // After a scene is built, before its load's completion callbacks.
+    using SceneLoadedListener = std::function<void(const SceneInfo& scene, SceneLoadMode mode)>;
+    // When a single load or an unload changes the active scene; previous may be closed by then.
+    using ActiveSceneChangedListener = std::function<void(const SceneInfo& previous, const SceneInfo& next)>;
+    using ListenerId = uint64_t;
     static constexpr std::string_view kSceneExtension = ".scene";
 
     explicit SceneManager(Engine& engine);
@@ -70,6 +75,12 @@ public:
     // Where a new top-level object goes: the scene being built, else the active scene.
     SceneId SceneForNewObjects() const { return Building_ != 0 ? Building_ : Active_; }
 
+    // Listeners are told in the order they were added; one added or removed while they are told
+    // counts from the next notification on.
+    ListenerId AddSceneLoaded(SceneLoadedListener listener);
+    ListenerId AddActiveSceneChanged(ActiveSceneChangedListener listener);
+    void RemoveListener(ListenerId id);
+
     // Frame boundary: finishes every operation requested before it, in request order.
     void FinishPending();
     bool HasPending() const { return !Pending_.empty(); }
@@ -83,12 +94,24 @@ private:
     void FinishUnload(SceneOperation& op);
     void Complete(SceneOperation& op);
     const Registered* FindBuilder(std::string_view name) const;
+    SceneInfo InfoOf(SceneId id) const;
+    void NotifyLoaded(const SceneInfo& scene, SceneLoadMode mode);
+    void NotifyActiveChanged(const SceneInfo& previous, const SceneInfo& next);
+
+    template <typename Fn>
+    struct Listener {
+        ListenerId Id = 0;
+        Fn Call;
+    };
 
     Engine& Engine_;
     std::vector<Registered> Builders_;
     std::vector<SceneInfo> Open_;
     std::vector<std::shared_ptr<SceneOperation>> Pending_;
     std::vector<std::shared_ptr<SceneOperation>> Finishing_;
+    std::vector<Listener<SceneLoadedListener>> LoadedListeners_;
+    std::vector<Listener<ActiveSceneChangedListener>> ActiveListeners_;
+    ListenerId NextListener_ = 1;
     SceneId Active_ = 0;
     SceneId Building_ = 0;
     SceneId NextId_ = 1;

@@ -1,5 +1,7 @@
 #include "platform/js/ScriptMarshal.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/EngineLog.h"
 
 namespace platform::js {
@@ -74,6 +76,42 @@ std::optional<engine::float3> Marshal<engine::float3>::From(const ScriptValue& v
         return std::nullopt;
     }
     return engine::float3(x.ToFloat(), y.ToFloat(), z.ToFloat());
+}
+
+std::optional<engine::SceneInfo> Marshal<engine::SceneInfo>::From(const ScriptValue& v, std::string& error) {
+    const ScriptObject* obj = v.AsObject();
+    const ScriptValue handle = obj ? obj->Get("handle") : ScriptValue();
+    const ScriptValue name = obj ? obj->Get("name") : ScriptValue();
+    if (!handle.IsNumber() || !name.IsString() || handle.ToNumber() < 0 ||
+        handle.ToNumber() != static_cast<double>(static_cast<engine::SceneId>(handle.ToNumber()))) {
+        error = "expected a scene {handle, name}";
+        return std::nullopt;
+    }
+    return engine::SceneInfo{static_cast<engine::SceneId>(handle.ToNumber()), *name.AsString()};
+}
+
+ScriptValue Marshal<engine::SceneInfo>::To(const engine::SceneInfo& scene) {
+    nlohmann::json j;
+    j["handle"] = scene.Id;
+    j["name"] = scene.Name;
+    // Names are the content's; a stray byte must not stop the call.
+    return JsonText{j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
+std::optional<engine::SceneLoadMode> Marshal<engine::SceneLoadMode>::From(const ScriptValue& v, std::string& error) {
+    const std::optional<int32_t> mode = Marshal<int32_t>::From(v, error);
+    if (mode && (*mode == 0 || *mode == 1) && v.ToNumber() == *mode) return static_cast<engine::SceneLoadMode>(*mode);
+    error = "expected 0 (single) or 1 (additive)";
+    return std::nullopt;
+}
+
+ScriptValue Marshal<engine::SceneOperation>::To(const engine::SceneOperation& operation) {
+    nlohmann::json j;
+    j["isDone"] = operation.IsDone();
+    j["progress"] = operation.Progress();
+    j["sceneName"] = operation.SceneName();
+    // Names are the content's; a stray byte must not stop the call.
+    return JsonText{j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
 std::optional<engine::Color> Marshal<engine::Color>::From(const ScriptValue& v, std::string& error) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/VectorTypes.h"
 #include "platform/js/ScriptValue.h"
 
@@ -78,6 +79,28 @@ struct Marshal<engine::Color> {
     static ScriptValue To(engine::Color c) {
         return NumberRecord{{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}};
     }
+};
+
+// A scene: {handle, name}, handle the engine's scene id (0 for none) and name its full name.
+template <>
+struct Marshal<engine::SceneInfo> {
+    static std::optional<engine::SceneInfo> From(const ScriptValue& v, std::string& error);
+    static ScriptValue To(const engine::SceneInfo& scene);
+};
+
+// A scene load mode: 0 (single) or 1 (additive).
+template <>
+struct Marshal<engine::SceneLoadMode> {
+    static std::optional<engine::SceneLoadMode> From(const ScriptValue& v, std::string& error);
+    static ScriptValue To(engine::SceneLoadMode mode) { return static_cast<int32_t>(mode); }
+};
+
+// An asynchronous engine operation as the scripts see it when it is handed to them: a fresh
+// record {isDone, progress, sceneName}, a snapshot taken at that moment. It only goes out; the
+// scripts cannot hand one back.
+template <>
+struct Marshal<engine::SceneOperation> {
+    static ScriptValue To(const engine::SceneOperation& operation);
 };
 
 template <>

@@ -111,7 +111,7 @@ TEST_F(BoundClassesTest, AScriptReachesEachClassByName) {
                            "stick 1 {\"x\":0.6000000238418579,\"y\":-0.800000011920929}",
                            "VirtualMoveJoystick.Mode: expected 0 (None) or 1 (Walk)",
                            "mission 1 Ashen Meadow 300",
-                           "missions 4",
+                           "missions 5",
                            "tip Preparing the mission…",
                            "no row null",
                            "ping 3",

@@ -265,3 +265,57 @@ TEST(CollisionDamageTest, HeroTeamSummonHitsTheMonstersItsOverlapFinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hero-team summon's hits come in its overlap's order, by distance to the body, then by entity
+// index; targets on cool-down, of its own side or dead take none. The order shows in the contact
+// buffs queued (one per hit, drawn in turn from the summon's generator).
+TEST(CollisionDamageTest, SummonHitsFollowTheOverlapOrderByDistanceThenIndex) {
+    ContactWorld c;
+    c.B.W.Runner.Steps().FixedStep->Add(c.B.World().CreateSystem<platform::physics::PhysicsStepSystem>());
+    const SharedColliders colliders = BuildSharedColliders();
+    auto& w = c.B.World();
+    auto make = [&](ETeamId team, platform::engine::float3 pos) {
+        const Entity e = c.B.Make(team == ETeamId::Player ? app::ECreatureType::Servant : app::ECreatureType::Small,
+                                  team, 100, pos);
+        w.AddComponent(e, platform::physics::BodyCollider{colliders.Sphere_Creature});
+        platform::ecs::CommandBuffer cb(w);
+        PhysicsHelper::CreatePhysicsBody(e, platform::physics::MotionType::Kinematic, cb, 1, 0);
+        cb.Playback();
+        return e;
+    };
+    const Entity summon = make(ETeamId::Player, {10, 0, 0});
+    w.AddComponent(summon, CollisionDamage{app::EDamageCalc::RoleDamage, 1, 0.5f, 0.6f, 0});
+    w.SetComponentEnabled<CollisionDamage>(summon, true);
+    BuffTag tag;
+    tag.BuffType = app::BuffType::AppendBuffToCollision;
+    w.GetBuffer<BuffEntities>(summon).Add(
+        {w.CreateEntity(tag, BuffProperties{}, BuffAppendRandomIds{0, 0, 11, 12, 0, 13})});
+    // Surface distances (body radius 0.25, reach 0.6): 0.55, 0.2, 0.05 and 0.05 (a tie), 0.65.
+    const Entity edge = make(ETeamId::Monster, {9.2f, 0, 0});
+    const Entity mid = make(ETeamId::Monster, {10.45f, 0, 0});
+    const Entity tieLow = make(ETeamId::Monster, {10, -0.3f, 0});
+    const Entity tieHigh = make(ETeamId::Monster, {10, 0.3f, 0});
+    const Entity out = make(ETeamId::Monster, {10.9f, 0, 0});
+    const Entity cooling = make(ETeamId::Monster, {10.2f, 0.1f, 0});
+    const Entity dead = make(ETeamId::Monster, {10.1f, 0, 0});
+    const Entity friendly = make(ETeamId::Player, {9.8f, 0.1f, 0});
+    w.SetComponent(cooling, CollisionDamageCdTag{10});
+    w.SetComponentEnabled<CollisionDamageCdTag>(cooling, true);
+    w.SetComponentEnabled<InDeadTag>(dead, true);
+    ASSERT_LT(tieLow.Index, tieHigh.Index);
+
+    c.B.Frames(2);
+    std::vector<Entity> order;
+    for (const auto& frame : c.Buffs)
+        for (const CreateBuffData& q : frame) {
+            EXPECT_EQ(q.Attacker, summon);
+            order.push_back(q.Master);
+        }
+    EXPECT_EQ(order, (std::vector<Entity>{tieLow, tieHigh, mid, edge}));
+    for (const Entity e : {out, cooling, dead, friendly}) EXPECT_EQ(c.B.Props(e).CurHp, 100);
+    for (const Entity e : {edge, mid, tieLow, tieHigh}) EXPECT_EQ(c.B.Props(e).CurHp, 90);
+}
+
+}  // namespace

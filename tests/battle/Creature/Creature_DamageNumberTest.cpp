@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "battle/Creature/Creature_DamageNumber.h"
+#include "battle/Creature/Creature_DamageNumberQueue.h"
 #include "tests/battle/Creature/CombatBattle.h"
 
 using namespace battle;
@@ -99,6 +100,86 @@ TEST(Creature_DamageNumberTest, OneNumberPerCreaturePerFrameOldestFirstWithTwoDr
     EXPECT_EQ(firstNumber.Position.x, 3 + (r1 * 0.4f - 0.2f));
     EXPECT_EQ(firstNumber.Position.y, 4 + (r2 * 0.4f - 0.2f));
     EXPECT_FALSE(w.IsBufferEnabled<DamageNumberBuffer>(m));
+}
+
+// Hits of 1, 2, ... n queued in one frame; they resolve (and queue their numbers) last first.
+struct BurstCase {
+    int32_t Hits;
+    std::vector<int32_t> Shown;
+};
+
+class BurstTable : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(BurstTable, ABurstShowsItsNewestEightNumbersOldestFirst) {
+    const BurstCase& c = GetParam();
+    CombatBattle b;
+    b.Start();
+    const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 1000000, {3, 0, 0});
+    for (int32_t v = 1; v <= c.Hits; ++v) b.Queue(m, CombatBattle::Hit(b.Hero, static_cast<float>(v)));
+    const size_t first = b.Log.size();
+    b.Frames(20);
+    std::vector<std::vector<int32_t>> perFrame;
+    for (size_t i = first; i < b.Log.size(); ++i) {
+        std::vector<int32_t> shown;
+        for (const auto& n : b.Log[i].Numbers) shown.push_back(n.Number);
+        if (!shown.empty()) perFrame.push_back(shown);
+    }
+    std::vector<std::vector<int32_t>> expected;
+    for (int32_t v : c.Shown) expected.push_back({v});
+    EXPECT_EQ(perFrame, expected);  // one a frame, on consecutive frames from the first
+    EXPECT_EQ(b.Log[first].Numbers.size(), 1u);
+    EXPECT_EQ(b.Log[first + c.Shown.size() - 1].Numbers.size(), 1u);
+    EXPECT_EQ(b.Props(m).CurHp, 1000000 - c.Hits * (c.Hits + 1) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BurstTable,
+                         ::testing::Values(BurstCase{3, {3, 2, 1}}, BurstCase{8, {8, 7, 6, 5, 4, 3, 2, 1}},
+                                           BurstCase{9, {8, 7, 6, 5, 4, 3, 2, 1}},
+                                           BurstCase{20, {8, 7, 6, 5, 4, 3, 2, 1}}),
+                         [](const auto& info) { return "Hits" + std::to_string(info.param.Hits); });
+
+TEST(Creature_DamageNumberTest, TwoHitsAFrameKeepTheQueueAtEightAndItsStorageInPlace) {
+    CombatBattle b;
+    b.Start();
+    const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 1000000, {3, 0, 0});
+    auto& w = b.World();
+    const DamageNumberBuffer* storage = nullptr;
+    for (int frame = 0; frame < 30; ++frame) {
+        b.Queue(m, CombatBattle::Hit(b.Hero, 1));
+        b.Queue(m, CombatBattle::Hit(b.Hero, 2));
+        b.Frames(1);
+        auto numbers = w.GetBuffer<DamageNumberBuffer>(m);
+        ASSERT_LE(numbers.Length(), DamageNumberQueue::MaxPending);
+        if (frame == 10) storage = numbers.begin();
+        if (frame > 10) {
+            EXPECT_EQ(numbers.begin(), storage);
+        }
+    }
+    // Once the hits stop, at most the queue's worth of numbers still comes out.
+    const size_t stop = b.Log.size();
+    b.Frames(12);
+    size_t shown = 0;
+    for (size_t i = stop; i < b.Log.size(); ++i) shown += b.Log[i].Numbers.size();
+    EXPECT_EQ(shown, static_cast<size_t>(DamageNumberQueue::MaxPending) - 1);
+    EXPECT_FALSE(w.IsBufferEnabled<DamageNumberBuffer>(m));
+}
+
+TEST(Creature_DamageNumberTest, PushLetsTheOldestGoAndNeedsAQueue) {
+    CombatBattle b;
+    b.Start();
+    const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 100, {3, 0, 0});
+    auto& w = b.World();
+    const auto lookup = w.LookupBuffer<DamageNumberBuffer>();
+    // Filled past the cap by hand: one push brings it back to the newest eight.
+    for (int32_t v = 1; v <= 10; ++v) w.GetBuffer<DamageNumberBuffer>(m).Add(N(v));
+    w.SetBufferEnabled<DamageNumberBuffer>(m, false);
+    EXPECT_TRUE(DamageNumberQueue::Push(m, N(11), lookup));
+    std::vector<int32_t> left;
+    for (const auto& n : w.GetBuffer<DamageNumberBuffer>(m)) left.push_back(n.Value);
+    EXPECT_EQ(left, (std::vector<int32_t>{4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_TRUE(w.IsBufferEnabled<DamageNumberBuffer>(m));
+    const Entity bare = w.CreateEntity();
+    EXPECT_FALSE(DamageNumberQueue::Push(bare, N(1), lookup));
 }
 
 }  // namespace

@@ -101,6 +101,22 @@ TEST(Creature_DataProcessTest, ACureSendsBothTriggersAndHonoursNoNumberAndDisabl
     EXPECT_TRUE(b.TriggersOf(m, b.Log[b.Log.size() - 2]).empty());
 }
 
+// Heals share the creature's number queue with the hits, and its limit.
+TEST(Creature_DataProcessTest, ABurstOfHealsShowsTheNewestEightOldestFirst) {
+    CombatBattle b;
+    b.Start();
+    const Entity m = b.Make(app::ECreatureType::Small, ETeamId::Monster, 1000, {3, 0, 0});
+    b.Props(m).CurHp = 1;
+    for (int32_t v = 1; v <= 12; ++v) b.Request(m, Req(K::Cure, static_cast<float>(v)));
+    const size_t first = b.Log.size();
+    b.Frames(14);
+    EXPECT_EQ(b.Props(m).CurHp, 1 + 78);
+    std::vector<int32_t> numbers;
+    for (size_t i = first; i < b.Log.size(); ++i)
+        for (const auto& n : b.Log[i].Numbers) numbers.push_back(n.Number);
+    EXPECT_EQ(numbers, (std::vector<int32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
 TEST(Creature_DataProcessTest, ScaleAndExtraHitPointsAccumulate) {
     CombatBattle b;
     b.Start();

@@ -141,7 +141,7 @@ TEST(HeroMove, KeyboardModeIgnoresTheStick) {
     b.Spawn();
     auto& w = b.World();
     Stick(EMoveJoyMode::Walk, {-1, 0}, 1);
-    app::MoveKeys::W = true;
+    b.Keys.SetKey(platform::engine::Key::W, true);
     const float3 from = w.GetComponent<EntityTransform>(b.Hero).Position;
     b.Frames(2);
     const float3 to = w.GetComponent<EntityTransform>(b.Hero).Position;

@@ -2,10 +2,10 @@
 // map marked ready by hand before frame 2.
 #pragma once
 
-#include "app/BattleUI/Joystick/MoveKeys.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Game/FightData.h"
 #include "battle/Map/MapProperties.h"
+#include "platform/engine/InputState.h"
 #include "tests/battle/BootedBattle.h"
 
 namespace battle::test {
@@ -29,6 +29,7 @@ struct HeroWorld : BootedBattle {
               },
               true) {
         app::FightData::CharacterId = 1;
+        World().SetResource(&Keys);
     }
     ~HeroWorld() {
         app::FightData::PlayerSkills.clear();
@@ -37,7 +38,6 @@ struct HeroWorld : BootedBattle {
         app::VirtualMoveJoystick::Mode = EMoveJoyMode::None;
         app::VirtualMoveJoystick::Direction = {0, 0};
         app::VirtualMoveJoystick::Percent = 0;
-        app::MoveKeys::W = app::MoveKeys::A = app::MoveKeys::S = app::MoveKeys::D = false;
     }
     HeroWorld(const HeroWorld&) = delete;
     HeroWorld& operator=(const HeroWorld&) = delete;
@@ -49,6 +49,9 @@ struct HeroWorld : BootedBattle {
         Frames(1);
         Hero = World().GetSingletonEntity<LocalPlayerTag>();
     }
+
+    // The engine's input as the battle reads it; the tests hold keys down here.
+    platform::engine::InputState Keys;
 };
 
 }  // namespace battle::test

@@ -7,7 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -22,6 +26,9 @@
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
 #include "battle/Bullet/BulletProperties.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "platform/ecs/Transforms.h"
 #include "battle/Skill/SkillProperties.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Player/LocalPlayerTag.h"
@@ -270,6 +277,7 @@ export default function main(host) {
   host.JsOnUpdate = () => {
     frames += 1;
     if (frames === 30) {
+      Dbg.Log("in fight " + UIDataTransfer.InFight);
       GameRunner.Finish("draw");
       GameRunner.Finish("win");
       GameRunner.Finish("dead");
@@ -286,6 +294,9 @@ export default function main(host) {
     // The scene opens in the frame after the load was asked for (the scripts' first).
     EXPECT_EQ(summary["frames"], 29);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "GameRunner.Finish: \"draw\" is not an outcome (win or dead); ignored"));
+    // The battle scene marks the fight while it is open.
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "in fight true"));
+    EXPECT_FALSE(battle::UIDataTransfer::InFight);
 }
 
 // The demo battle's rules, with the battle's events sent by a script the way the battle sends them.
@@ -459,6 +470,83 @@ TEST_F(ShortMission, AFrailHeroIsRevivedOnceThenTheRunEndsDead) {
     // Alive again between the two deaths.
     EXPECT_GT(revivedAt, 0);
     EXPECT_LT(revivedAt, summary["frames"].get<int64_t>());
+}
+
+// Missions 2 and 3 of the demo content. The training yard (2) plays from its spawn table: a
+// patrolling stream, a stream of waves, a breathing ring, growing groups that charge and die,
+// sweepers and screen crossers.
+class SmallMission : public GameRunInProcess {};
+
+TEST_F(SmallMission, TheTrainingYardPlaysItsSpawnTableWithEveryNewMoveMode) {
+    LogCapture log;
+    GameOptions options;
+    options.Json = true;
+    options.MissionId = 2;
+    options.MaxSeconds = 60;
+    options.Content.ContentDir = ContentWithout().string();
+    options.BuiltinScripts = true;
+    std::map<int32_t, int> seen;      // monster row: most alive at once
+    std::map<int32_t, float> walked;  // monster row: farthest any went from where it was born
+    int32_t records = 0;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        std::map<int32_t, int> alive;
+        world.Query<const battle::MonsterProperties, const platform::ecs::EntityTransform>().ForEach(
+            [&](const battle::MonsterProperties& m, const platform::ecs::EntityTransform& t) {
+                alive[m.Id] += 1;
+                const float d = std::hypot(t.Position.x - m.BornPos.x, t.Position.y - m.BornPos.y);
+                walked[m.Id] = std::max(walked[m.Id], d);
+            });
+        for (const auto& [id, n] : alive) seen[id] = std::max(seen[id], n);
+        records = std::max(records, world.Query<const battle::SpawnMonsterProperties>().Count());
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    // No boss ends a spawn-table mission: the hero holds out to the limit.
+    EXPECT_EQ(summary["outcome"], "timeout");
+    EXPECT_EQ(summary["bosses_total"], 0);
+    EXPECT_GT(summary["kills"].get<int>(), 10) << out;
+    EXPECT_GE(records, 6);
+    for (const int32_t row : {101, 820, 821, 822, 823, 824}) {
+        SCOPED_TRACE(row);
+        EXPECT_GE(seen[row], 1);
+        EXPECT_GT(walked[row], 1.0f);
+    }
+    for (const auto& entry : log.Entries()) EXPECT_NE(entry.Level, LogLevel::Exception) << entry.Text;
+}
+
+
+// The thinning field (3) is a timeline mission of short-lived wisps: as they fade the field thins
+// below its plan and the top-up adds single wisps, then the boss ends it.
+TEST_F(SmallMission, TheThinningFieldIsToppedUpAndWon) {
+    LogCapture log;
+    GameOptions options;
+    options.Json = true;
+    options.MissionId = 3;
+    options.Content.ContentDir = ContentWithout().string();
+    std::set<int32_t> topUps;
+    int topUpMonsters = 0;
+    options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        world.Query<const battle::SpawnMonsterProperties>().ForEach([&](const battle::SpawnMonsterProperties& r) {
+            if (r.Id > 10000000) topUps.insert(r.Id);
+        });
+        world.Query<const battle::MonsterProperties>().ForEach([&](const battle::MonsterProperties& m) {
+            if (m.SpawnPointId > 10000000) ++topUpMonsters;
+        });
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    const auto summary = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(summary.is_object()) << out;
+    EXPECT_EQ(summary["outcome"], "win");
+    EXPECT_EQ(summary["bosses_killed"], 1);
+    EXPECT_GE(topUps.size(), 3u);
+    EXPECT_EQ(*topUps.begin(), 10000001);
+    EXPECT_GT(topUpMonsters, 0);
+    int lines = 0;
+    for (const auto& entry : log.Entries()) lines += entry.Text.rfind("动态补足小怪:", 0) == 0 ? 1 : 0;
+    EXPECT_GE(lines, 1);
 }
 
 }  // namespace

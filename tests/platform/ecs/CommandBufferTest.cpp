@@ -108,8 +108,8 @@ TEST(CommandBufferTest, NonTrivialPayloadsAreMovedInAndDroppedPayloadsReleased) 
 namespace {
 
 // Each entity of the query writes a mix of keyed commands; the world must come out the same for
-// any worker count.
-std::vector<std::byte> RunKeyedWorkload(uint32_t workers) {
+// any worker count. With falling keys every worker's own commands arrive against the key order.
+std::vector<std::byte> RunKeyedWorkload(uint32_t workers, bool fallingKeys = false) {
     World w;
     w.SetWorkerCount(workers);
     const Entity sink = w.CreateEntity();
@@ -121,7 +121,8 @@ std::vector<std::byte> RunKeyedWorkload(uint32_t workers) {
     }
     CommandBuffer cb(w);
     auto writer = cb.AsParallelWriter();
-    w.Query<const Health, Stunned>().ParallelForEach([&](Entity e, int32_t index, const Health& h, Stunned& s) {
+    w.Query<const Health, Stunned>().ParallelForEach([&](Entity e, int32_t queryIndex, const Health& h, Stunned& s) {
+        const int32_t index = fallingKeys ? 20000 - queryIndex : queryIndex;
         s.Remaining += 1;
         writer.SetComponent(index, e, Health{h.Value * 3});
         writer.SetComponentEnabled<Stunned>(index, e, h.Value % 3 != 0);
@@ -145,4 +146,10 @@ std::vector<std::byte> RunKeyedWorkload(uint32_t workers) {
 TEST(CommandBufferTest, AnyWorkerCountGivesAByteIdenticalWorld) {
     const std::vector<std::byte> serial = RunKeyedWorkload(0);
     for (uint32_t workers : {1u, 2u, 8u}) EXPECT_EQ(RunKeyedWorkload(workers), serial) << workers << " workers";
+}
+
+TEST(CommandBufferTest, KeysAgainstTheBatchOrderGiveTheSameWorldForAnyWorkerCount) {
+    const std::vector<std::byte> serial = RunKeyedWorkload(0, true);
+    EXPECT_NE(serial, RunKeyedWorkload(0));
+    for (uint32_t workers : {1u, 3u}) EXPECT_EQ(RunKeyedWorkload(workers, true), serial) << workers << " workers";
 }
