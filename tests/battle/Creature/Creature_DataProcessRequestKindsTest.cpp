@@ -137,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, TeleportTest,
 TEST(DataProcessKindsTest, TurnFacesTheDirectionExceptForTheHeroAndWhileDashing) {
     RequestWorld r;
     const Entity dasher = r.B.Make(app::ECreatureType::Small, ETeamId::Monster, 50, {1, 0, 0});
+    InDashingTag running;
+    running.TotalTime = 10;  // still under way when the turn comes
+    r.W().SetComponent(dasher, running);
     r.W().SetComponentEnabled<InDashingTag>(dasher, true);
     for (const Entity e : {r.Owner, dasher, r.B.Hero}) {
         r.W().GetComponent<CreatureForward>(e) = CreatureForward{{0, 1, 0}, {0, 1, 0}, false};

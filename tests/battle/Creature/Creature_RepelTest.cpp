@@ -79,7 +79,10 @@ TEST_P(RepelDropTest, TheRequestIsSpentWithNoPushAndNoNewProtection) {
     const DropCase& c = GetParam();
     if (c.State == 1) r.W().SetComponentEnabled<InDeadTag>(r.Monster, true);
     if (c.State == 2) {
-        if (!r.W().HasComponent<InDashingTag>(r.Monster)) r.W().AddComponent(r.Monster, InDashingTag{});
+        InDashingTag dash;
+        dash.TotalTime = 10;  // a dash in place, still under way when the request comes
+        if (!r.W().HasComponent<InDashingTag>(r.Monster)) r.W().AddComponent(r.Monster, dash);
+        else r.W().SetComponent(r.Monster, dash);
         r.W().SetComponentEnabled<InDashingTag>(r.Monster, true);
     }
     if (c.State == 3) {

@@ -343,9 +343,14 @@ TEST(SkillActionTest, AbsorbAndTauntReachTheEnemiesAroundTheTargetForTheBuffedTi
 TEST(SkillActionTest, DashOvershootsTheTargetAndKeepsTheStoredPosition) {
     ActionBattle b("Dash", {"12", "7", "3", "6091", "2", "1", "8", "4"});
     const Entity monster = b.Monster({3, 0, 0});
-    b.Run({ActionBattle::Entry(monster, {1, 1, 0})});
-    ASSERT_TRUE(b.Enabled<DashStartTag>(b.Hero));
-    const DashStartTag& d = b.Get<DashStartTag>(b.Hero);
+    // Read right after the action pass: the creature group starts the dash in the same frame.
+    bool on = false;
+    DashStartTag d;
+    b.Run({ActionBattle::Entry(monster, {1, 1, 0})}, [&](platform::ecs::World& w) {
+        on = w.IsComponentEnabled<DashStartTag>(b.Hero);
+        d = w.GetComponent<DashStartTag>(b.Hero);
+    });
+    ASSERT_TRUE(on);
     EXPECT_FLOAT_EQ(d.Pos.x, 5);
     EXPECT_FLOAT_EQ(d.Pos.y, 0);
     EXPECT_FLOAT_EQ(d.PrevTargetPos.x, 1);
@@ -363,18 +368,26 @@ TEST(SkillActionTest, DashOvershootsTheTargetAndKeepsTheStoredPosition) {
 
 TEST(SkillActionTest, DashOntoItsOwnPositionDoesNotOvershootIntoNowhere) {
     ActionBattle b("Dash", {"12", "0", "0", "0", "2"});
-    b.Run({ActionBattle::Entry(Entity::Null(), {0, 0, 0})});
-    ASSERT_TRUE(b.Enabled<DashStartTag>(b.Hero));
-    const float3 p = b.Get<DashStartTag>(b.Hero).Pos;
+    bool on = false;
+    float3 p;
+    b.Run({ActionBattle::Entry(Entity::Null(), {0, 0, 0})}, [&](platform::ecs::World& w) {
+        on = w.IsComponentEnabled<DashStartTag>(b.Hero);
+        p = w.GetComponent<DashStartTag>(b.Hero).Pos;
+    });
+    ASSERT_TRUE(on);
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(p.y, 0);
 }
 
 TEST(SkillActionTest, DashBounceAndDashFollowLineSetTheirRequests) {
     ActionBattle bounce("DashBounce", {"9", "3", "2.5", "6091", "8"});
-    bounce.Run({ActionBattle::Entry(Entity::Null(), {4, 0, 0})});
-    ASSERT_TRUE(bounce.Enabled<DashStartTag>(bounce.Hero));
-    const DashStartTag& d = bounce.Get<DashStartTag>(bounce.Hero);
+    bool on = false;
+    DashStartTag d;
+    bounce.Run({ActionBattle::Entry(Entity::Null(), {4, 0, 0})}, [&](platform::ecs::World& w) {
+        on = w.IsComponentEnabled<DashStartTag>(bounce.Hero);
+        d = w.GetComponent<DashStartTag>(bounce.Hero);
+    });
+    ASSERT_TRUE(on);
     EXPECT_FLOAT_EQ(d.Pos.x, 4);
     EXPECT_EQ(d.BounceCount, 3);
     EXPECT_FLOAT_EQ(d.ForceDist, 2.5f);
@@ -382,9 +395,12 @@ TEST(SkillActionTest, DashBounceAndDashFollowLineSetTheirRequests) {
     EXPECT_EQ(d.ShadowCount, 0);
 
     ActionBattle line("DashFollowLine", {"7.5", "2", "3", "4"});
-    line.Run({ActionBattle::Entry(Entity::Null())});
-    ASSERT_TRUE(line.Enabled<DashFollowLineTag>(line.Hero));
-    const DashFollowLineTag& l = line.Get<DashFollowLineTag>(line.Hero);
+    DashFollowLineTag l;
+    line.Run({ActionBattle::Entry(Entity::Null())}, [&](platform::ecs::World& w) {
+        on = w.IsComponentEnabled<DashFollowLineTag>(line.Hero);
+        l = w.GetComponent<DashFollowLineTag>(line.Hero);
+    });
+    ASSERT_TRUE(on);
     EXPECT_FLOAT_EQ(l.Speed, 7.5f);
     EXPECT_EQ(l.ShadowResourceId, 2);
     EXPECT_EQ(l.ShadowCount, 3);
