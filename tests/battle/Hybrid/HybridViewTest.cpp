@@ -58,12 +58,13 @@ struct ViewBattle : test::BootedBattle {
             W.Engine.RunFrame();
         }
     }
-    Entity Requesting(int32_t resourceId, HybridType type, float3 at, float scale = 1, bool shadow = false) {
+    Entity Requesting(int32_t resourceId, HybridType type, float3 at, float scale = 1, bool shadow = false,
+                      float alpha = 1) {
         auto& w = World();
         const Entity e = w.CreateEntity();
         w.AddComponent(e, EntityTransform{at, platform::engine::quaternion::identity(), scale});
         w.AddComponent(e, platform::ecs::WorldMatrix{});
-        w.AddComponent(e, HybridLinkTag{resourceId, type, 0, scale, false, 1, shadow, Entity::Null()});
+        w.AddComponent(e, HybridLinkTag{resourceId, type, 0, scale, false, alpha, shadow, Entity::Null()});
         return e;
     }
     SceneObject* ViewOf(Entity e) {
@@ -124,8 +125,9 @@ TEST(HybridView, TheResourceRowDecidesTheViewAndItsTransparency) {
     ViewBattle b;
     auto& w = b.World();
     LogCapture log;
-    const Entity seeThrough = b.Requesting(7, HybridType::Effect, {});
-    const Entity nearlyOpaque = b.Requesting(8, HybridType::Effect, {});
+    // The factory puts the row's alpha into the request.
+    const Entity seeThrough = b.Requesting(7, HybridType::Effect, {}, 1, false, 0.98f);
+    const Entity nearlyOpaque = b.Requesting(8, HybridType::Effect, {}, 1, false, 0.995f);
     const Entity missing = b.Requesting(9, HybridType::Effect, {});
     const Entity upperCase = b.Requesting(10, HybridType::Effect, {});
     const Entity carrier = b.Requesting(11, HybridType::Effect, {});
@@ -174,7 +176,6 @@ TEST(HybridView, AMonsterViewRunsItsQueuedActions) {
     for (const auto* r : c->Renderers()) EXPECT_FALSE(r->Enabled()) << "hidden while born";
     EXPECT_FALSE(w.IsBufferEnabled<HybridActionBuffer>(imp));
     EXPECT_EQ(w.GetBuffer<HybridActionBuffer>(imp).Length(), 0);
-    ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, {0, 1, 0}, "muzzle offset");
 
     auto queue = [&](HybridActionBuffer a) {
         w.GetBuffer<HybridActionBuffer>(imp).Add(a);
@@ -209,6 +210,8 @@ TEST(HybridView, AMonsterViewRunsItsQueuedActions) {
     w.GetBuffer<BulletCreateBuffer>(b.Scene.Global).Clear();
 
     b.W.Runner.RunFrame();
+    // Read before this frame's sync, the offset is the one of the view as last placed and sized.
+    ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, {0, 1, 0}, "muzzle offset");
     for (const auto* r : c->Renderers()) EXPECT_TRUE(r->Enabled());
     for (const auto& m : c->Materials())
         EXPECT_FLOAT_EQ(m->GetFloat("_BlendOpacity"), m->Name == "imp_shadow" ? 0.0f : 1.0f) << m->Name;
