@@ -26,6 +26,7 @@ struct BulletCreateBuffer {
     float SpeedFactor = 0;
     bool BanBuff = false;
     bool DisableSplit = false;
+    int32_t SplitGeneration = 0;  // the splits that led to this bullet
     bool DisableHitForce = false;
     bool DisableBounce = false;
     platform::ecs::Entity SkillEntity;

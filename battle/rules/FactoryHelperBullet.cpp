@@ -90,7 +90,7 @@ void FactoryHelper::CreateBullet(GlobalAspect& global, const CacheAspect& cache,
         damageCount += SaturatingCast<int32_t>(BuffHelper::GetBuffAddValue(shooter, BuffType::BulletDamageCount,
                                                                            row.Id, row.ClassId, l));
 
-    if (!request.DisableSplit) {
+    if (!request.DisableSplit && request.SplitGeneration < BulletSplit::MaxGeneration) {
         int32_t splitCount = 0;
         float splitAngle = 0;
         BulletHelper::CalcSplitInfo(row, !request.BanBuff, shooter, splitCount, splitAngle, l);
@@ -106,7 +106,7 @@ void FactoryHelper::CreateBullet(GlobalAspect& global, const CacheAspect& cache,
         if (horizCount > 1 || splitCount >= 2)
             ecb.AddComponent(e, BulletSplit{splitCount, splitAngle, row.SplitTime,
                                             row.SplitBulletId > 0 ? row.SplitBulletId : row.Id, row.SplitBulletId > 0,
-                                            horizCount, horizDist});
+                                            horizCount, horizDist, request.SplitGeneration});
     }
 
     ecb.AddComponent(e, app::RandomSeed{global.CreateRandomSeed(), 0});

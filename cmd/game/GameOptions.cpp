@@ -31,7 +31,7 @@ const char* GameUsage() {
     return "usage: game [debug] [resource_view] [-port:N] [options]\n"
            "  debug             read the content as loose files below the content root\n"
            "  resource_view     the same; the resource preview is not built yet, the mission is played\n"
-           "  -port:N           the developer channel's port (not built yet)\n"
+           "  -port:N           connect the developer channel to a tool on this machine's port N\n"
            "  --headless        no window (the default; the only mode so far)\n"
            "  --mission ID      the mission to play (default: the demo content's)\n"
            "  --hero ID         the hero to play (default: the demo content's)\n"

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "RunSummary.h"
 #include "SystemProfile.h"
 #include "app/Debug/Dbg.h"
+#include "app/EditorPreview/IResourcePreview.h"
+#include "app/EditorPreview/TcpClient.h"
 #include "app/Game/CharacterDeploy.h"
 #include "app/Game/FightData.h"
 #include "app/Game/GameRunner.h"
@@ -146,10 +149,21 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         return kExitBadContent;
     }
     if (options.ResourceView) app::Dbg::LogWarning("resource_view: the resource preview is not built yet; the mission is played");
-    if (options.DeveloperPort != 0)
-        app::Dbg::LogWarning("-port:{0}: the developer channel is not built yet; the mission is played", options.DeveloperPort);
 
     StartUp(engine, options);
+    // The developer channel runs beside the mission; with no preview scene yet, the commands it
+    // receives are answered in the log.
+    app::AbsentResourcePreview preview;
+    std::unique_ptr<app::TcpClient> channel;
+    if (options.DeveloperPort != 0) {
+        app::Dbg::LogWarning("-port:{0}: the developer channel connects to its tool on this port; the resource preview "
+                             "is not built yet, so its commands are only logged; the mission is played",
+                             options.DeveloperPort);
+        channel = std::make_unique<app::TcpClient>(
+            preview, std::vector<std::string>{fmt::format("-port:{}", options.DeveloperPort)},
+            platform::engine::AppFolders::DataPath());
+        channel->Start();
+    }
     // From here on the engine holds objects and must quit before the battle world goes.
     BattleSession session(engine);
     auto leave = [&](int status) {
@@ -185,6 +199,7 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     while (!engine.QuitRequested()) {
         const Clock::time_point begin = Clock::now();
         engine.RunFrame();
+        if (channel) channel->Update();
         const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         ++runFrames;
         recorder.Ensure();

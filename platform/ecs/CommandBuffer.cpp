@@ -239,6 +239,9 @@ void CommandBuffer::SortKeyed() {
         if (!std::is_sorted(first, Sorted_.end(), Before)) std::sort(first, Sorted_.end(), Before);
         Runs_.push_back(Sorted_.size());
     }
+    // Room for the whole merge at once: how the batches fall to the workers changes from frame to
+    // frame (more so on a busy machine), and a warm frame must not allocate for it.
+    Merged_.reserve(Sorted_.size());
     size_t begin = Runs_.empty() ? 0 : Runs_[0];
     for (size_t r = 1; r < Runs_.size(); ++r) {
         const auto first = Sorted_.begin();

@@ -1,10 +1,11 @@
-// The content tool: prints tables as the game reads them, packs the content tree into the text
-// archive and scrambles single files.
+// The content tool: prints tables as the game reads them, checks them against each other, packs
+// the content tree into the text archive and scrambles single files.
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cmd/tools/contenttool/CheckCommand.h"
 #include "cmd/tools/contenttool/FileCommands.h"
 #include "cmd/tools/contenttool/TableCommand.h"
 #include "platform/engine/EngineLog.h"
@@ -15,6 +16,7 @@ void PrintUsage() {
     std::fprintf(stderr,
                  "usage:\n"
                  "  contenttool table NAME [--archive FILE | --content DIR] [--typed [--class C]]\n"
+                 "  contenttool check [--archive FILE | --content DIR]\n"
                  "  contenttool pack CONTENT_DIR OUT [--scramble 3|4|5]\n"
                  "  contenttool scramble --version 3|4|5 IN OUT\n"
                  "  contenttool unscramble IN OUT\n");
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const std::string_view command = args[0];
     if (command == "table") return contenttool::TableCommand(argc - 1, argv + 1);
+    if (command == "check") return contenttool::CheckCommand(argc - 1, argv + 1);
     platform::engine::EngineLog::SetEchoInfo(false);
     if (command == "pack") {
         std::vector<std::string_view> positional;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Bullet/BulletBehaviourActionSystem.h"
 #include "battle/Bullet/BulletBombTag.h"
 #include "battle/Bullet/BulletDestroyTag.h"
 #include "battle/Bullet/BulletHitCreature.h"
@@ -32,9 +33,11 @@ class BulletProbe : public platform::ecs::SystemBase {
 public:
     explicit BulletProbe(std::string name) : SystemBase(std::move(name)) {}
     std::function<void()> Each;
+    platform::ecs::SystemBase* Slot = nullptr;  // the slot's own system, run before the probe
 
 protected:
     void OnUpdate() override {
+        if (Slot) Slot->Update();
         if (Each) Each();
     }
 };
@@ -75,15 +78,20 @@ struct BulletBattle : WriterBattle {
     std::vector<Trigger> HeroTriggers;
     std::vector<SkillEnd> SkillEnds;
 
-    explicit BulletBattle(std::string_view rows = kBulletRows)
+    // `behaviours` replaces the behaviour rule table; `realActions` runs the real action step in
+    // the probe's slot, just before the probe.
+    explicit BulletBattle(std::string_view rows = kBulletRows, std::string_view behaviours = {},
+                          bool realActions = false)
         : WriterBattle([](platform::ecs::World& w, std::string_view name) -> platform::ecs::SystemBase* {
               if (name != ProbeSlot) return nullptr;
               return &w.CreateSystem<BulletProbe>(std::string(name));
           }) {
         app::TableDatabase::SetHotTableText("Bullet", std::string(rows));
+        if (!behaviours.empty()) app::TableDatabase::SetHotTableText("BulletBehaviour", std::string(behaviours));
         W.Runner.Steps().FixedStep->Add(World().CreateSystem<platform::physics::PhysicsStepSystem>());
         Probe = static_cast<BulletProbe*>(W.Frame->Find(ProbeSlot));
         Probe->Each = [this] { Record(); };
+        if (realActions) Probe->Slot = &World().CreateSystem<BulletBehaviourActionSystem>();
         Boot();
         MakeCreature(Hero, app::ECreatureType::Character);
         auto& w = World();

@@ -70,3 +70,67 @@ TEST(BulletThreadsTest, TheBulletGroupGivesTheSameHitsAndBulletsOnAnyNumberOfWor
 }
 
 }  // namespace
+
+namespace {
+
+// 50 splits into a fan of three after 0.1 s, each splitting once more into rows of two; 51 turns to
+// a random foe in reach every 0.1 s and speeds up; 52 pulls what is near and fires a volley of
+// two at random angles, then explodes.
+constexpr std::string_view kRuleRows =
+    "id\tResourceId\tScale\tVelocity\tContTime\tSplitTime\tSplitCount\tSplitAngle\tSplitBulletId\tHorizCount\t"
+    "HorizDist\tBehaviour\tDamageCount\tDamageInterval\tDamageFactor\n"
+    "50\t3\t1\t6\t1\t0.1\t3\t25\t53\t0\t0\t0\t1\t0.3\t1\n"
+    "53\t3\t1\t6\t1\t0.1\t0\t0\t0\t2\t0.3\t0\t1\t0.3\t1\n"
+    "51\t3\t1\t4\t1.5\t0\t0\t0\t0\t0\t0\t60\t0\t0.2\t1\n"
+    "52\t3\t1\t3\t1\t0\t0\t0\t0\t0\t0\t63\t0\t0.2\t1\n";
+
+constexpr std::string_view kRules =
+    "id\tBindingGroup\tTriggerAction\tTriggerParam1\tTriggerParam2\tTriggerParam3\tTriggerParam4\tTriggerParam5\t"
+    "TriggerParam6\tAction\tParam1\tParam2\tParam3\tParam4\tParam5\tParam6\n"
+    "60\t1\tInterval\t0.1\t0\t\t\t\t\tHeadingToRandomEnemy\t4\t8\t0\t\t\t\n"
+    "61\t1\tOnFlyDist\t1\t0.5\t0\t0\t\t\tSetVelocityRandom\t3\t7\t0\t1\t\t\n"
+    "63\t2\tOnHitEnemy\t1\t0\t1\t\t\t\tAbsorbEnemy\t2\t3\t0.5\t\t\t\n"
+    "64\t2\tDelay\t0.3\t\t\t\t\t\tbh_ShootBullet\t51\t2\t0\t0\t-1\t0\n"
+    "65\t2\tOnFlyOver\t\t\t\t\t\t\tSelfExplosion\t\t\t\t\t\t\n";
+
+Outcome PlayRules(uint32_t workers) {
+    test::BulletBattle b(kRuleRows, kRules, true);
+    b.World().SetWorkerCount(workers);
+    for (int i = 0; i < 40; ++i)
+        b.Monster({static_cast<float>(i % 8) * 1.1f - 3, static_cast<float>(i / 8) * 1.1f + 1, 0}, 100000);
+    for (int i = 0; i < 90; ++i) {
+        BulletCreateBuffer r;
+        r.BulletId = 50 + i % 3;
+        r.ParentCreature = b.Hero;
+        r.ShootPos = {static_cast<float>(i % 10) * 0.5f - 2, static_cast<float>(i / 10) * 0.4f, 0};
+        const float a = 0.61f * static_cast<float>(i);
+        r.Direction = {std::sin(a), std::cos(a), 0};
+        r.AtkValue.Atk = 2.0f + static_cast<float>(i % 5);
+        r.AtkValue.Team = ETeamId::Player;
+        b.Global().BulletCreateBuffer.Add(r);
+    }
+    b.Frames(60);
+    Outcome out;
+    for (const auto& d : b.Damages)
+        out.Hits.push_back(std::to_string(d.Frame) + ":" + std::to_string(d.Target.Index) + ":" +
+                           std::to_string(d.Entry.SourceAtk));
+    b.World().Query<const BulletProperties, const platform::ecs::EntityTransform>().ForEach(
+        [&](Entity e, const BulletProperties& p, const platform::ecs::EntityTransform& t) {
+            out.Bullets.push_back(std::to_string(e.Index) + ":" + std::to_string(p.BulletId) + ":" +
+                                  std::to_string(t.Position.x) + "," + std::to_string(t.Position.y) + ":" +
+                                  std::to_string(p.V1) + ":" + std::to_string(p.HeadingToTarget.Index));
+        });
+    return out;
+}
+
+TEST(BulletThreadsTest, SplitsAndBehaviourRulesGiveTheSameBattleOnAnyNumberOfWorkers) {
+    platform::engine::LogCapture log;
+    const Outcome serial = PlayRules(0);
+    ASSERT_GT(serial.Hits.size(), 50u);
+    ASSERT_GT(serial.Bullets.size(), 10u);
+    const Outcome threaded = PlayRules(3);
+    EXPECT_EQ(threaded.Hits, serial.Hits);
+    EXPECT_EQ(threaded.Bullets, serial.Bullets);
+}
+
+}  // namespace

@@ -30,7 +30,9 @@ namespace battle::test {
 
 // Monster rows: 11 a small monster with drops, a bar, a born effect and two skills; 12 a boss
 // without a born effect; 13 a plain walker with a lifetime; 14 a servant; 15 a circler; 16 a
-// random runner; 17 a distance keeper; 18 a mover without a mode; 19 a boss with a born effect.
+// random runner; 17 a distance keeper; 18 a mover without a mode; 19 a boss with a born effect;
+// 890 to 894 servants that fade near their master (follow modes, fade steps 1/0.25, 1/0.5, 1/0.25,
+// 0/0.25, 0/0).
 inline constexpr std::string_view kMonsterRows =
     "id\tScale\tIsServant\tMoveMode\tMoveParam1\tMoveParam2\tMoveParam3\tMoveParam4\tMoveParam5\tMoveParam6\t"
     "CollisionType\tShowHp\tBornTime\tBornResId\tDieResId\tDieSound\tDelayDestroySec\tSkill1\tSkill2\t"
@@ -40,6 +42,11 @@ inline constexpr std::string_view kMonsterRows =
     "12\t1\tfalse\tDirect\t1\t0.5\t0\t0\t0\t0\tDynamic_All\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
     "13\t1\tfalse\tDirect\t0\t0\t0\t0\t0\t0\tDynamic_All\tfalse\t0\t0\t0\t0\t5\t1\t0\t[[1,100,1]]\t\t\t0\n"
     "14\t1\tTRUE\tDirect\t2\t0.5\t0\t0\t0\t0\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
+    "890\t1\tTRUE\tFollow\t4\t2\t0\t0\t1\t0.25\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
+    "891\t1\tTRUE\tFollow\t4\t2\t0\t0\t1\t0.5\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
+    "892\t1\tTRUE\tFollowMasterNearEnemy\t4\t2\t0\t0\t1\t0.25\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
+    "893\t1\tTRUE\tFollow\t4\t2\t0\t0\t0\t0.25\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
+    "894\t1\tTRUE\tFollow\t4\t2\t0\t0\t0\t0\tDynamic_None\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
     "15\t1\tfalse\tRound\t0\t2\t4\t0\t0\t0\tDynamic_All\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
     "16\t1\tfalse\tRandomEnemy\t0\t5\t0\t0\t3\t60\tDynamic_All\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"
     "17\t1\tfalse\tKeepDist\t2\t4\t0\t0\t0\t0\tDynamic_All\tfalse\t0\t0\t0\t0\t0\t0\t0\t\t\t\t0\n"

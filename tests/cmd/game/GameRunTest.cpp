@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Game/FightData.h"
@@ -38,6 +39,7 @@
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/net/TcpSocket.h"
 
 namespace game {
 namespace {
@@ -192,7 +194,7 @@ TEST(GameRun, DeveloperSwitchesPlayTheMissionAndSayWhatIsNotBuilt) {
     EXPECT_NE(view.LastLine().find("\"frames\":50"), std::string::npos) << view.Out;
     const ProgramRun port = RunProgram({"-port:7001", "debug", "--json", "--max-seconds", "1"});
     EXPECT_EQ(port.Status, kExitOk) << port.Err;
-    EXPECT_NE(port.Err.find("-port:7001: the developer channel is not built yet"), std::string::npos) << port.Err;
+    EXPECT_NE(port.Err.find("-port:7001: the developer channel connects to its tool on this port"), std::string::npos) << port.Err;
     EXPECT_NE(port.LastLine().find("\"frames\":50"), std::string::npos) << port.Out;
 }
 
@@ -547,6 +549,49 @@ TEST_F(SmallMission, TheThinningFieldIsToppedUpAndWon) {
     int lines = 0;
     for (const auto& entry : log.Entries()) lines += entry.Text.rfind("动态补足小怪:", 0) == 0 ? 1 : 0;
     EXPECT_GE(lines, 1);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// A developer tool on this machine drives the channel while the mission plays on.
+TEST_F(GameRunInProcess, TheDeveloperChannelTakesCommandsWhileTheMissionPlays) {
+    LogCapture log;
+    platform::net::TcpListener tool;
+    std::string error;
+    ASSERT_TRUE(tool.Listen(platform::net::Ipv4Address::Loopback(), 0, error)) << error;
+    std::optional<platform::net::TcpSocket> peer;
+    int frames = 0;
+    const std::string shown = "cannot show Entities/x.prefab: the resource preview is not built yet";
+    GameOptions options;
+    options.Json = true;
+    options.MaxSeconds = 1;
+    options.DeveloperPort = tool.Port();
+    options.BuiltinScripts = false;
+    options.Content.ContentDir = ContentWithout(R"(
+import { startDemoBattle } from "./demo/battle.mjs";
+export default function main(host) { startDemoBattle(host); })")
+                                     .string();
+    options.AfterBattleFrame = [&](platform::ecs::World&) {
+        if (++frames == 1) {
+            peer = tool.Accept(std::chrono::seconds(5));
+            if (peer) {
+                EXPECT_TRUE(peer->SendAll(std::string_view("loadobj#/Entities/x.prefab"), error)) << error;
+            }
+        } else if (peer && !log.Contains(platform::engine::LogLevel::Error, shown)) {
+            // Gives the receive thread time; the battle itself does not wait.
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    std::string out, err;
+    ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    ASSERT_TRUE(peer.has_value());
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Info, "load obj exec:/Entities/x.prefab"));
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, shown));
+    EXPECT_NE(out.find("\"frames\":50"), std::string::npos) << out;
 }
 
 }  // namespace

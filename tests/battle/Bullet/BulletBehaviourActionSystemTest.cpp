@@ -1,0 +1,364 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Utility/MathHelper.h"
+#include "battle/Bullet/BulletActionBuffer.h"
+#include "battle/Bullet/BulletAddScale.h"
+#include "battle/Bullet/BulletRepel.h"
+#include "battle/Bullet/BulletTriggerData.h"
+#include "battle/Creature/CreatureAbsorbTag.h"
+#include "battle/Creature/DisableAutoTargetTag.h"
+#include "platform/engine/EngineLog.h"
+#include "tests/battle/Bullet/BulletBattle.h"
+
+using namespace battle;
+using platform::ecs::Entity;
+using platform::engine::float3;
+
+namespace {
+
+// Bullet 40 flies up at 5 with rule 60 and 41 with the rules of binding group 7 (61 and 62);
+// 42 flies up at 5 for 2 s with rule 60; 43 stands with rule 60; 44 is a plain bullet to spawn.
+constexpr std::string_view kRows =
+    "id\tResourceId\tScale\tVelocity\tContTime\tBehaviour\n"
+    "40\t3\t1\t5\t0\t60\n"
+    "41\t3\t1\t5\t0\t61\n"
+    "42\t3\t1\t5\t2\t60\n"
+    "43\t3\t1\t0\t0\t60\n"
+    "44\t3\t1\t5\t0\t0\n";
+
+constexpr std::string_view kHeader =
+    "id\tBindingGroup\tTriggerAction\tTriggerParam1\tTriggerParam2\tTriggerParam3\tTriggerParam4\tTriggerParam5\t"
+    "TriggerParam6\tAction\tParam1\tParam2\tParam3\tParam4\tParam5\tParam6\n";
+
+// Rule `id` fires at once (or every frame) and runs `action` with the six parameters given.
+std::string Rule(int id, const std::string& action, const std::string& params, int group = 0,
+                 const std::string& trigger = "Delay\t0\t\t\t\t\t") {
+    return std::to_string(id) + "\t" + std::to_string(group) + "\t" + trigger + "\t" + action + "\t" + params + "\n";
+}
+
+struct RuleBattle : test::BulletBattle {
+    explicit RuleBattle(const std::string& rules) : BulletBattle(kRows, std::string(kHeader) + rules, true) {}
+    // A hero bullet of attack 10, built and run through its first frame (its rules fire there).
+    Entity Fire(int32_t id, float3 at = {0, 0, 0}, float3 direction = {0, 1, 0}) { return HeroShot(id, at, direction); }
+};
+
+void ExpectNear(float3 a, float3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+// Positions on the plane: z is the bullet's draw depth.
+void ExpectNearXY(float3 a, float3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+}
+
+TEST(BulletBehaviourActionSystemTest, EachOwnStateActionChangesTheBulletInTheFrameItsRuleFires) {
+    struct Case {
+        const char* Name;
+        std::string Action;
+        std::string Params;
+        std::function<void(RuleBattle&, Entity)> Check;
+    };
+    const std::vector<Case> cases = {
+        {"set velocity", "SetVelocity", "3\t2\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             EXPECT_EQ(b.Props(e).V1, 3);
+             EXPECT_EQ(b.Props(e).A1, 2);
+         }},
+        {"random velocity within its ranges", "SetVelocityRandom", "1\t2\t3\t4\t\t",
+         [](RuleBattle& b, Entity e) {
+             EXPECT_GE(b.Props(e).V1, 1);
+             EXPECT_LT(b.Props(e).V1, 2);
+             EXPECT_GE(b.Props(e).A1, 3);
+             EXPECT_LT(b.Props(e).A1, 4);
+         }},
+        {"radius growth", "AroundRadiusSpeed", "1.5\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) { EXPECT_EQ(b.Props(e).AroundRadiusAddSpeed, 1.5f); }},
+        {"orbit around the current point", "SetClockWise", "1\t2\t0.5\t1.5\t0.25\t",
+         [](RuleBattle& b, Entity e) {
+             const BulletProperties& p = b.Props(e);
+             EXPECT_EQ(p.V1, 0);
+             ExpectNearXY(p.AroundPos, {0, 0.1f, 0});  // where the frame's move left it
+             EXPECT_EQ(p.VTurn, 2);
+             EXPECT_EQ(p.ATurn, 0.5f);
+             EXPECT_EQ(p.AroundRadiusX, 1.5f);
+             EXPECT_EQ(p.AroundRadiusY, 1.5f);
+             EXPECT_TRUE(p.ReverseAroundDirection);
+             EXPECT_EQ(p.AroundRadiusAddSpeed, 0.25f);
+             EXPECT_NEAR(p.AroundAngle, 0, 1e-4f);
+         }},
+        {"orbit the shoot point", "AroundStartPos", "0\t2\t0\t0.5\t\t",
+         [](RuleBattle& b, Entity e) {
+             const BulletProperties& p = b.Props(e);
+             ExpectNearXY(p.AroundPos, {0, 0, 0});
+             // The distance counts the draw depth too, as every distance between entities does.
+             EXPECT_NEAR(p.AroundRadiusX, Length(b.Pos(e) - p.ShootPos), 1e-6f);
+             EXPECT_NEAR(p.AroundRadiusX, 0.1f, 0.1f);
+             EXPECT_NEAR(p.AroundAngle, 0, 1e-4f);
+             EXPECT_FALSE(p.ReverseAroundDirection);
+             EXPECT_EQ(p.V1, 5);
+         }},
+        {"second channel turned from the first", "VelocityOffset", "90\t2\t1\t0\t\t",
+         [](RuleBattle& b, Entity e) {
+             ExpectNear(b.Props(e).D2, {-1, 0, 0});
+             EXPECT_EQ(b.Props(e).V2, 2);
+             EXPECT_EQ(b.Props(e).A2, 1);
+         }},
+        {"second channel at a compass angle", "VelocityOffset", "90\t2\t1\t1\t\t",
+         [](RuleBattle& b, Entity e) { ExpectNear(b.Props(e).D2, {1, 0, 0}); }},
+        {"reverse", "ReverseDirection", "\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) { ExpectNear(b.Props(e).D1, {0, -1, 0}); }},
+        {"self rotation", "SelfRotateSpeed", "30\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) { EXPECT_EQ(b.Props(e).SelfRotateSpeed, 30); }},
+        {"orbit the hero", "SetAroundEntityToPlayer", "2\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             EXPECT_EQ(b.Props(e).AroundEntity, b.Hero);
+             ExpectNear(b.Props(e).AroundCenterOffset, {0, 2, 0});
+         }},
+        {"hit count", "SetDamageCount", "3.9\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) { EXPECT_EQ(b.Props(e).MaxDamageCount, 3); }},
+        {"damage", "AddDamage", "0.5\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             EXPECT_EQ(b.Props(e).AtkValue.Atk, 15);
+             EXPECT_EQ(b.World().GetComponent<BulletTriggerData>(e).AtkFactor, 0.5f);
+         }},
+        {"a lifetime cut to nothing", "AddContTime", "-2\t7\t\t\t\t",
+         [](RuleBattle& b, Entity e) { EXPECT_EQ(b.Props(e).ContTime, 0); }},
+        {"a lifetime added and scaled", "AddContTime", "1\t1\t\t\t\t",
+         [](RuleBattle& b, Entity e) { EXPECT_EQ(b.Props(e).ContTime, 2); }},
+        {"growth from the next frame", "AddScaleTimer", "0.5\t2\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             ASSERT_TRUE(b.World().IsComponentEnabled<BulletAddScale>(e));
+             const BulletAddScale& g = b.World().GetComponent<BulletAddScale>(e);
+             EXPECT_EQ(g.Curr, 0);
+             EXPECT_EQ(g.Speed, 0.5f);
+             EXPECT_EQ(g.Max, 2);
+         }},
+        {"knock-back with the default time", "RepelEnemyFly", "2\t1.5\t0\t0.3\t\t",
+         [](RuleBattle& b, Entity e) {
+             ASSERT_TRUE(b.World().IsComponentEnabled<BulletRepel>(e));
+             const BulletRepel& r = b.World().GetComponent<BulletRepel>(e);
+             EXPECT_EQ(r.Distance, 2);
+             EXPECT_EQ(r.MaxScale, 1.5f);
+             EXPECT_EQ(r.Time, 0.2f);
+             EXPECT_EQ(r.Cd, 0.3f);
+         }},
+        {"explode next frame", "SelfExplosion", "\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             EXPECT_TRUE(b.Bombing(e));
+             EXPECT_FALSE(b.Finished(e));
+             b.Frames(1);
+             EXPECT_TRUE(b.Finished(e));
+         }},
+        {"an explosion bullet asked for", "bh_Explosion", "44\t\t\t\t\t",
+         [](RuleBattle& b, Entity e) {
+             auto queue = b.Global().BulletCreateBuffer;
+             ASSERT_EQ(queue.Length(), 1);
+             EXPECT_EQ(queue[0].BulletId, 44);
+             EXPECT_TRUE(queue[0].ImmediatelyBomb);
+             EXPECT_TRUE(queue[0].DisableSplit);
+             EXPECT_EQ(queue[0].ParentCreature, b.Hero);
+             ExpectNear(queue[0].ShootPos, b.Pos(e));
+             EXPECT_EQ(queue[0].AtkValue.Atk, 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, c.Action, c.Params + "\t"));
+        const Entity e = b.Fire(40);
+        ASSERT_FALSE(e.IsNull());
+        EXPECT_FALSE(b.World().IsBufferEnabled<BulletActionBuffer>(e));
+        EXPECT_EQ(b.World().GetBuffer<BulletActionBuffer>(e).Length(), 0);
+        c.Check(b, e);
+        for (const std::string& t : log.Texts(platform::engine::LogLevel::Error))
+            if (t.find("Bullet") != std::string::npos) ADD_FAILURE() << t;
+    }
+}
+
+TEST(BulletBehaviourActionSystemTest, RulesOfOneFrameRunInTheOrderOfTheRuleList) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(61, "SetVelocity", "1\t0\t\t\t\t\t", 7) + Rule(62, "SetVelocity", "2\t0\t\t\t\t\t", 7));
+    const Entity e = b.Fire(41);
+    EXPECT_EQ(b.Props(e).V1, 2);
+}
+
+TEST(BulletBehaviourActionSystemTest, ScaleAndDamageAddUpOverRepeatedFirings) {
+    struct Case {
+        std::string Rule;
+        std::vector<float> Scale;
+        std::vector<float> Atk;
+    };
+    const std::string every = "Interval\t0\t0\t\t\t\t";
+    for (const Case& c : {Case{Rule(60, "AddScale", "0.5\t1.2\t\t\t\t\t", 0, every), {0.5f, 1, 1.2f, 1.2f}, {10, 10, 10, 10}},
+                          Case{Rule(60, "AddScale", "0.5\t0\t\t\t\t\t", 0, every), {0.5f, 1, 1.5f, 2}, {10, 10, 10, 10}},
+                          Case{Rule(60, "AddDamage", "0.5\t\t\t\t\t\t", 0, every), {0, 0, 0, 0}, {15, 20, 25, 30}}}) {
+        SCOPED_TRACE(c.Rule);
+        platform::engine::LogCapture log;
+        RuleBattle b(c.Rule);
+        const Entity e = b.Fire(40);
+        for (size_t i = 0; i < c.Scale.size(); ++i) {
+            if (i > 0) b.Frames(1);
+            EXPECT_NEAR(b.World().GetComponent<BulletTriggerData>(e).ScaleFactor, c.Scale[i], 1e-5f);
+            EXPECT_NEAR(b.Props(e).AtkValue.Atk, c.Atk[i], 1e-4f);
+        }
+    }
+}
+
+TEST(BulletBehaviourActionSystemTest, HomingAndAimingFindTheirTargetsOrExplodeWhenAsked) {
+    struct Case {
+        const char* Name;
+        std::string Action;
+        std::string Params;
+        bool Monsters;
+        EHeadingMethod Method;
+        bool Homes;
+        bool Bombs;
+    };
+    const std::vector<Case> cases = {
+        {"nearest in range", "HeadingToNearEnemy", "5\t3\t1\t\t\t", true, EHeadingMethod::NearEnemy, true, false},
+        {"nearest, none, explode", "HeadingToNearEnemy", "5\t3\t1\t\t\t", false, EHeadingMethod::NearEnemy, false,
+         true},
+        {"nearest, none, keep flying", "HeadingToNearEnemy", "5\t3\t0\t\t\t", false, EHeadingMethod::NearEnemy, false,
+         false},
+        {"random pick", "HeadingToRandomEnemy", "5\t3\t1\t\t\t", true, EHeadingMethod::RandomEnemy, true, false},
+        {"random, none, explode", "HeadingToRandomEnemy", "5\t3\t1\t\t\t", false, EHeadingMethod::RandomEnemy, false,
+         true},
+        {"the hero", "HeadingToPlayer", "3\t\t\t\t\t", false, EHeadingMethod::Player, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, c.Action, c.Params + "\t"));
+        b.World().GetComponent<platform::ecs::EntityTransform>(b.Hero).Position = {0, -30, 0};
+        b.World().AddComponent(b.Hero, platform::ecs::WorldMatrix{});
+        Entity near;
+        if (c.Monsters) {
+            near = b.Monster({2, 0.1f, 0});
+            b.Monster({-4, 0.1f, 0});
+        }
+        b.Frames(1);
+        const Entity e = b.Fire(40);
+        const BulletProperties& p = b.Props(e);
+        EXPECT_EQ(p.HeadingMethod, c.Method);
+        EXPECT_EQ(p.HeadBehaviourId, 60);
+        EXPECT_EQ(!p.HeadingToTarget.IsNull(), c.Homes);
+        if (c.Homes) {
+            EXPECT_EQ(p.VTurn, 3);
+        }
+        if (c.Method == EHeadingMethod::NearEnemy && c.Homes) {
+            EXPECT_EQ(p.HeadingToTarget, near);
+        }
+        if (c.Method == EHeadingMethod::Player) {
+            EXPECT_EQ(p.HeadingToTarget, b.Hero);
+        }
+        EXPECT_EQ(b.Bombing(e), c.Bombs);
+    }
+}
+
+TEST(BulletBehaviourActionSystemTest, ARandomTargetIsNeverOneShutToTargeting) {
+    platform::engine::LogCapture log;
+    for (int round = 0; round < 4; ++round) {
+        RuleBattle b(Rule(60, "HeadingToRandomEnemy", "5\t3\t0\t\t\t\t"));
+        const Entity shut = b.Monster({1, 0.1f, 0});
+        const Entity open = b.Monster({-1, 0.1f, 0});
+        ASSERT_TRUE(b.World().HasComponent<DisableAutoTargetTag>(open));
+        b.World().SetComponentEnabled<DisableAutoTargetTag>(shut, true);
+        b.World().SetComponentEnabled<DisableAutoTargetTag>(open, false);
+        b.Frames(1 + round);
+        const Entity e = b.Fire(40);
+        EXPECT_EQ(b.Props(e).HeadingToTarget, open);
+    }
+}
+
+TEST(BulletBehaviourActionSystemTest, AnAimTurnsTheFirstChannelOnlyAndLeavesTheOrbit) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "AimNearEnemy", "5\t\t\t\t\t\t"));
+    const Entity enemy = b.Monster({3, 0.1f, 0});
+    b.Frames(1);
+    const Entity e = b.Fire(40);
+    const float3 monster{3, 0.1f, b.World().GetComponent<platform::ecs::EntityTransform>(enemy).Position.z};
+    ExpectNear(b.Props(e).D1, platform::engine::Normalize(monster - b.Pos(e)));
+    ExpectNear(b.Props(e).RunningDirection, {0, 1, 0});
+}
+
+TEST(BulletBehaviourActionSystemTest, AScreenBounceReflectsOffTheEdgeReportsTheBounceAndGivesALifetime) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "ScreenBounce", "\t\t\t\t\t\t", 0, "OnOutScreen\t0\t\t\t\t\t"));
+    // Far off to the left of whatever the camera shows.
+    const Entity e = b.Fire(40, {-60, 0, 0}, platform::engine::Normalize(float3{-1, 1, 0}));
+    const BulletProperties& p = b.Props(e);
+    const float3 out = platform::engine::Normalize(float3{1, 1, 0});
+    ExpectNear(p.D1, out);
+    ExpectNear(p.RunningDirection, out);
+    EXPECT_TRUE(p.Reflected);
+    EXPECT_EQ(p.CurrBounceCount, 1);
+    EXPECT_EQ(p.ContTime, 5);
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error,
+                             "配置了速度的子弹, 但持续时间为0, 防止不销毁, 强制设置为5s, bulletId:40"));
+    EXPECT_EQ(b.TriggerCount(app::ESkillTrigger::OnBulletBounce), 1);
+}
+
+TEST(BulletBehaviourActionSystemTest, AScreenBounceWithoutANormalOnlySaysSo) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "ScreenBounce", "\t\t\t\t\t\t"));
+    const Entity e = b.Fire(40);
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "ScreenBounce HitNormal 无数据, id:60"));
+    EXPECT_FALSE(b.Props(e).Reflected);
+    EXPECT_EQ(b.Props(e).CurrBounceCount, 0);
+}
+
+TEST(BulletBehaviourActionSystemTest, AnAbsorbPullsTheEnemiesInRangeForTheRemainingLifeOrHalfASecond) {
+    struct Case {
+        int32_t Bullet;
+        const char* Params;
+        float Duration;
+        bool Logs;
+    };
+    for (const Case c : {Case{42, "3\t4\t0\t\t\t\t", 2 - 0.02f, false}, Case{40, "3\t4\t0\t\t\t\t", 0.5f, true},
+                         Case{40, "3\t4\t1.5\t\t\t\t", 1.5f, false}}) {
+        SCOPED_TRACE(c.Params);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, "AbsorbEnemy", c.Params));
+        const Entity inRange = b.Monster({2, 0.1f, 0});
+        const Entity outOfRange = b.Monster({6, 0.1f, 0});
+        b.Frames(1);
+        const Entity e = b.Fire(c.Bullet);
+        EXPECT_FALSE(b.World().IsComponentEnabled<CreatureAbsorbTag>(outOfRange));
+        ASSERT_TRUE(b.World().IsComponentEnabled<CreatureAbsorbTag>(inRange));
+        const CreatureAbsorbTag& pull = b.World().GetComponent<CreatureAbsorbTag>(inRange);
+        EXPECT_EQ(pull.Speed, 4);
+        EXPECT_NEAR(pull.DestroyDelay, c.Duration, 1e-5f);
+        ExpectNear(pull.Target, b.Pos(e));
+        EXPECT_EQ(log.Contains(platform::engine::LogLevel::Error, "子弹行为AbsorbEnemy算不出持续时间, 强制设置个0.5秒"),
+                  c.Logs);
+    }
+}
+
+TEST(BulletBehaviourActionSystemTest, AMissingBulletRowKeepsTheQueueAndAMissingRuleRowIsDropped) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "SetVelocity", "3\t0\t\t\t\t\t"));
+    const Entity e = b.Fire(44);
+    auto& w = b.World();
+    w.GetBuffer<BulletActionBuffer>(e).Add({99, {}});
+    w.GetBuffer<BulletActionBuffer>(e).Add({60, {}});
+    w.SetBufferEnabled<BulletActionBuffer>(e, true);
+    b.Frames(1);
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "GetBulletBehaviourConfig error, id:99"));
+    EXPECT_EQ(b.Props(e).V1, 3);
+    EXPECT_FALSE(w.IsBufferEnabled<BulletActionBuffer>(e));
+
+    b.Props(e).BulletId = 98;
+    w.GetBuffer<BulletActionBuffer>(e).Add({60, {}});
+    w.SetBufferEnabled<BulletActionBuffer>(e, true);
+    b.Frames(1);
+    EXPECT_TRUE(w.IsBufferEnabled<BulletActionBuffer>(e));
+    EXPECT_EQ(w.GetBuffer<BulletActionBuffer>(e).Length(), 1);
+}
+
+}  // namespace
