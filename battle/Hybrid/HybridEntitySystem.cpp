@@ -1,13 +1,134 @@
 #include "battle/Hybrid/HybridEntitySystem.h"
 
+#include <algorithm>
+#include <string>
+
+#include "battle/Global/BulletCreateBuffer.h"
+#include "battle/Global/EffectCreateBuffer.h"
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
-#include "battle/Player/LocalPlayerTag.h"
+#include "battle/Player/InputProperties.h"
 
 namespace battle {
+
+using platform::ecs::Entity;
+using platform::engine::float3;
 
 void HybridEntitySystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     RequireForUpdate<LocalPlayerTag>();
+    Views_ = Query<const HybridEntityController, HybridTransform, const platform::ecs::EntityTransform>();
+    Transforms_ = Lookup<platform::ecs::EntityTransform>();
+    Creatures_ = Lookup<CreatureProperties>();
+    Moves_ = Lookup<CreatureMove>();
+    Forwards_ = Lookup<CreatureForward>();
+    Heroes_ = Lookup<LocalPlayerTag>();
+    Targets_ = Lookup<MonsterTarget>();
+    Dashes_ = Lookup<InDashingTag>();
+    Actions_ = LookupBuffer<HybridActionBuffer>();
+    Muzzles_ = Lookup<CreatureMuzzlePos>();
+}
+
+void HybridEntitySystem::RunAction(Entity e, float3 p, HybridController& c, const HybridActionBuffer& a,
+                                   Entity global, platform::ecs::CommandBuffer& cmd) {
+    switch (a.HybridActionType) {
+        case HybridActionType::SetActive: c.SetActive(a.Value); return;
+        case HybridActionType::SetWeaponActive: c.SetWeaponAction(a.Value); return;
+        case HybridActionType::SetAttack:
+            if (a.Value)
+                if (const MonsterTarget* target = Targets_.TryGet(e)) {
+                    const float3 to = target->Pos - p;
+                    const float len = platform::engine::Length(to);
+                    // A target on the monster's own spot gives no direction; the facing stays.
+                    if (len > 0 && std::isfinite(len)) {
+                        const float3 dir = to * (1.0f / len);
+                        cmd.AddComponent(e, CreatureForward{dir, dir, dir.x < 0});
+                    }
+                }
+            c.SetAttack(a.Value);
+            return;
+        case HybridActionType::PlayIdle: c.PlayAnimation("idle"); return;
+        case HybridActionType::PlayAnimation: c.PlayAnimation(std::to_string(a.AttachId)); return;
+        case HybridActionType::SlotPlayEffect:
+            c.GetSlotPosition(a.SlotId, Slots_);
+            for (const float3 o : Slots_) {
+                EffectCreateBuffer effect{};
+                effect.ResourceId = a.AttachId;
+                effect.Caster = e;
+                effect.Pos = p + o;
+                effect.Scale = std::max(a.FloatValue, 0.0f);
+                cmd.AppendToBuffer(global, effect);
+            }
+            return;
+        case HybridActionType::SlotShootBullet: {
+            const CreatureProperties* creature = Creatures_.TryGet(e);
+            if (creature == nullptr) return;
+            const auto* targetTransform = Transforms_.TryGet(a.Target);
+            const float3 target = targetTransform != nullptr ? targetTransform->Position : a.TargetPos;
+            c.GetSlotPosition(a.SlotId, Slots_);
+            for (const float3 o : Slots_) {
+                const float3 s = p + o;
+                const float3 to = target - s;
+                const float len = platform::engine::Length(to);
+                // A target standing on the slot gives no direction: that bullet is not fired.
+                if (!(len > 0) || !std::isfinite(len)) continue;
+                BulletCreateBuffer bullet{};
+                bullet.BulletId = a.AttachId;
+                bullet.AtkValue = creature->AtkValue;
+                bullet.ShootPos = s;
+                bullet.Direction = to * (1.0f / len);
+                bullet.ParentCreature = e;
+                cmd.AppendToBuffer(global, bullet);
+            }
+            return;
+        }
+        case HybridActionType::OnHit: c.OnHit(); return;
+        case HybridActionType::SetColor:
+            c.SetColor({a.Color.x, a.Color.y, a.Color.z, a.Color.w}, a.FloatValue);
+            return;
+        case HybridActionType::ShowReload:
+        case HybridActionType::HideReload:
+            // The hero's head-up display is not made headless; nothing else shows a reload.
+            return;
+    }
+    // Numbers outside the action list are skipped.
+}
+
+void HybridEntitySystem::OnUpdate() {
+    auto& world = GetWorld();
+    const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
+    if (!global) return;
+    const Entity globalEntity = global->Entity;
+    const auto* input = world.TryGetComponent<InputProperties>(globalEntity);
+    const float movePercent = input != nullptr ? input->MovePercent : 0.0f;
+    platform::ecs::CommandBuffer& cmd = Commands();
+
+    Views_.ForEach([&](Entity e, const HybridEntityController& ctl, HybridTransform& view,
+                       const platform::ecs::EntityTransform& t) {
+        HybridController* c = ctl.Value.Get();
+        if (c == nullptr) return;
+        if (Muzzles_.HasComponent(e)) cmd.SetComponent(e, CreatureMuzzlePos{c->GetMuzzlePos()});
+
+        const InDashingTag* dash = Dashes_.IsEnabled(e) ? Dashes_.TryGet(e) : nullptr;
+        if (dash != nullptr) {
+            c->UpdateAnimation(true, dash->Speed * 0.5f);
+        } else if (const CreatureMove* move = Moves_.TryGet(e)) {
+            float speed = move->MoveSpeedResult;
+            if (world.HasComponent<LocalPlayerTag>(e)) speed *= movePercent;
+            c->UpdateAnimation(move->InMove, speed);
+        }
+        if (const CreatureForward* forward = Forwards_.TryGet(e)) view.FlipLeft = forward->LookingLeft;
+
+        if (Actions_.HasBuffer(e) && Actions_.IsEnabled(e)) {
+            // Copied out first: running an action may not touch the entity, but the buffer's
+            // storage is the world's.
+            auto buffer = Actions_[e];
+            Running_.assign(buffer.begin(), buffer.end());
+            buffer.Clear();
+            cmd.SetBufferEnabled<HybridActionBuffer>(e, false);
+            for (const HybridActionBuffer& a : Running_) RunAction(e, t.Position, *c, a, globalEntity, cmd);
+        }
+    });
 }
 
 }  // namespace battle

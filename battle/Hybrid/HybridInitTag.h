@@ -11,6 +11,9 @@
 namespace battle {
 
 struct HybridInitTag {
+    // Kept when the entity is destroyed before its binding, so the binding can still remove the
+    // object it would otherwise leave parked for ever.
+    static constexpr bool Cleanup = true;
     platform::engine::Ref<platform::engine::SceneObject> GameObj;  // null once the object is gone
     float Scale = 0;  // asked for; the view takes its size from the entity every frame
     HybridType Type = HybridType::None;

@@ -8,7 +8,9 @@
 #include "app/Resource/MaterialDetail.h"
 #include "app/Resource/XResource.h"
 #include "battle/Global/BattleSceneLoader.h"
+#include "battle/Hybrid/HybridEntityController.h"
 #include "battle/Hybrid/HybridInitTag.h"
+#include "battle/Hybrid/HybridTransform.h"
 #include "battle/Player/PlayerWeaponProperties.h"
 #include "battle/SystemGroups/BattleFrame.h"
 #include "platform/ecs/FrameRunner.h"
@@ -136,11 +138,13 @@ TEST(HeroView, TheDemoHeroComesWithHisModelAndWeapon) {
 
     ASSERT_EQ(world.LiveCount<LocalPlayerTag>(), 1);
     const auto hero = world.GetSingletonEntity<LocalPlayerTag>();
-    const auto* tag = world.TryGetComponent<HybridInitTag>(hero);
-    ASSERT_NE(tag, nullptr);
-    ASSERT_NE(tag->GameObj.Get(), nullptr);
-    EXPECT_EQ(tag->GameObj->Name(), "Warden");
-    EXPECT_EQ(tag->ParamId, 1001);
+    // Made in the first frame, the view is bound to him by the end of the second.
+    EXPECT_EQ(world.TryGetComponent<HybridInitTag>(hero), nullptr);
+    const auto* view = world.TryGetComponent<HybridTransform>(hero);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Value.Get(), nullptr);
+    EXPECT_EQ(view->Value->Name(), "Warden");
+    EXPECT_TRUE(world.HasComponent<HybridEntityController>(hero));
     const auto weapon = world.GetComponent<PlayerWeaponProperties>(hero);
     EXPECT_EQ(weapon.NormalWeaponSkillId, 1001);
     EXPECT_EQ(weapon.UltimateWeaponSkillId, 1002);

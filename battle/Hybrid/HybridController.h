@@ -1,0 +1,84 @@
+// The one place where a creature's view (hero, monster, servant) is driven: animator parameters
+// from movement and actions, renderers and weapon points on and off, transparency, the status tint
+// and hit flash on private material copies, and the fire point and slot markers read back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "battle/Hybrid/HybridType.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/ObjectRef.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/SceneObject.h"
+#include "platform/engine/VectorTypes.h"
+
+namespace battle {
+
+class HybridController : public platform::engine::Component {
+public:
+    using float3 = platform::engine::float3;
+    using Color = platform::engine::Color;
+
+    HybridController() = default;
+    // A copy is set up again by Init; it shares nothing with its source.
+    HybridController(const HybridController& other) : Component(other) {}
+
+    void Init(HybridType type, int32_t paramId);
+    HybridType Type() const { return type; }
+
+    const std::vector<platform::engine::Renderer*>& Renderers();
+    const std::vector<std::shared_ptr<platform::engine::Material>>& Materials();
+
+    void SetAlpha(float alpha);
+    void SetActive(bool active);
+    void SetWeaponAction(bool active);
+
+    void UpdateAnimation(bool inMove, float moveSpeed);
+    void PlayAnimation(std::string_view state);
+    void SetAttack(bool attack);
+
+    void UpdateColor(float dt);
+    void SetBlendShader(float opacity, Color color);
+    void SetColor(Color color, float opacity);
+    void OnHit();
+
+    // Offsets from the view's world position.
+    float3 GetMuzzlePos() const;
+    void GetSlotPosition(int32_t slotId, std::vector<float3>& out) const;
+
+    // What was last written, for the view's own checks and tests.
+    float PrevAlpha() const { return _prevAlpha; }
+    float PrevOpacity() const { return _prevOpacity; }
+    Color PrevColor() const { return _prevColor; }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    platform::engine::Animator* LiveAnimator() const;
+
+    HybridType type = HybridType::None;
+    platform::engine::Ref<platform::engine::Animator> _animator;
+    platform::engine::Ref<platform::engine::SceneObject> _weaponPointL;
+    platform::engine::Ref<platform::engine::SceneObject> _weaponPointR;
+    platform::engine::Ref<platform::engine::SceneObject> _firePoint;
+    std::vector<platform::engine::Renderer*> _renderers;
+    std::vector<std::shared_ptr<platform::engine::Material>> _materials;
+    bool Gathered_ = false;
+    float _prevAlpha = 1;
+    Color _selfColor{1, 1, 1, 1};
+    float _selfOpacity = 0;
+    Color _curColor{0, 0, 0, 0};
+    float _curOpacity = 0;
+    Color _prevColor{0, 0, 0, 0};
+    float _prevOpacity = 0;
+};
+
+}  // namespace battle
