@@ -71,7 +71,7 @@ TEST(TailTest, PieceStartsAtTheStartAndFollowsTheTailedEntity) {
     b.Frames(1);
     ASSERT_EQ(b.Global().EffectCreateBuffer.Length(), 1);
     const EffectCreateBuffer r = b.Global().EffectCreateBuffer[0];
-    EXPECT_EQ(r.ResourceId, EffectBattle::Looping);
+    EXPECT_EQ(r.ResourceId, AnimationBattle::Looping);
     EXPECT_EQ(r.Caster, b.Caster);
     EXPECT_EQ(r.Uid, 0u);
     EXPECT_EQ(r.Delay, 0);

@@ -22,7 +22,7 @@ struct Snapshot {
 
 // Followers (some of whose targets die), movers, orbits, growths, beams and trails, run for a
 // while; returns every animated pose in query order.
-Snapshot Run(int32_t workers) {
+Snapshot RunBattle(int32_t workers) {
     AnimationBattle b;
     b.World().SetWorkerCount(workers);
     std::vector<Entity> targets;
@@ -42,7 +42,7 @@ Snapshot Run(int32_t workers) {
     }
     for (int32_t i = 0; i < 20; ++i) {
         const Entity tailed = b.MakeTarget({static_cast<float>(i), 0, 0});
-        b.World().AddComponent(tailed, AnimationTailComponent{EffectBattle::Looping, 0, 5, 0.05f, 0, 4, {0, 0, 0}, 1,
+        b.World().AddComponent(tailed, AnimationTailComponent{AnimationBattle::Looping, 0, 5, 0.05f, 0, 4, {0, 0, 0}, 1,
                                                               Entity::Null()});
     }
     b.Frames(1);
@@ -63,8 +63,8 @@ Snapshot Run(int32_t workers) {
 
 TEST(AnimationThreadsTest, SameResultsWithAndWithoutWorkers) {
     platform::engine::LogCapture log;
-    const Snapshot serial = Run(0);
-    const Snapshot parallel = Run(3);
+    const Snapshot serial = RunBattle(0);
+    const Snapshot parallel = RunBattle(3);
     ASSERT_GT(serial.Effects, 500);
     ASSERT_EQ(serial.Poses.size(), parallel.Poses.size());
     for (size_t i = 0; i < serial.Poses.size(); ++i) {
