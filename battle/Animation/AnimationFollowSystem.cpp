@@ -17,7 +17,10 @@ void AnimationFollowSystem::OnCreate() {
 
 void AnimationFollowSystem::Step(const AnimationFollowComponent& follow, platform::ecs::EntityTransform& t,
                                  const platform::engine::float4x4& targetWorld, float dt) {
-    const platform::engine::float3 toTarget = platform::engine::TranslationOf(targetWorld) - t.Position;
+    // z is draw depth, rewritten every frame from the depth band: chasing it would slow the chase
+    // in the plane whenever the follower's band differs from its target's.
+    platform::engine::float3 toTarget = platform::engine::TranslationOf(targetWorld) - t.Position;
+    toTarget.z = 0;
     const float distance = platform::engine::Length(toTarget);
     // On the target there is no direction to move in: stay until it moves.
     if (distance > 0 && std::isfinite(distance)) t.Position += toTarget / distance * follow.Speed * dt;

@@ -1,4 +1,4 @@
-// Followers chase their target's world position at Speed and turn toward its world rotation by a
+// Followers chase their target's world position in the x-y plane at Speed and turn toward its world rotation by a
 // fraction dt x Speed (unclamped, so a fast follower overshoots the turn). A follower whose target
 // is gone is queued on EntityDestroyBuffer and loses the component; a follower on its target's
 // position keeps its position. Frozen while the battle is paused.

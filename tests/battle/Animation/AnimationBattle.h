@@ -47,7 +47,12 @@ inline platform::engine::quaternion TurnZ(float degrees) {
     const float half = degrees * 0.017453292f * 0.5f;
     return {0, 0, std::sin(half), std::cos(half)};
 }
-// The angle about +z of a rotation that only turns about z, in degrees.
-inline float AngleZ(platform::engine::quaternion q) { return 2 * std::atan2(q.z, q.w) * 57.29578f; }
+// The angle about +z of a rotation that only turns about z, in degrees within (-180, 180].
+inline float AngleZ(platform::engine::quaternion q) {
+    float a = 2 * std::atan2(q.z, q.w) * 57.29578f;
+    if (a > 180) a -= 360;
+    if (a <= -180) a += 360;
+    return a;
+}
 
 }  // namespace battle::test
