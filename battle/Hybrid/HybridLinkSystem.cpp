@@ -13,6 +13,7 @@
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Hybrid/HybridInitTag.h"
 #include "battle/Hybrid/HybridObjects.h"
+#include "battle/Hybrid/ViewPostMatrix.h"
 #include "battle/rules/FactoryHelper.h"
 #include "platform/ecs/Transforms.h"
 #include "platform/engine/Engine.h"
@@ -36,18 +37,6 @@ std::string_view ExtensionOf(std::string_view path) {
 SceneObject* Instantiate(std::string_view templatePath) {
     const SceneObject* source = app::XResource::LoadObject(templatePath);
     return source != nullptr ? source->GetEngine().Instantiate(*source) : nullptr;
-}
-
-// The view's own rotation with its columns scaled by its local scale; no translation.
-platform::engine::float4x4 PostMatrixOf(const SceneObject& view) {
-    const platform::engine::Transform& t = view.GetTransform();
-    const platform::engine::float3 scale = t.LocalScale();
-    platform::engine::float4x4 m = platform::engine::float4x4::TRS({0, 0, 0}, t.LocalRotation(), 1.0f);
-    m.c0 = m.c0 * scale.x;
-    m.c1 = m.c1 * scale.y;
-    m.c2 = m.c2 * scale.z;
-    m.c3 = {0, 0, 0, 1};
-    return m;
 }
 
 }  // namespace
@@ -96,7 +85,7 @@ void HybridLinkSystem::OnUpdate() {
         view->GetTransform().SetPosition(HybridParkingPosition);
         const float alpha = FactoryHelper::GetEntityAlpha(vfxAlpha, r.Tag.Caster, r.Tag.Alpha, world);
         if (std::fabs(alpha - 1.0f) > 0.01f) view->AddComponent<HybridObjects>().SetAlpha(alpha);
-        world.AddComponent(r.Entity, platform::ecs::PostMatrix{PostMatrixOf(*view)});
+        world.AddComponent(r.Entity, platform::ecs::PostMatrix{ViewPostMatrix(*view)});
         world.AddComponent(r.Entity, HybridInitTag{platform::engine::RefTo(view), r.Tag.Scale, r.Tag.HybridType,
                                                    r.Tag.TypeParamId, r.Tag.FlipLeft});
     }

@@ -13,6 +13,7 @@
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/Hybrid/HybridInitTag.h"
+#include "battle/Hybrid/ViewPostMatrix.h"
 #include "battle/Player/LocalPlayerDpsBuffer.h"
 #include "battle/Player/PlayerInitTag.h"
 #include "battle/Player/PlayerProperties.h"
@@ -49,18 +50,6 @@ DropItemCreateBuffer StartDrop(int32_t itemId, platform::engine::float3 pos, int
     return drop;
 }
 
-// The view's own rotation with its columns scaled by its local scale; no translation.
-platform::engine::float4x4 PostMatrixOf(const platform::engine::SceneObject& view) {
-    const platform::engine::Transform& t = view.GetTransform();
-    const platform::engine::float3 scale = t.LocalScale();
-    platform::engine::float4x4 m = platform::engine::float4x4::TRS({0, 0, 0}, t.LocalRotation(), 1.0f);
-    m.c0 = m.c0 * scale.x;
-    m.c1 = m.c1 * scale.y;
-    m.c2 = m.c2 * scale.z;
-    m.c3 = {0, 0, 0, 1};
-    return m;
-}
-
 }  // namespace
 
 void PlayerInitialSystem::AddView(platform::ecs::World& world, Entity hero, int32_t characterId) {
@@ -75,7 +64,7 @@ void PlayerInitialSystem::AddView(platform::ecs::World& world, Entity hero, int3
     }
     world.AddComponent(hero, HybridInitTag{platform::engine::RefTo(view), row->Scale, HybridType::Player, row->id,
                                            false});
-    world.AddComponent(hero, platform::ecs::PostMatrix{PostMatrixOf(*view)});
+    world.AddComponent(hero, platform::ecs::PostMatrix{ViewPostMatrix(*view)});
 }
 
 void PlayerInitialSystem::OnCreate() {
