@@ -13,6 +13,7 @@
 #include "battle/rules/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "tests/battle/Creature/DashBattle.h"
+#include "tests/battle/OneWall.h"
 
 using namespace battle;
 using battle::test::DashBattle;
@@ -190,15 +191,8 @@ TEST(DashFollowLine, ASegmentWithoutLengthEndsWhereItBegins) {
 
 TEST(DashFollowLine, ObstaclesDoNotStopALineDash) {
     // A wall across the first segment, whose dash still runs its whole length.
-    const auto wall = PhysicsHelper::CreateBoxCollider({}, {0.2f, 40, 1}, PhysicsLayers::Obstacle,
-                                                       PhysicsLayers::Creature);
-    platform::physics::PhysicsWorld physics;
-    platform::physics::BodyState body;
-    body.Entity = {100000, 1};
-    body.Shape = wall.get();
-    body.Position = {0.6f, 0, 0};
-    std::vector<platform::physics::BodyState> bodies{body};
-    physics.Step(bodies);
+    battle::test::OneWall wall({0.2f, 40, 1}, {0.6f, 0, 0}, PhysicsLayers::Creature);
+    auto& physics = wall.Physics;
     DashBattle b;
     b.World().SetResource(&physics);
     b.Line({0, 0, 0}, {1, 0, 0}, 0);

@@ -20,6 +20,7 @@
 #include "platform/physics/BodyComponents.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "tests/battle/Creature/CombatBattle.h"
+#include "tests/battle/OneWall.h"
 
 using namespace battle;
 using battle::test::CombatBattle;
@@ -226,15 +227,8 @@ TEST(RepelTest, ASecondSlideStartsOverAndDeathOrADashAbandonsIt) {
 
 // A wall whose face is at x = 1.
 TEST(RepelTest, ASlideTowardAWallAimsShortOfIt) {
-    const auto wall = PhysicsHelper::CreateBoxCollider({}, {1, 20, 1}, PhysicsLayers::Obstacle,
-                                                       PhysicsLayers::Character);
-    platform::physics::PhysicsWorld physics;
-    platform::physics::BodyState body;
-    body.Entity = {100000, 1};
-    body.Shape = wall.get();
-    body.Position = {1.5f, 0, 0};
-    std::vector<platform::physics::BodyState> bodies{body};
-    physics.Step(bodies);
+    battle::test::OneWall wall({1, 20, 1}, {1.5f, 0, 0}, PhysicsLayers::Character);
+    auto& physics = wall.Physics;
 
     RepelWorld r;
     r.W().SetResource(&physics);

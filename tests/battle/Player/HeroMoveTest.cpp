@@ -29,6 +29,7 @@
 #include "battle/rules/PhysicsHelper.h"
 #include "battle/rules/PhysicsLayers.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "tests/battle/OneWall.h"
 #include "tests/battle/Player/HeroWorld.h"
 
 using namespace battle;
@@ -178,15 +179,8 @@ TEST(HeroMove, APauseHoldsTheHeroWhileTheInputRecordFollowsTheStick) {
 
 // A wall whose face is at x = 0.5, the hero born at the origin.
 TEST(HeroMove, AWallStopsAHeadOnStepAndTurnsASlantedOneAlongIt) {
-    const auto wall = PhysicsHelper::CreateBoxCollider({}, {1, 20, 1}, PhysicsLayers::Obstacle,
-                                                       PhysicsLayers::Character);
-    platform::physics::PhysicsWorld physics;
-    platform::physics::BodyState body;
-    body.Entity = {100000, 1};
-    body.Shape = wall.get();
-    body.Position = {1, 0, 0};
-    std::vector<platform::physics::BodyState> bodies{body};
-    physics.Step(bodies);
+    battle::test::OneWall wall({1, 20, 1}, {1, 0, 0}, PhysicsLayers::Character);
+    auto& physics = wall.Physics;
 
     HeroWorld b;
     b.World().SetResource(&physics);
