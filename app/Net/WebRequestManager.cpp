@@ -36,7 +36,7 @@ bool IsStorePath(std::string_view path) {
 
 bool WebRequestManager::IsPackageName(std::string_view name) {
     std::string error;
-    return name.find('/') == std::string_view::npos && FileHelper::CheckStoreName(name, error);
+    return FileHelper::CheckStoreName(name, error);
 }
 
 bool WebRequestManager::HasWebInit() {

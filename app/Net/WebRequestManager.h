@@ -5,7 +5,7 @@
 // stalls on a missing or failing server.
 //
 // Names in the server's lists become file names here, so they are checked first: a package name
-// is one plain file name, a list path a relative path that stays inside the persistent folder.
+// and a list path are relative paths that stay inside the persistent folder ("/" allowed).
 // A package replaces nothing until its bytes match the list's md5.
 #pragma once
 
@@ -61,7 +61,7 @@ public:
     static bool HasFixBundle(std::string_view assetBundleName);
     static std::string GetFixBundleUrl(std::string_view assetBundleName);
 
-    // One plain file name: not empty, no separator, not "." or "..".
+    // A relative store name: not empty, no empty, "." or ".." segment, no backslash.
     static bool IsPackageName(std::string_view name);
 
 private:

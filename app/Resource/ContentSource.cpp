@@ -21,6 +21,7 @@ bool ContentSource::Parse(int argc, char** argv, int& i, std::string& error) {
     std::string value = std::filesystem::absolute(argv[++i], ec).lexically_normal().generic_string();
     if (ec) value = argv[i];
     (arg == "--archive" ? ArchiveFile : ContentDir) = std::move(value);
+    if (arg == "--content") LooseAssets = true;
     return true;
 }
 
@@ -32,7 +33,8 @@ void ContentSource::Apply() const {
         return;
     }
     XPath::RootPath();  // the roots are fixed (and logged) here, before any read
-    XResource::CacheTableZipFromFiles(ArchiveFile.empty() ? XPath::GetAbPath(XPath::TextZipName) : ArchiveFile);
+    XResource::ShippedTextZip = ArchiveFile;
+    XResource::CacheTableZipFromFiles();
 }
 
 }  // namespace app

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "app/Debug/Dbg.h"
 #include "app/Game/XPlatform.h"
+#include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XPath.h"
 #include "app/Utility/FileHelper.h"
 #include "platform/archive/ZipReader.h"
@@ -74,7 +77,11 @@ void XResource::Init(platform::engine::Engine& engine) {
     _inst = platform::engine::RefTo(&object.AddComponent<XResource>());
 }
 
-void XResource::CacheTableZipFromFiles() { CacheTableZipFromFiles(XPath::GetAbPath(XPath::TextZipName)); }
+std::string XResource::ShippedTextZipPath() {
+    return ShippedTextZip.empty() ? XPath::GetAbPath(XPath::TextZipName) : ShippedTextZip;
+}
+
+void XResource::CacheTableZipFromFiles() { CacheTableZipFromFiles(ShippedTextZipPath()); }
 
 void XResource::CacheTableZipFromFiles(const std::string& shipped) {
     if (XPlatform::isWindowsDebug) return;
@@ -86,7 +93,7 @@ void XResource::CacheTableZipFromFiles(const std::string& shipped) {
 platform::engine::Routine XResource::CacheTableZip() {
     if (XPlatform::isWindowsDebug) co_return;
     // Every local lives at function scope: g++ 12 mishandles block-scope locals across a co_await.
-    const std::string shipped = XPath::GetAbPath(XPath::TextZipName);
+    const std::string shipped = ShippedTextZipPath();
     const bool fromUrl = StartsWithIgnoringCase(shipped, "jar:");
     std::optional<Bytes> shippedBytes;
     // Shared, so the request may outlive this routine if it is stopped first.
@@ -305,12 +312,37 @@ platform::engine::Routine XResource::LoadSceneAsync(std::string levelName, platf
         Dbg::LogError("LoadScene Error, XResource is not initialised, scene:" + levelName);
         co_return;
     }
-    // The scene's asset package is opened here once scenes come in packages.
+    if (XPlatform::Platform != EPlatform::Editor) {
+        const std::string bundle = XPath::GetAbName(levelName);
+        Dbg::Log("Load Scene AssetBundle:" + bundle);
+        XAssetBundle::LoadAssetBundle(bundle);
+        LoadSceneAssets(levelName);
+    }
     const std::string sceneName = std::string(XPath::ContentURL) + levelName;
     std::shared_ptr<platform::engine::SceneOperation> operation = inst->GetEngine().Scenes().LoadScene(sceneName, mode);
     if (!operation) co_return;  // the engine has logged why
     while (!operation->IsDone()) co_await platform::engine::NextFrame();
     if (onFinished) onFinished(sceneName);
+}
+
+void XResource::LoadSceneAssets(std::string_view levelName) {
+    // A scene is built by code; its package's scene file names the templates its objects use,
+    // whose packages the scene package depends on.
+    const XAssetBundle::Bytes* file = XAssetBundle::LoadAsset(XPath::GetAbName(levelName), levelName);
+    if (file == nullptr) return;
+    const nlohmann::json doc = nlohmann::json::parse(file->begin(), file->end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("assets") || !doc["assets"].is_array()) {
+        Dbg::LogError("LoadScene Error, the scene file lists no assets, scene:" + std::string(levelName));
+        return;
+    }
+    for (const nlohmann::json& path : doc["assets"])
+        if (path.is_string()) LoadObject(path.get<std::string>());
+}
+
+void XResource::UnloadScene(std::string_view levelName) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) return;
+    inst->GetEngine().Scenes().UnloadScene(std::string(XPath::ContentURL) + std::string(levelName));
 }
 
 platform::engine::SceneObject* XResource::LoadObject(std::string_view path) {
@@ -321,11 +353,32 @@ platform::engine::SceneObject* XResource::LoadObject(std::string_view path) {
     XResource* host = _inst.Get();
     if (host == nullptr) return nullptr;
     platform::engine::TemplateRegistry& templates = host->GetEngine().Templates();
-    if (platform::engine::SceneObject* found = templates.Find(path)) return found;
     const size_t slash = path.rfind('/');
     const bool hasExtension = path.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos;
-    if (hasExtension) return nullptr;
-    return templates.Find(std::string(path) + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
+    const std::string asset =
+        hasExtension ? std::string(path) : std::string(path) + std::string(platform::engine::TemplateRegistry::kTemplateExtension);
+    platform::engine::SceneObject* held = templates.Find(path);
+    if (held == nullptr && !hasExtension) held = templates.Find(asset);
+    if (XPlatform::Platform == EPlatform::Editor || (held != nullptr && !PackageTemplates_.contains(asset)))
+        return held;
+    const XAssetBundle::Bytes* bytes = XAssetBundle::LoadAssetBundleObject(asset);
+    if (bytes == nullptr) return nullptr;
+    if (platform::engine::SceneObject* loaded = templates.Find(asset)) return loaded;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    templates.LoadDescriptions(text, XPath::GetAbName(asset) + ":" + asset);
+    platform::engine::SceneObject* loaded = templates.Find(asset);
+    if (loaded == nullptr) {
+        Dbg::LogError("LoadObject error, no template in the asset:" + asset);
+        return nullptr;
+    }
+    PackageTemplates_.insert(asset);
+    return loaded;
+}
+
+void XResource::ForgetPackageTemplates() {
+    if (XResource* host = _inst.Get())
+        for (const std::string& path : PackageTemplates_) host->GetEngine().Templates().Remove(path);
+    PackageTemplates_.clear();
 }
 
 platform::engine::SceneObject* XResource::LoadGameObject(std::string_view path) {

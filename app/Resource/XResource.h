@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,8 @@ class SceneObject;
 }
 
 namespace app {
+
+struct TablesVersion;
 
 // Where a package file is to be read from, as the content updater answers it. Md5 is the digest
 // the downloaded package list gives the file when Path is a downloaded copy.
@@ -58,6 +61,10 @@ public:
     // with the default path (the stand-in below).
     static inline FixPathProvider TryGetFixPath;
     static FixPath TryGetFixPathWithoutUpgrade(std::string_view name, const std::string& defUrl);
+
+    // The shipped archive's file when a program names another one; empty: the package folder's.
+    static inline std::string ShippedTextZip;
+    static std::string ShippedTextZipPath();
 
     // Routine: fills ZipTextCachePkg from the shipped archive and ZipTextCache from the copy the
     // updater names (the downloaded one only when its md5 matches), reading a "jar:" location over
@@ -111,15 +118,52 @@ public:
     static platform::engine::Routine LoadSceneAsync(std::string levelName, platform::engine::SceneLoadMode mode,
                                                     SceneCallback onFinished = nullptr);
 
-    // The template at a content path, from the template registry of the engine the resource host
-    // lives in; a path without an extension also finds its ".prefab" template. Null when the path
-    // is empty (logged "LoadObject error, resource is null"), when nothing is registered there and
-    // before Init.
+    // Starts the engine's unload of the scene "Assets/Content/" + levelName.
+    static void UnloadScene(std::string_view levelName);
+
+    // The template at a content path. On the Editor platform (loose assets) from the templates the
+    // engine holds; elsewhere read from its asset package (one more reference on the package per
+    // call) into the engine's templates, unless the engine already holds a template of that path
+    // that was made otherwise (by code or from loose files). A path without an extension means its
+    // ".prefab" template. Null when the path is empty (logged "LoadObject error, resource is null"),
+    // when no template is there (the package loader logs why) and before Init.
     static platform::engine::SceneObject* LoadObject(std::string_view path);
     // A new top-level scene object instantiated from LoadObject's template, or null.
     static platform::engine::SceneObject* LoadGameObject(std::string_view path);
 
+    // Downloaded table overrides. They follow the content updater's upgrade configuration, so
+    // they are defined with it (app/Net/XResourceTables.cpp) and need app_net to link.
+    using FinishCallback = std::function<void()>;
+    // The base URL (ending in "/") of a development server on the developer's machine serving
+    // "JsonCfg/vertables.json" and "Tables/" + name + ".tab"; set by code or the scripts.
+    static inline std::string HotFixAddress = "http://127.0.0.1:8000/";
+    // Routine: CacheTableZip to its end, then DownloadTable(onFinished).
+    static platform::engine::Routine async_LoadTextZip(FinishCallback onFinished);
+    // Fetches the server's table list, the tables that differ from the shipped list, saves the
+    // list and applies the overrides; onFinished exactly once.
+    static void DownloadTable(FinishCallback onFinished);
+    static void DownloadTables(const TablesVersion& tablesVer, const std::string& RootUrl, FinishCallback onFinished);
+    // The downloaded tables whose bytes are the ones the downloaded list names, as override texts,
+    // when that list is newer than the shipped one.
+    static void LoadLocalFixTable();
+    // A language file: the downloaded copy when it applies (and is the one its list names), else
+    // the archive's.
+    static std::string LoadUTF8Xml(std::string_view path);
+    // The developer fetch from HotFixAddress.
+    static void LoadHotFix();
+    static platform::engine::Routine CacheHotFixTable();
+    static platform::engine::Routine RequestHotFixVer(std::string jsonName, std::function<void(std::optional<std::string>)> callback,
+                                                      ProgressCallback onProgress = nullptr);
+    static platform::engine::Routine LoadHotFixTables(std::shared_ptr<const TablesVersion> tablesVer);
+
+    // Drops the templates read from packages (every package has closed).
+    static void ForgetPackageTemplates();
+
 private:
+    // Content paths of the templates read out of packages into the engine's templates.
+    static inline std::set<std::string, std::less<>> PackageTemplates_;
+    // The scene file's assets, read from the scene's package into the engine's templates.
+    static void LoadSceneAssets(std::string_view levelName);
     static std::string LoadUTF8From(const TextCache& cache, std::string_view path, bool fromBuild);
     // Step 4 of the archive read: the effective cache from the updater's copy.
     static void FillEffectiveCache(const std::string& shipped, const std::optional<Bytes>& shippedBytes,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/Debug/Dbg.h"
+#include "app/Game/MissionCache.h"
 #include "app/Game/ResourceDeploy.h"
 #include "app/Resource/MaterialDetail.h"
 #include "app/Resource/XPath.h"
@@ -47,7 +48,13 @@ void HybridLinkSystem::OnCreate() {
 }
 
 SceneObject* HybridLinkSystem::MakeView(const HybridLinkTag& tag) {
-    if (tag.IsShadow) return Instantiate(BattleSceneLoader::ShadowPath);
+    if (tag.IsShadow) {
+        // The cached shadow when start-up loaded one; else the template itself.
+        if (SceneObject* cached = app::MissionCache::shadow.Get()) return cached->GetEngine().Instantiate(*cached);
+        return Instantiate(BattleSceneLoader::ShadowPath);
+    }
+    SceneObject* cached = nullptr;
+    if (app::MissionCache::GetResourcePrefab(tag.ResourceId, cached)) return cached->GetEngine().Instantiate(*cached);
     const auto row = app::ResourceDeploy::GetDeploy(tag.ResourceId);
     if (!row) {
         app::Dbg::LogError("加载资源失败 ResId不存在: resourceId:{0}", tag.ResourceId);

@@ -42,12 +42,16 @@ const char* GameUsage() {
            "  --quiet           no progress lines and no info log lines on standard error\n"
            "  --profile         time per system group and the ten costliest systems\n"
            "  --archive FILE    read the text content from this archive (default: the build's textzip)\n"
-           "  --content DIR     read the text content as loose files below DIR\n"
-           "  --platform NAME   the platform to tell the scripts (default: Standalone)\n"
+           "  --content DIR     read the content as loose files below DIR, texts and templates (the\n"
+           "                    Editor platform); without it the templates come from the asset\n"
+           "                    packages of the build\n"
+           "  --platform NAME   the platform to tell the scripts (default: Standalone; Editor with\n"
+           "                    --content); Editor reads the templates as loose files\n"
            "  --help, --version\n";
 }
 
 ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
+    bool platformGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") return {ParseAction::Help, {}};
@@ -87,13 +91,16 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
             else if (arg == "--hero") ok = ParseInt(value, options.HeroId);
             else if (arg == "--dt") ok = ParseSeconds(value, options.FrameStep) && options.FrameStep <= kMaxFrameStep;
             else if (arg == "--max-seconds") ok = ParseSeconds(value, options.MaxSeconds);
-            else ok = platform::reflect::ParseEnum(value, options.Platform) && !EnumName(options.Platform).empty();
+            else ok = (platformGiven = platform::reflect::ParseEnum(value, options.Platform)) &&
+                      !EnumName(options.Platform).empty();
             if (!ok) return Bad("bad value for " + std::string(arg) + ": " + std::string(value));
             continue;
         }
         return Bad("unknown option " + std::string(arg));
     }
-    // Loose content without a folder of its own is the content root's.
+    // A loose content tree holds loose assets: the platform that reads them is the Editor.
+    if (options.Content.LooseAssets && !platformGiven) options.Platform = app::EPlatform::Editor;
+    // Loose texts without a folder of their own are the content root's.
     if ((options.Debug || options.ResourceView) && options.Content.ContentDir.empty())
         options.Content.ContentDir = platform::engine::AppFolders::ContentRoot();
     return {};

@@ -23,6 +23,7 @@
 #include "app/Game/GameRunner.h"
 #include "app/Game/MissionDeploy.h"
 #include "app/Resource/MaterialDetail.h"
+#include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XPath.h"
 #include "app/TS/JavaScriptLauncher.h"
 #include "app/Utility/FileHelper.h"
@@ -49,9 +50,15 @@ std::string MissionTablePath() { return "Tables/" + std::string(app::MissionDepl
 std::string CharacterTablePath() { return "Tables/" + std::string(app::CharacterDeploy::TableName) + ".tab"; }
 
 // The content the start-up would read, checked before it does: a clear message names the file.
-std::optional<std::string> CheckContentSource(const app::ContentSource& content) {
+std::optional<std::string> CheckContentSource(const GameOptions& options) {
     namespace fs = std::filesystem;
+    const app::ContentSource& content = options.Content;
     std::error_code ec;
+    if (options.Platform != app::EPlatform::Editor) {
+        const std::string manifest = app::XPath::Combine(platform::engine::AppFolders::PackagePath(),
+                                                         app::XAssetBundle::ManifestBundle);
+        if (!fs::is_regular_file(manifest, ec)) return "the asset package manifest " + manifest + " is missing";
+    }
     if (!content.ContentDir.empty()) {
         if (!fs::is_directory(content.ContentDir, ec)) return "the content folder " + content.ContentDir + " is missing";
         return std::nullopt;
@@ -77,16 +84,18 @@ std::optional<std::string> CheckContentTables(const GameOptions& options) {
     return std::nullopt;
 }
 
-// The battle's templates are described by loose files of the content root until asset packages come.
+// On the Editor platform the battle's templates are the loose description files of the content
+// root; elsewhere they come out of the asset packages as they are loaded.
 std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    app::MaterialDetail::RegisterTemplateReader(engine.Templates());
+    if (app::XPlatform::Platform != app::EPlatform::Editor) return std::nullopt;
     const std::string root = platform::engine::AppFolders::ContentRoot();
     const std::string folder = root + "/Templates";
     const std::string materials = root + "/AutoMaterial/AutoMaterial.json";
     if (!fs::is_directory(folder, ec)) return "the template folder " + folder + " is missing";
     if (!fs::is_regular_file(materials, ec)) return "the material templates " + materials + " are missing";
-    app::MaterialDetail::RegisterTemplateReader(engine.Templates());
     if (engine.Templates().LoadDescriptionFolder(folder) == 0) return "the template folder " + folder + " has no templates";
     engine.Templates().LoadDescriptionFile(materials);
     return std::nullopt;
@@ -144,7 +153,7 @@ struct RunBindings {
 int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::FILE* out, std::FILE* err) {
     std::string finished;
     RunBindings bindings(options, finished);
-    if (std::optional<std::string> error = CheckContentSource(options.Content)) {
+    if (std::optional<std::string> error = CheckContentSource(options)) {
         fmt::print(err, "game: {}\n", *error);
         return kExitBadContent;
     }
@@ -195,7 +204,6 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     double limit = 0;
     int64_t runFrames = 0;
     int64_t nextProgress = 1;
-    ReleaseScripts();
     while (!engine.QuitRequested()) {
         const Clock::time_point begin = Clock::now();
         engine.RunFrame();

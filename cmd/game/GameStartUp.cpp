@@ -1,58 +1,54 @@
 #include "GameStartUp.h"
 
+#include <string>
+#include <vector>
+
 #include "app/Game/GlobalCoroutine.h"
+#include "app/Game/MissionCache.h"
 #include "app/Net/Http.h"
 #include "app/Net/WebRequestManager.h"
-#include "app/Debug/Dbg.h"
+#include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XResource.h"
+#include "app/Startup/FirstStart.h"
+#include "app/Startup/StartScenes.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
 #include "platform/engine/Engine.h"
 
 namespace game {
 
-namespace {
-
-// Owns the routines that static code starts through GlobalCoroutine. It sits on its own kept-alive
-// object: a script restart destroys the host's object, and the routine that asked for the
-// restart must outlive it.
-class LauncherRoutines : public platform::engine::Component {};
-
-}  // namespace
-
 void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::XPlatform::Init(engine, options.Platform);
     app::XResource::Init(engine);
     options.Content.Apply();
-    if (options.BuiltinScripts) app::RegisterContentScripts();
-
-    platform::engine::SceneObject& launcher = engine.CreateObject("GameInit");
-    launcher.SetKeptAlive(true);
-    LauncherRoutines& routines = launcher.AddComponent<LauncherRoutines>();
-    app::GlobalCoroutine::StartCoroutine = [&routines](platform::engine::Routine routine) {
-        return routines.StartRoutine(std::move(routine));
-    };
-    app::GlobalCoroutine::StopCoroutine = [&routines](platform::engine::RoutineHandle handle) {
-        routines.StopRoutine(handle);
-    };
-    app::Http::GameTime = [&engine] { return engine.Clock().ElapsedTime(); };
-    engine.CreateObject("main").AddComponent<app::JSManager>();
-    StartContentUpdate();
-}
-
-void StartContentUpdate() {
     app::XResource::TryGetFixPath = app::WebRequestManager::TryGetFixPath;
-    // Content without request settings names no content server: nothing is asked, nothing logged.
-    if (!app::WebRequestManager::HasWebInit()) return;
-    app::Dbg::Log("WebRequestManager.InitRequest ...");
-    app::WebRequestManager::InitRequest([](bool upgrade) {
-        if (upgrade) app::WebRequestManager::DownFixBundlesJson(nullptr, nullptr);
-    });
+    app::XAssetBundle::OnAllBundlesClosed = app::XResource::ForgetPackageTemplates;
+    app::WebRequestManager::UnloadAssetBundle = [](std::string_view name) { app::XAssetBundle::UnloadAssetBundle(name); };
+    app::WebRequestManager::ResetBundleCache = app::XAssetBundle::ResetBundleCache;
+    app::WebRequestManager::SetTips = app::FirstStart::SetTips;
+    if (options.BuiltinScripts) app::RegisterContentScripts();
+    app::Http::GameTime = [&engine] { return engine.Clock().ElapsedTime(); };
+
+    std::vector<std::string> commandLine;
+    if (options.Debug) commandLine.emplace_back("debug");
+    if (options.ResourceView) commandLine.emplace_back("resource_view");
+    app::FirstStart::CommandLine = std::move(commandLine);
+    app::RegisterStartScenes(engine);
+    app::LoadFirstScene(engine);
 }
 
 void ReleaseScripts() { app::JSManager::StartRun(); }
 
 void ShutDown() {
+    app::FirstStart::Reset();
+    app::FirstStart::CommandLine.clear();
+    app::MissionCache::Clear();
+    app::XResource::ForgetPackageTemplates();
+    app::XAssetBundle::Clear();
+    app::XAssetBundle::OnAllBundlesClosed = nullptr;
+    app::WebRequestManager::UnloadAssetBundle = nullptr;
+    app::WebRequestManager::ResetBundleCache = nullptr;
+    app::WebRequestManager::SetTips = nullptr;
     app::Http::GameTime = nullptr;
     app::XResource::TryGetFixPath = nullptr;
     app::GlobalCoroutine::StartCoroutine = nullptr;

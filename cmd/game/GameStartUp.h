@@ -1,5 +1,6 @@
-// The game program's start-up: platform facts, the resource host and the text content, the
-// launcher objects with the script host, then the release of the scripts.
+// The game program's start-up: the folders and content the options name, the hooks between the
+// content layers, then the first scene, whose start-up chain runs over the coming frames up to
+// the launcher scene and the release of the scripts.
 #pragma once
 
 #include "GameOptions.h"
@@ -10,14 +11,13 @@ class Engine;
 
 namespace game {
 
-// Runs the start-up chain on the engine up to (not including) the scripts' release; the scripts
-// start 20 frames after ReleaseScripts.
+// Prepares the run and opens the first scene at the next frame boundary; the chain goes on in
+// the engine's frames. The text archive is read here already, so the program can check its
+// content before the first frame.
 void StartUp(platform::engine::Engine& engine, const GameOptions& options);
+// Releases the script host at once (programs that skip the chain's end, such as benchmarks).
 void ReleaseScripts();
-// Sets the content updater in as the resource host's choice of copy and, when the content names a
-// content server, runs the version check and the package download across the coming frames.
-void StartContentUpdate();
-// Undoes what the start-up bound to process-wide hooks (the routine runner), after the engine's quit.
+// Undoes what the start-up bound to process-wide hooks, after the engine's quit.
 void ShutDown();
 
 }  // namespace game

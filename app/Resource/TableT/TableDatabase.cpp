@@ -196,13 +196,19 @@ std::shared_ptr<Table> TableDatabase::LoadByString(const RecordClass& recordClas
 std::string TableDatabase::LoadTableString(std::string_view name) {
     const std::string path = "Tables/" + std::string(name) + ".tab";
     std::string text;
+    bool overridden = false;
     {
         Caches& c = Store();
         std::lock_guard lock(c.Mutex);
         auto it = c.HotFixTablesText.find(std::string(name));
-        if (it != c.HotFixTablesText.end()) text = it->second;
+        if (it != c.HotFixTablesText.end()) {
+            text = it->second;
+            overridden = true;
+        }
     }
-    if (text.empty()) text = LoadTableText(path);
+    // A registered override wins even when empty (an undecodable download is reported, not
+    // silently replaced by the shipped copy).
+    if (!overridden) text = LoadTableText(path);
     if (text.empty()) Dbg::LogError(std::string("GetTextResource failed:") + path);
     return text;
 }

@@ -8,7 +8,10 @@
 
 #include "app/Resource/XPath.h"
 #include "app/Utility/FileHelper.h"
+#include "app/Resource/XResource.h"
 #include "platform/archive/ZipWriter.h"
+
+#include <nlohmann/json.hpp>
 
 namespace contenttool {
 namespace {
@@ -38,7 +41,7 @@ uint8_t PackScrambleByte(std::string_view key) {
     return static_cast<uint8_t>(h);
 }
 
-PackResult PackContent(const fs::path& contentDir, int scrambleVersion) {
+PackResult PackContent(const fs::path& contentDir, int scrambleVersion, const PackLists& lists) {
     PackResult result;
     if (scrambleVersion != 0 && (scrambleVersion < 3 || scrambleVersion > 5)) {
         result.Errors.push_back("scramble version must be 3, 4 or 5, not " + std::to_string(scrambleVersion));
@@ -64,8 +67,16 @@ PackResult PackContent(const fs::path& contentDir, int scrambleVersion) {
 
     std::map<std::string, std::string> pathOfKey;
     std::vector<platform::archive::ZipWriteEntry> entries;
+    const std::string verTablesKey =
+        app::XPath::GetUniqueNameByFullpath(std::string(app::XPath::JsonCfgPath) + std::string(app::XPath::TableVerJson));
+    const std::string bundlesKey = app::XPath::GetUniqueNameByFullpath(std::string(app::XPath::JsonCfgPath) + "bundles.json");
+    nlohmann::ordered_json verTables = nlohmann::ordered_json::object();
+    verTables["time"] = lists.Time;
+    verTables["tables"] = nlohmann::ordered_json::array();
+    verTables["langxml"] = nlohmann::ordered_json::array();
     for (const std::string& relative : relativePaths) {
         const std::string key = app::XPath::GetUniqueNameByFullpath(relative);
+        if (key == verTablesKey || (key == bundlesKey && !lists.BundlesJson.empty())) continue;
         auto [it, inserted] = pathOfKey.emplace(key, relative);
         if (!inserted) {
             result.Errors.push_back("two files give the archive key " + key + ": " + it->second + " and " + relative);
@@ -89,8 +100,23 @@ PackResult PackContent(const fs::path& contentDir, int scrambleVersion) {
             const uint8_t x = PackScrambleByte(key);
             bytes = app::FileHelper::CopyFrom(*bytes, scrambleVersion, [x] { return x; });
         }
+        if (IsTable(relative) && relative.starts_with(app::XPath::TablesPath)) {
+            std::string name = relative.substr(app::XPath::TablesPath.size());
+            name.resize(name.size() - app::XPath::TableExtension.size());
+            verTables["tables"].push_back({{"path", name}, {"md5", app::XResource::CalcMD5CRC(*bytes)}});
+        }
         entries.push_back({key, std::move(*bytes)});
     }
+    auto addList = [&](const std::string& key, const std::string& text) {
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        if (scrambleVersion != 0) {
+            const uint8_t x = PackScrambleByte(key);
+            bytes = app::FileHelper::CopyFrom(bytes, scrambleVersion, [x] { return x; });
+        }
+        entries.push_back({key, std::move(bytes)});
+    };
+    addList(verTablesKey, verTables.dump(1) + "\n");
+    if (!lists.BundlesJson.empty()) addList(bundlesKey, lists.BundlesJson);
     if (!result.Errors.empty()) return result;
 
     result.FileCount = entries.size();

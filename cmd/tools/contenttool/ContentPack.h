@@ -21,8 +21,16 @@ struct PackResult {
     size_t FileCount = 0;
 };
 
+// What the packer writes into the archive besides the tree's files: the table version list
+// "JsonCfg/vertables.json" (always, each table's md5 over its stored bytes) and the package list
+// "JsonCfg/bundles.json" (when the packages were packed too). Both replace a file of the tree.
+struct PackLists {
+    int64_t Time = 1;         // the lists' `time`: larger is newer
+    std::string BundlesJson;  // empty: no package list
+};
+
 // scrambleVersion 0 packs the files as they are; 3, 4 or 5 scrambles each entry.
-PackResult PackContent(const std::filesystem::path& contentDir, int scrambleVersion);
+PackResult PackContent(const std::filesystem::path& contentDir, int scrambleVersion, const PackLists& lists = {});
 
 // The version 5 XOR byte of an entry: drawn from its key, so packing twice gives the same bytes.
 uint8_t PackScrambleByte(std::string_view key);

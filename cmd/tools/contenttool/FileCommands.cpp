@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/Utility/FileHelper.h"
+#include "cmd/tools/contenttool/BundlePack.h"
 #include "cmd/tools/contenttool/ContentPack.h"
 
 namespace contenttool {
@@ -73,8 +74,24 @@ int UnscrambleFile(const fs::path& in, const fs::path& out) {
     return 0;
 }
 
-int PackFolder(const fs::path& contentDir, const fs::path& out, int scrambleVersion) {
-    PackResult packed = PackContent(contentDir, scrambleVersion);
+int PackFolder(const fs::path& contentDir, const fs::path& out, int scrambleVersion, const fs::path& bundleDir,
+               int64_t time) {
+    PackLists lists;
+    lists.Time = time;
+    if (!bundleDir.empty()) {
+        BundlePackResult bundles = PackBundles(contentDir);
+        if (!bundles.Ok) {
+            for (const std::string& e : bundles.Errors) std::fprintf(stderr, "contenttool pack: %s\n", e.c_str());
+            return 1;
+        }
+        std::string error;
+        for (const auto& [name, bytes] : bundles.Packages)
+            if (!WriteWholeFile(bundleDir / name, bytes, error)) return Fail(error);
+        std::fprintf(stderr, "contenttool pack: %zu assets in %zu packages into %s\n", bundles.AssetCount,
+                     bundles.Packages.size(), bundleDir.string().c_str());
+        lists.BundlesJson = BundlesJson(bundles.Packages, time);
+    }
+    PackResult packed = PackContent(contentDir, scrambleVersion, lists);
     if (!packed.Ok) {
         for (const std::string& e : packed.Errors) std::fprintf(stderr, "contenttool pack: %s\n", e.c_str());
         return 1;

@@ -14,6 +14,9 @@ bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t
 // Exit codes: 0 done, 1 failed (message on stderr).
 int ScrambleFile(int version, const std::filesystem::path& in, const std::filesystem::path& out);
 int UnscrambleFile(const std::filesystem::path& in, const std::filesystem::path& out);
-int PackFolder(const std::filesystem::path& contentDir, const std::filesystem::path& out, int scrambleVersion);
+// With a bundle folder, the asset packages and their manifest go there first and the archive
+// carries their list; `time` is the lists' version.
+int PackFolder(const std::filesystem::path& contentDir, const std::filesystem::path& out, int scrambleVersion,
+               const std::filesystem::path& bundleDir = {}, int64_t time = 1);
 
 }  // namespace contenttool

@@ -1,5 +1,7 @@
 // The content tool: prints tables as the game reads them, checks them against each other, packs
 // the content tree into the text archive and scrambles single files.
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,7 +19,7 @@ void PrintUsage() {
                  "usage:\n"
                  "  contenttool table NAME [--archive FILE | --content DIR] [--typed [--class C]]\n"
                  "  contenttool check [--archive FILE | --content DIR]\n"
-                 "  contenttool pack CONTENT_DIR OUT [--scramble 3|4|5]\n"
+                 "  contenttool pack CONTENT_DIR OUT [--scramble 3|4|5] [--bundles DIR] [--time N]\n"
                  "  contenttool scramble --version 3|4|5 IN OUT\n"
                  "  contenttool unscramble IN OUT\n");
 }
@@ -45,16 +47,26 @@ int main(int argc, char** argv) {
     if (command == "pack") {
         std::vector<std::string_view> positional;
         int version = 0;
+        std::string bundles;
+        int64_t time = 1;
         for (size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--scramble") {
                 if (i + 1 >= args.size() || !ParseVersion(args[i + 1], version)) return Usage();
                 ++i;
+            } else if (args[i] == "--bundles") {
+                if (i + 1 >= args.size()) return Usage();
+                bundles = std::string(args[++i]);
+            } else if (args[i] == "--time") {
+                if (i + 1 >= args.size()) return Usage();
+                const std::string_view text = args[++i];
+                const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), time);
+                if (ec != std::errc() || end != text.data() + text.size() || time < 0) return Usage();
             } else {
                 positional.push_back(args[i]);
             }
         }
         if (positional.size() != 2) return Usage();
-        return contenttool::PackFolder(std::string(positional[0]), std::string(positional[1]), version);
+        return contenttool::PackFolder(std::string(positional[0]), std::string(positional[1]), version, bundles, time);
     }
     if (command == "scramble") {
         int version = 0;

@@ -197,12 +197,16 @@ TEST_F(WebRequestManagerTest, ACorruptOrCutPackageReplacesNothing) {
 
 TEST_F(WebRequestManagerTest, HostileNamesFromTheServerNeverLeaveTheFolder) {
     Upgrade(R"({"time":1,"bundles":[]})");
+    // A name with "/" stays inside the folder: it is fetched flat and stored below "bundles/".
     Server.Add("/v/ver_bundles.json",
                {200, R"({"time":2,"bundles":[{"path":"../escape.pkg","md5":"1"},{"path":"/abs.pkg","md5":"2"},)"
-                     R"({"path":"sub/x.pkg","md5":"3"},{"path":"a\\b","md5":"4"},{"path":"..","md5":"5"}]})"});
+                     R"({"path":"sub/x.pkg","md5":")" + Md5("pkg") +
+                         R"("},{"path":"a\\b","md5":"4"},{"path":"..","md5":"5"}]})"});
+    Server.Add("/b/sub_x.pkg", {200, "pkg"});
     EXPECT_EQ(RunDownload(), 1);
-    EXPECT_EQ(Server.Requests().size(), 1u);
-    EXPECT_EQ(Log.Count(LogLevel::Error), 5u);
+    EXPECT_EQ(Server.Requests().size(), 2u);
+    EXPECT_EQ(Log.Count(LogLevel::Error), 4u);
+    EXPECT_EQ(Stored("bundles/sub/x.pkg"), "pkg");
     EXPECT_FALSE(std::filesystem::exists(testing_support::NetFixture::Folder().Root + "/escape.pkg"));
 
     // A list path that would leave the folder is neither asked for nor written.
@@ -211,6 +215,17 @@ TEST_F(WebRequestManagerTest, HostileNamesFromTheServerNeverLeaveTheFolder) {
     EXPECT_EQ(RunDownload(), 1);
     EXPECT_EQ(Server.Requests().size(), 1u);
     EXPECT_EQ(WebRequestManager::TryGetFixPath("../escape.pkg", "default").Path, "default");
+}
+
+TEST_F(WebRequestManagerTest, AnEmptyNewerListFinishesOnceEvenWhenLaterFramesRun) {
+    Upgrade(R"({"time":1,"bundles":[]})");
+    Server.Add("/v/ver_bundles.json", {200, R"({"time":2,"bundles":[]})"});
+    int finished = 0;
+    WebRequestManager::DownFixBundlesJson([&] { ++finished; }, nullptr);
+    RunUntil([&] { return finished > 0; });
+    for (int i = 0; i < 10; ++i) Engine.RunFrame();
+    EXPECT_EQ(finished, 1);
+    EXPECT_TRUE(Log.Contains(LogLevel::Warning, "[hotfixcheck]Version don't need upgrade!"));
 }
 
 TEST_F(WebRequestManagerTest, AListThatIsNotNewerChangesNothing) {

@@ -247,6 +247,17 @@ TEST(TableDatabase, CacheTypedViewsAndReplacementTexts) {
     TableDatabase::UnLoadAll();
 }
 
+TEST(TableDatabase, AnEmptyReplacementTextIsReportedNotReplacedByTheArchive) {
+    LogCapture cap;
+    TableDatabase::UnLoadAll();
+    TableDatabase::SetHotTableText("Test/Empty", "");
+    EXPECT_EQ(TableDatabase::LoadTableString("Test/Empty"), "");
+    // The archive is not asked: the only error is the store's own.
+    EXPECT_EQ(cap.Texts(LogLevel::Error), (std::vector<std::string>{"GetTextResource failed:Tables/Test/Empty.tab"}));
+    TableDatabase::ClearTextCache();
+    TableDatabase::UnLoadAll();
+}
+
 TEST(TableDatabase, TrimSpaceWrapsOnlyWhenNeeded) {
     EXPECT_EQ(TableDatabase::TrimSpace("1,2", '[', ']'), "[1,2]");
     EXPECT_EQ(TableDatabase::TrimSpace("  [1]", '[', ']'), "  [1]");

@@ -176,6 +176,23 @@ TEST(GameRun, TwoRunsWithTheSameOptionsPrintTheSameSummary) {
     EXPECT_EQ(a.Err.find("[game] "), std::string::npos);  // quiet: no progress
 }
 
+TEST(GameRun, PackagesAndLooseFilesPlayTheSameMission) {
+    const ProgramRun packed = RunProgram({"--json", "--quiet", "--max-seconds", "30"});
+    const ProgramRun loose = RunProgram({"--json", "--quiet", "--max-seconds", "30", "--content", GAME_CONTENT_DIR});
+    ASSERT_EQ(packed.Status, kExitOk) << packed.Err;
+    ASSERT_EQ(loose.Status, kExitOk) << loose.Err;
+    nlohmann::ordered_json a = nlohmann::ordered_json::parse(packed.LastLine(), nullptr, false);
+    nlohmann::ordered_json b = nlohmann::ordered_json::parse(loose.LastLine(), nullptr, false);
+    ASSERT_TRUE(a.is_object()) << packed.Out;
+    ASSERT_TRUE(b.is_object()) << loose.Out;
+    for (const char* wall : {"wall_seconds", "speed", "frame_ms_median", "frame_ms_max"}) {
+        a.erase(wall);
+        b.erase(wall);
+    }
+    EXPECT_GT(a["kills"].get<int>(), 0);
+    EXPECT_EQ(a.dump(), b.dump());
+}
+
 TEST(GameRun, TheTextSummaryProgressAndProfile) {
     const ProgramRun run = RunProgram({"--max-seconds", "21", "--dt", "0.04", "--profile"});
     ASSERT_EQ(run.Status, kExitOk) << run.Err;

@@ -55,14 +55,14 @@ TEST_F(ContentPackTest, PacksThePackedFoldersUnderTheirKeysInOrder) {
         ASSERT_TRUE(read.Ok);
         std::vector<std::string> names;
         for (const auto& e : read.Entries) names.push_back(e.Name);
-        EXPECT_EQ(names, (std::vector<std::string>{"JsonCfg_webInit.json", "Tables_Map_Forest.tab", "Tables_Skill.tab",
+        EXPECT_EQ(names, (std::vector<std::string>{"JsonCfg_vertables.json", "JsonCfg_webInit.json", "Tables_Map_Forest.tab", "Tables_Skill.tab",
                                                    "Tables_Wide.tab", "TsProject_output_main.js"}));
-        EXPECT_EQ(app::FileHelper::CopyTo(read.Entries[2].Data), B("Id\tName\n1\tFire\n"));
-        EXPECT_EQ(read.Entries[2].Data == B("Id\tName\n1\tFire\n"), version == 0);
+        EXPECT_EQ(app::FileHelper::CopyTo(read.Entries[3].Data), B("Id\tName\n1\tFire\n"));
+        EXPECT_EQ(read.Entries[3].Data == B("Id\tName\n1\tFire\n"), version == 0);
         if (version != 0) {
-            EXPECT_EQ(read.Entries[2].Data[2], version);
+            EXPECT_EQ(read.Entries[3].Data[2], version);
         }
-        EXPECT_EQ(app::FileHelper::DecodeText(read.Entries[1].Data), "Id\tName\n1\t\xE6\xA3\xAE\n");
+        EXPECT_EQ(app::FileHelper::DecodeText(read.Entries[2].Data), "Id\tName\n1\t\xE6\xA3\xAE\n");
         // Packing again gives the same bytes, scrambled or not.
         EXPECT_EQ(PackContent(Content(), version).Archive, packed.Archive) << version;
     }
