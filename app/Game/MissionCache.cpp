@@ -36,19 +36,20 @@ platform::engine::Routine MissionCache::CacheResource(ProgressCallback) {
 }
 
 platform::engine::Routine MissionCache::CacheAnimatorPrefab(ProgressCallback onProgress) {
+    // Every local lives at function scope: g++ 12 mishandles block-scope locals across a co_await.
     _cachePrefabs.clear();
     int32_t current = 0;
     const auto rows = ResourceDeploy::GetTableRows();
+    platform::engine::SceneObject* prefab = nullptr;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const std::shared_ptr<const ResourceDeploy>& row = rows[i];
-        if (!row || HasMaterialExtension(row->Resource)) continue;
-        platform::engine::SceneObject* prefab = XResource::LoadObject(row->Resource);
+        if (!rows[i] || HasMaterialExtension(rows[i]->Resource)) continue;
+        prefab = XResource::LoadObject(rows[i]->Resource);
         if (prefab == nullptr) {
-            Dbg::LogError("bake prefab res error, url:" + row->Resource);
+            Dbg::LogError("bake prefab res error, url:" + rows[i]->Resource);
             continue;
         }
         if (prefab->GetComponentInChildren<platform::engine::Animator>(true) == nullptr) continue;
-        _cachePrefabs[row->id] = platform::engine::RefTo(prefab);
+        _cachePrefabs[rows[i]->id] = platform::engine::RefTo(prefab);
         current += 1;
         if (current % kTemplatesPerFrame == 0) {
             if (onProgress) onProgress(current, kProgressTotal);

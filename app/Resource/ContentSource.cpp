@@ -33,8 +33,7 @@ void ContentSource::Apply() const {
         return;
     }
     XPath::RootPath();  // the roots are fixed (and logged) here, before any read
-    XResource::ShippedTextZip = ArchiveFile;
-    XResource::CacheTableZipFromFiles();
+    XResource::CacheTableZipFromFiles(ArchiveFile.empty() ? XPath::GetAbPath(XPath::TextZipName) : ArchiveFile);
 }
 
 }  // namespace app

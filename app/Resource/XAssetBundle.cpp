@@ -192,7 +192,7 @@ const XAssetBundle::Bytes* XAssetBundle::LoadAsset(std::string_view bundle, std:
 
 const XAssetBundle::Bytes* XAssetBundle::LoadAssetBundleObject(std::string_view path) {
     if (XPlatform::Platform != EPlatform::Editor) return LoadAsset(XPath::GetAbName(path), path);
-    Dbg::LogError("LoadEditorAsset Error, 当前不是Editor:" + XPlatform::GetPlatform());
+    Dbg::LogError("LoadEditorAsset Error, 当前不是Editor:" + std::string(EnumName(XPlatform::Platform)));
     return nullptr;
 }
 

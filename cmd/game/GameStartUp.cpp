@@ -21,6 +21,8 @@ void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::XPlatform::Init(engine, options.Platform);
     app::XResource::Init(engine);
     options.Content.Apply();
+    // The chain reads the archive again: the same file the options named.
+    app::XResource::ShippedTextZip = options.Content.ArchiveFile;
     app::XResource::TryGetFixPath = app::WebRequestManager::TryGetFixPath;
     app::XAssetBundle::OnAllBundlesClosed = app::XResource::ForgetPackageTemplates;
     app::WebRequestManager::UnloadAssetBundle = [](std::string_view name) { app::XAssetBundle::UnloadAssetBundle(name); };
@@ -51,6 +53,7 @@ void ShutDown() {
     app::WebRequestManager::SetTips = nullptr;
     app::Http::GameTime = nullptr;
     app::XResource::TryGetFixPath = nullptr;
+    app::XResource::ShippedTextZip.clear();
     app::GlobalCoroutine::StartCoroutine = nullptr;
     app::GlobalCoroutine::StopCoroutine = nullptr;
 }

@@ -108,12 +108,12 @@ PackResult PackContent(const fs::path& contentDir, int scrambleVersion, const Pa
         entries.push_back({key, std::move(*bytes)});
     }
     auto addList = [&](const std::string& key, const std::string& text) {
-        std::vector<uint8_t> bytes(text.begin(), text.end());
+        std::optional<std::vector<uint8_t>> bytes = std::vector<uint8_t>(text.begin(), text.end());
         if (scrambleVersion != 0) {
             const uint8_t x = PackScrambleByte(key);
-            bytes = app::FileHelper::CopyFrom(bytes, scrambleVersion, [x] { return x; });
+            bytes = app::FileHelper::CopyFrom(*bytes, scrambleVersion, [x] { return x; });
         }
-        entries.push_back({key, std::move(bytes)});
+        if (bytes) entries.push_back({key, std::move(*bytes)});
     };
     addList(verTablesKey, verTables.dump(1) + "\n");
     if (!lists.BundlesJson.empty()) addList(bundlesKey, lists.BundlesJson);

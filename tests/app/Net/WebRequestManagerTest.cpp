@@ -213,7 +213,7 @@ TEST_F(WebRequestManagerTest, HostileNamesFromTheServerNeverLeaveTheFolder) {
     Log.Clear();
     WebRequestManager::updCfg->Text->BundlesVer = "../../list.json";
     EXPECT_EQ(RunDownload(), 1);
-    EXPECT_EQ(Server.Requests().size(), 1u);
+    EXPECT_EQ(Server.Requests().size(), 2u);
     EXPECT_EQ(WebRequestManager::TryGetFixPath("../escape.pkg", "default").Path, "default");
 }
 

@@ -49,16 +49,16 @@ protected:
         XResource::TryGetFixPath = [](std::string_view, const std::string& defUrl) { return FixPath{defUrl, ""}; };
         XAssetBundle::Clear();
         XResource::Init(Engine);
-        // "scene_scene" depends on "pkg", which depends on "d1" and "d2" (the manifest lists all).
+        // "scene_scene" depends on "common", which depends on "d1" and "d2" (the manifest lists all).
         Package("StreamingAssets", {{"AssetBundleManifest",
-                                     R"({"bundles":{"pkg":["d1","d2"],"d1":[],"d2":[],"shaders":[],)"
-                                     R"("scene_scene":["d1","d2","pkg"],"gone":[]}})"}});
+                                     R"({"bundles":{"common":["d1","d2"],"d1":[],"d2":[],"shaders":[],)"
+                                     R"("scene_scene":["d1","d2","common"],"gone":[]}})"}});
         Package("shaders", {});
         Package("d1", {});
         Package("d2", {});
-        Package("pkg", {{"Assets/Content/Pkg/A.prefab", Template("Pkg/A.prefab", "A")},
-                        {"Assets/Content/Pkg/B.prefab", Template("Pkg/B.prefab", "B")}});
-        Package("scene_scene", {{"Assets/Content/Scene.scene", R"({"assets":["Pkg/A.prefab"]})"}});
+        Package("common", {{"Assets/Content/Common/A.prefab", Template("Common/A.prefab", "A")},
+                        {"Assets/Content/Common/B.prefab", Template("Common/B.prefab", "B")}});
+        Package("scene_scene", {{"Assets/Content/Scene.scene", R"({"assets":["Common/A.prefab"]})"}});
     }
     void TearDown() override {
         XAssetBundle::Clear();
@@ -91,26 +91,26 @@ TEST_F(XAssetBundleTest, DependenciesOpenFirstAndHoldOneReferencePerRecord) {
     EXPECT_TRUE(XAssetBundle::_inited);
     EXPECT_EQ(Count("shaders"), 1);
     Log.Clear();
-    XAssetBundle::LoadAssetBundle("pkg");
+    XAssetBundle::LoadAssetBundle("common");
     EXPECT_EQ(Log.Texts(LogLevel::Info),
               (std::vector<std::string>{"load [d1] from:" + XPath::GetAbPath("d1") + " org:" + XPath::GetAbPath("d1"),
                                         "load [d2] from:" + XPath::GetAbPath("d2") + " org:" + XPath::GetAbPath("d2"),
-                                        "load [pkg] from:" + XPath::GetAbPath("pkg") + " org:" + XPath::GetAbPath("pkg")}));
-    XAssetBundle::LoadAssetBundle("pkg");
-    EXPECT_EQ(Count("pkg"), 2);
+                                        "load [common] from:" + XPath::GetAbPath("common") + " org:" + XPath::GetAbPath("common")}));
+    XAssetBundle::LoadAssetBundle("common");
+    EXPECT_EQ(Count("common"), 2);
     EXPECT_EQ(Count("d1"), 1);
     EXPECT_EQ(Count("d2"), 1);
-    ASSERT_NE(XAssetBundle::GetLoadedAssetBundle("pkg"), nullptr);
+    ASSERT_NE(XAssetBundle::GetLoadedAssetBundle("common"), nullptr);
 
     // Unloading releases the dependencies at once; the package keeps its second reference.
-    XAssetBundle::UnloadAssetBundle("pkg");
-    EXPECT_EQ(Count("pkg"), 1);
+    XAssetBundle::UnloadAssetBundle("common");
+    EXPECT_EQ(Count("common"), 1);
     EXPECT_FALSE(XAssetBundle::LoadedAssetBundles.contains("d1"));
     EXPECT_FALSE(XAssetBundle::LoadedAssetBundles.contains("d2"));
-    XAssetBundle::UnloadAssetBundle("pkg");
-    EXPECT_FALSE(XAssetBundle::LoadedAssetBundles.contains("pkg"));
+    XAssetBundle::UnloadAssetBundle("common");
+    EXPECT_FALSE(XAssetBundle::LoadedAssetBundles.contains("common"));
     // A name that is not open does nothing.
-    XAssetBundle::UnloadAssetBundle("pkg");
+    XAssetBundle::UnloadAssetBundle("common");
     EXPECT_EQ(Count("shaders"), 1);
 }
 
@@ -125,13 +125,13 @@ TEST_F(XAssetBundleTest, AMissingPackageGivesANullHandleThatTheNextLookupRemoves
     EXPECT_TRUE(Log.Contains(LogLevel::Error, "LoadAssetBundle Error bundle = null:gone"));
     EXPECT_FALSE(XAssetBundle::LoadedAssetBundles.contains("gone"));
     // A missing asset of an open package names package, asset and entry.
-    EXPECT_EQ(XAssetBundle::LoadAsset("pkg", "Pkg/C.prefab"), nullptr);
+    EXPECT_EQ(XAssetBundle::LoadAsset("common", "Common/C.prefab"), nullptr);
     EXPECT_TRUE(Log.Contains(LogLevel::Error,
-                             "LoadAssetBundle Error async.Object = null:pkg  Pkg/C.prefab  Assets/Content/Pkg/C.prefab"));
+                             "LoadAssetBundle Error async.Object = null:common  Common/C.prefab  Assets/Content/Common/C.prefab"));
 }
 
 TEST_F(XAssetBundleTest, LoadsBeforeTheRegistryOpensAreRefused) {
-    XAssetBundle::LoadAssetBundle("pkg");
+    XAssetBundle::LoadAssetBundle("common");
     EXPECT_TRUE(Log.Contains(LogLevel::Error,
                              "AssetBundle未初始化，Manifest == null 是否未调用 AssetBundleManager.Initialize()"));
     EXPECT_TRUE(XAssetBundle::LoadedAssetBundles.empty());
@@ -139,14 +139,14 @@ TEST_F(XAssetBundleTest, LoadsBeforeTheRegistryOpensAreRefused) {
 
 TEST_F(XAssetBundleTest, ObjectsLoadOutOfTheirPackagesAndCountEveryLoad) {
     XAssetBundle::InitializeNow();
-    platform::engine::SceneObject* a = XResource::LoadObject("Pkg/A.prefab");
+    platform::engine::SceneObject* a = XResource::LoadObject("Common/A.prefab");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Name(), "A");
     // The same template again, also by the path without its extension.
-    EXPECT_EQ(XResource::LoadObject("Pkg/A"), a);
-    ASSERT_NE(XResource::LoadObject("Pkg/B.prefab"), nullptr);
-    EXPECT_EQ(Count("pkg"), 3);
-    platform::engine::SceneObject* copy = XResource::LoadGameObject("Pkg/B.prefab");
+    EXPECT_EQ(XResource::LoadObject("Common/A"), a);
+    ASSERT_NE(XResource::LoadObject("Common/B.prefab"), nullptr);
+    EXPECT_EQ(Count("common"), 3);
+    platform::engine::SceneObject* copy = XResource::LoadGameObject("Common/B.prefab");
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->Name(), "B");
     Log.Clear();
@@ -156,15 +156,15 @@ TEST_F(XAssetBundleTest, ObjectsLoadOutOfTheirPackagesAndCountEveryLoad) {
     XAssetBundle::OnAllBundlesClosed = XResource::ForgetPackageTemplates;
     XAssetBundle::ResetBundleCache();
     XAssetBundle::OnAllBundlesClosed = nullptr;
-    EXPECT_EQ(Engine.Templates().Find("Pkg/A.prefab"), nullptr);
-    EXPECT_EQ(Count("pkg"), 0);
+    EXPECT_EQ(Engine.Templates().Find("Common/A.prefab"), nullptr);
+    EXPECT_EQ(Count("common"), 0);
 }
 
 TEST_F(XAssetBundleTest, AScenePackageOpensWhatTheSceneUsesBeforeTheSceneIsBuilt) {
     XAssetBundle::InitializeNow();
     bool sawTemplate = false;
     Engine.Scenes().Register("Assets/Content/Scene.scene", [&](platform::engine::Engine& e) {
-        sawTemplate = e.Templates().Find("Pkg/A.prefab") != nullptr;
+        sawTemplate = e.Templates().Find("Common/A.prefab") != nullptr;
     });
     std::string finished;
     XResource::LoadScene("Scene.scene", platform::engine::SceneLoadMode::Additive,
@@ -173,7 +173,7 @@ TEST_F(XAssetBundleTest, AScenePackageOpensWhatTheSceneUsesBeforeTheSceneIsBuilt
     EXPECT_EQ(finished, "Assets/Content/Scene.scene");
     EXPECT_TRUE(sawTemplate);
     EXPECT_TRUE(Log.Contains(LogLevel::Info, "Load Scene AssetBundle:scene_scene"));
-    EXPECT_GE(Count("pkg"), 1);
+    EXPECT_GE(Count("common"), 1);
     XResource::UnloadScene("Scene.scene");
     Engine.RunFrame();
     EXPECT_EQ(Engine.Scenes().FindOpen("Assets/Content/Scene.scene"), 0u);
@@ -181,9 +181,9 @@ TEST_F(XAssetBundleTest, AScenePackageOpensWhatTheSceneUsesBeforeTheSceneIsBuilt
 
 TEST_F(XAssetBundleTest, ADownloadedPackageIsUsedOnlyWhenItIsTheListedOne) {
     std::vector<platform::archive::ZipWriteEntry> entries;
-    entries.push_back({"Assets/Content/Pkg/A.prefab", B(Template("Pkg/A.prefab", "NewA"))});
+    entries.push_back({"Assets/Content/Common/A.prefab", B(Template("Common/A.prefab", "NewA"))});
     const Bytes downloaded = platform::archive::WriteZip(std::move(entries)).Bytes;
-    const fs::path copy = Root / "persistent" / "bundles" / "pkg";
+    const fs::path copy = Root / "persistent" / "bundles" / "common";
     Write(copy, downloaded);
     struct Case {
         std::string Md5;
@@ -194,12 +194,12 @@ TEST_F(XAssetBundleTest, ADownloadedPackageIsUsedOnlyWhenItIsTheListedOne) {
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const Case& c : {Case{md5, "NewA"}, Case{upper, "NewA"}, Case{"0123", "A"}}) {
         XResource::TryGetFixPath = [&](std::string_view name, const std::string& defUrl) {
-            return name == "pkg" ? FixPath{copy.string(), c.Md5} : FixPath{defUrl, ""};
+            return name == "common" ? FixPath{copy.string(), c.Md5} : FixPath{defUrl, ""};
         };
         XAssetBundle::Clear();
         XResource::ForgetPackageTemplates();
         XAssetBundle::InitializeNow();
-        platform::engine::SceneObject* a = XResource::LoadObject("Pkg/A.prefab");
+        platform::engine::SceneObject* a = XResource::LoadObject("Common/A.prefab");
         ASSERT_NE(a, nullptr) << c.Md5;
         EXPECT_EQ(a->Name(), c.Name) << c.Md5;
     }
@@ -212,10 +212,10 @@ TEST_F(XAssetBundleTest, TheEditorReadsLooseTemplatesAndOpensNoPackage) {
     EXPECT_FALSE(XAssetBundle::_manifest);
     Engine.Templates().LoadDescriptions(Template("Loose/L.prefab", "L"), "loose");
     EXPECT_NE(XResource::LoadObject("Loose/L.prefab"), nullptr);
-    EXPECT_EQ(XResource::LoadObject("Pkg/A.prefab"), nullptr);
+    EXPECT_EQ(XResource::LoadObject("Common/A.prefab"), nullptr);
     EXPECT_TRUE(XAssetBundle::LoadedAssetBundles.empty());
     Log.Clear();
-    EXPECT_EQ(XAssetBundle::LoadAssetBundleObject("Pkg/A.prefab"), nullptr);
+    EXPECT_EQ(XAssetBundle::LoadAssetBundleObject("Common/A.prefab"), nullptr);
     EXPECT_TRUE(Log.Contains(LogLevel::Error, "LoadEditorAsset Error, 当前不是Editor:Editor"));
 }
 

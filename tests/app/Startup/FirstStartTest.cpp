@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Game/XPlatform.h"
+#include "platform/engine/AppFolders.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "app/Startup/GameInit.h"
 #include "app/Startup/StartScenes.h"
@@ -29,8 +30,15 @@ protected:
         NetFixture::SetUp();
         FirstStart::Reset();
         JSManager::_paused = true;
-        // Loose assets: the launcher scene needs no package here.
+        // Loose assets: the launcher scene needs no package here; and no shipped archive, so the
+        // chain's archive read keeps the texts the test puts in.
+        XPlatform::_bInit = true;
         XPlatform::Platform = EPlatform::Editor;
+        platform::engine::AppFolders::SetPackagePath(Folder().Root + "/no-package");
+        {
+            platform::engine::LogCapture quiet;
+            XPath::ReloadRoots();
+        }
         TableDatabase::ClearTextCache();
         TableDatabase::UnLoadAll();
         PutText(XResource::ZipTextCache, "Tables/StartTips.tab",
@@ -51,6 +59,7 @@ protected:
         FirstStart::Reset();
         JSManager::_paused = true;
         XPlatform::Platform = static_cast<EPlatform>(0);
+        XPlatform::_bInit = false;
         TableDatabase::ClearTextCache();
         TableDatabase::UnLoadAll();
         NetFixture::TearDown();
@@ -123,7 +132,7 @@ TEST_F(FirstStartTest, AnUpgradeWithOneFailingPackageFinishesOnceAndKeepsTheShip
             R"({"entry_url":"","entry_urld":")" + Server.Url("/check") + R"(","channel":"main"})");
     PutText(XResource::ZipTextCachePkg, "JsonCfg/bundles.json",
             R"({"time":1,"bundles":[{"path":"a","md5":"0"},{"path":"b","md5":"0"},{"path":"c","md5":"0"}]})");
-    Server.Add("/check", {200, R"({"Text":{"Root":")" + Server.Url("/v/") +
+    Server.Add("/check?ver=&channel=main&time=0&build_no=&platform=Editor", {200, R"({"Text":{"Root":")" + Server.Url("/v/") +
                                    R"(","TablesVer":"ver/tables.json","BundlesVer":"ver/bundles.json"},)"
                                    R"("Bundles":{"Root":")" + Server.Url("/b/") + R"("}})"});
     Server.Add("/v/ver_bundles.json", {200, R"({"time":2,"bundles":[{"path":"a","md5":")" + md5("A") +
