@@ -71,6 +71,7 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
     Items_.reserve(8192);
+    Keys_.reserve(8192);
     Canvases_.reserve(64);
 }
 
@@ -100,14 +101,28 @@ void ScenePass::AddSprite(const SpriteInput& sprite) { Resolve(sprite); }
 void ScenePass::Resolve(const SpriteInput& in) {
     ++Gathered_;
     if (!HaveView_ || in.Material == nullptr) return;
+    // Off the frame: nothing more to work out (the half diagonal bounds the quad).
+    {
+        const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
+        const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
+                        0.5f * View_.PixelsPerUnit();
+        if (c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
+            c.y - r > static_cast<float>(View_.Height))
+            return;
+    }
     const engine::Material& m = *in.Material;
-    const ShaderInputs s = EvaluateShader(m, in.Overrides, Time_, in.ClipRow, in.ClipSpeed);
+    if (&m != LastMaterial_) {
+        LastMaterial_ = &m;
+        LastDefaults_ = ReadDefaults(m);
+        LastTexture_ = m.Texture.empty() ? &Renderer_->Textures().White() : &Renderer_->Textures().Get(m.Texture);
+    }
+    const ShaderInputs s = EvaluateShader(LastDefaults_, in.Overrides, Time_, in.ClipRow, in.ClipSpeed);
     if (s.Tiling.x == 0 || s.Tiling.y == 0 || !(s.Alpha > 0)) return;
-    const Texture& tex = m.Texture.empty() ? Renderer_->Textures().White() : Renderer_->Textures().Get(m.Texture);
+    const Texture& tex = *LastTexture_;
 
     auto push = [&](int32_t cell, float fill) {
         Item it;
-        it.Z = in.Position.z;
+        it.Z = std::isnan(in.Position.z) ? 0.0f : in.Position.z;  // NaN would break the ordering
         it.Order = Order_++;
         const float right = -0.5f + fill;
         const float2 local[4] = {{-0.5f, 0.5f}, {right, 0.5f}, {right, -0.5f}, {-0.5f, -0.5f}};
@@ -151,6 +166,7 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     Time_ = time;
     Items_.clear();
     Canvases_.clear();
+    LastMaterial_ = nullptr;
     Order_ = 0;
     Gathered_ = 0;
     if (camera == nullptr) camera = engine::Camera::MainCamera();
@@ -159,9 +175,12 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     Engine_.ForEachLiveObject([this](engine::SceneObject& o) { GatherObject(o); });
     for (Provider& p : Providers_) p(*this);
 
-    std::sort(Items_.begin(), Items_.end(),
-              [](const Item& a, const Item& b) { return a.Z != b.Z ? a.Z > b.Z : a.Order < b.Order; });
-    for (const Item& it : Items_) {
+    Keys_.clear();
+    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back({Items_[i].Z, i});
+    std::sort(Keys_.begin(), Keys_.end(),
+              [](const Key& a, const Key& b) { return a.Z != b.Z ? a.Z > b.Z : a.Index < b.Index; });
+    for (const Key& key : Keys_) {
+        const Item& it = Items_[key.Index];
         renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Color);
         if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0)
             renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Add, BlendKind::Add);

@@ -85,6 +85,11 @@ private:
     engine::Engine& Engine_;
     std::vector<Provider> Providers_;
     std::vector<Item> Items_;
+    struct Key {
+        float Z;
+        uint32_t Index;  // into Items_, which is the order gathered
+    };
+    std::vector<Key> Keys_;  // sorted instead of the items themselves
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;
@@ -93,6 +98,11 @@ private:
     size_t Drawn_ = 0;
     size_t Gathered_ = 0;
     bool HaveView_ = false;
+    // Consecutive sprites mostly share a material: its values are read once per run of them
+    // (within one frame nobody writes materials).
+    const engine::Material* LastMaterial_ = nullptr;
+    MaterialDefaults LastDefaults_;
+    const Texture* LastTexture_ = nullptr;
 };
 
 }  // namespace platform::render

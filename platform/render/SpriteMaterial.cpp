@@ -42,41 +42,67 @@ ShaderKind ShaderKindOf(const engine::Material& material) {
     return ShaderKind::Sprite;
 }
 
+MaterialDefaults ReadDefaults(const engine::Material& m) {
+    const MaterialOverrides none;
+    MaterialDefaults d;
+    d.Kind = ShaderKindOf(m);
+    d.Alpha = FloatOr(m, none.Alpha, "_Alpha", 1);
+    d.Tint = ColorOr(m, none.Color, "_Color", {1, 1, 1, 1});
+    d.BlendColor = ColorOr(m, none.BlendColor, "_BlendColor", {1, 1, 1, 1});
+    d.BlendOpacity = FloatOr(m, none.BlendOpacity, "_BlendOpacity", 0);
+    d.Offset = PairOr(m, none.Offset, "_Offset", {0, 0});
+    d.Tiling = PairOr(m, none.Tiling, "_Tiling", {1, 1});
+    d.FillRate = FloatOr(m, none.FillRate, "_FillRate", 0.5f);
+    d.Fps = FloatOr(m, std::nullopt, "_Fps", 0);
+    d.FpsFactor = FloatOr(m, none.FpsFactor, "_FpsFactor", 1);
+    d.FpsStart = FloatOr(m, none.FpsStart, "_FpsStart", 0);
+    d.Frame = FloatOr(m, none.Frame, "_Frame", 0);
+    d.Tile = FloatOr(m, none.Tile, "_Tile", 0);
+    d.Columns = m.Columns > 0 ? m.Columns : 1;
+    d.Rows = m.Rows > 0 ? m.Rows : 1;
+    return d;
+}
+
 ShaderInputs EvaluateShader(const engine::Material& m, const MaterialOverrides& o, double time, int32_t clipRow,
                             float clipSpeed) {
+    return EvaluateShader(ReadDefaults(m), o, time, clipRow, clipSpeed);
+}
+
+ShaderInputs EvaluateShader(const MaterialDefaults& m, const MaterialOverrides& o, double time, int32_t clipRow,
+                            float clipSpeed) {
     ShaderInputs s;
-    s.Kind = ShaderKindOf(m);
-    s.Alpha = FloatOr(m, o.Alpha, "_Alpha", 1);
-    s.Tint = ColorOr(m, o.Color, "_Color", {1, 1, 1, 1});
-    s.BlendColor = ColorOr(m, o.BlendColor, "_BlendColor", {1, 1, 1, 1});
-    s.BlendOpacity = FloatOr(m, o.BlendOpacity, "_BlendOpacity", 0);
-    s.Offset = PairOr(m, o.Offset, "_Offset", {0, 0});
-    s.Tiling = PairOr(m, o.Tiling, "_Tiling", {1, 1});
+    s.Kind = m.Kind;
+    s.Alpha = o.Alpha.value_or(m.Alpha);
+    s.Tint = o.Color.value_or(m.Tint);
+    s.BlendColor = o.BlendColor.value_or(m.BlendColor);
+    s.BlendOpacity = o.BlendOpacity.value_or(m.BlendOpacity);
+    s.Offset = o.Offset.value_or(m.Offset);
+    s.Tiling = o.Tiling.value_or(m.Tiling);
     const int32_t cells = m.Columns * m.Rows;
     switch (s.Kind) {
         case ShaderKind::Digit:
-            s.Cell = Wrap(engine::SaturatingCast<int64_t>(std::floor(FloatOr(m, o.Tile, "_Tile", 0) + 0.5f)), cells);
+            s.Cell = Wrap(engine::SaturatingCast<int64_t>(std::floor(o.Tile.value_or(m.Tile) + 0.5f)), cells);
             break;
         case ShaderKind::Bar: {
-            const float fill = FloatOr(m, o.FillRate, "_FillRate", 0.5f) + 0.5f;
+            const float fill = o.FillRate.value_or(m.FillRate) + 0.5f;
             s.Fill = !(fill > 0) ? 0 : fill > 1 ? 1 : fill;
             s.Cell = 0;
             break;
         }
         case ShaderKind::Sprite: {
-            const float fps = m.HasFloat("_Fps") ? m.GetFloat("_Fps") : 0;
-            const float factor = FloatOr(m, o.FpsFactor, "_FpsFactor", 1);
+            const float fps = m.Fps;
+            const float factor = o.FpsFactor.value_or(m.FpsFactor);
             if (clipRow >= 0) {
                 const double t = time * static_cast<double>(fps > 0 ? fps : 8) * static_cast<double>(clipSpeed) *
                                  static_cast<double>(factor);
                 s.Cell = Wrap(clipRow, m.Rows) * m.Columns +
                          Wrap(engine::SaturatingCast<int64_t>(std::floor(t)), m.Columns);
             } else if (fps > 0) {
-                const double start = FloatOr(m, o.FpsStart, "_FpsStart", 0);
+                const double start = o.FpsStart.value_or(m.FpsStart);
                 const double t = time * static_cast<double>(fps) * static_cast<double>(factor) + start;
                 s.Cell = Wrap(engine::SaturatingCast<int64_t>(std::floor(t)), cells);
             } else {
-                s.Cell = Wrap(engine::SaturatingCast<int64_t>(std::floor(FloatOr(m, o.Frame, "_Frame", 0) + 0.5f)), cells);
+                s.Cell = Wrap(engine::SaturatingCast<int64_t>(std::floor(o.Frame.value_or(m.Frame) + 0.5f)), cells);
             }
             break;
         }

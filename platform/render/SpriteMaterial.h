@@ -42,6 +42,18 @@ struct ShaderInputs {
 
 ShaderKind ShaderKindOf(const engine::Material& material);
 
+// The material's own values of every property the shaders read, looked up once.
+struct MaterialDefaults {
+    ShaderKind Kind = ShaderKind::Sprite;
+    float Alpha = 1, BlendOpacity = 0, FillRate = 0.5f, Fps = 0, FpsFactor = 1, FpsStart = 0, Frame = 0, Tile = 0;
+    engine::Color Tint{1, 1, 1, 1}, BlendColor{1, 1, 1, 1};
+    engine::float2 Offset{0, 0}, Tiling{1, 1};
+    int32_t Columns = 1, Rows = 1;
+};
+MaterialDefaults ReadDefaults(const engine::Material& material);
+ShaderInputs EvaluateShader(const MaterialDefaults& material, const MaterialOverrides& overrides, double time,
+                            int32_t clipRow = -1, float clipSpeed = 1);
+
 // clipRow >= 0: an animator's clip, row clipRow of the sheet played at the material's "_Fps" times
 // clipSpeed. time: seconds of the clock the looping animations run on.
 ShaderInputs EvaluateShader(const engine::Material& material, const MaterialOverrides& overrides, double time,
