@@ -6,6 +6,11 @@ import { servantMonsterId } from "./fightInput.mjs";
 
 const DEGREES_PER_SECOND = 24;
 
+// Off when a person plays (a window run without --autopilot): the keys and the stick are theirs.
+export function autopilotOn() {
+  return typeof GameRunner === "undefined" || GameRunner.Autopilot !== false;
+}
+
 export class Autopilot {
   constructor(startSkills = []) {
     this.time = 0;
@@ -46,7 +51,7 @@ export class Autopilot {
         Param1: this.level,
         Param2: next ? next.needExp : 0,
       });
-      const skill = this.chooseSkill();
+      const skill = autopilotOn() ? this.chooseSkill() : 0;
       Dbg.Log("[demo] level " + this.level + (skill ? ", skill " + skill : ""));
     }
   }

@@ -2,7 +2,7 @@
 // events and tell the runner the outcome.
 import { chooseMission, chooseHero, fillFightInput, startSkills } from "./fightInput.mjs";
 import { bossTotal, Outcome } from "./outcome.mjs";
-import { Autopilot } from "./autopilot.mjs";
+import { Autopilot, autopilotOn } from "./autopilot.mjs";
 
 export const BATTLE_SCENE = "Battle.scene";
 
@@ -16,7 +16,7 @@ export function startDemoBattle(host) {
   let finished = false;
 
   host.JsOnUpdate = (dt) => {
-    if (inBattle && !finished) pilot.steer(dt);
+    if (inBattle && !finished && autopilotOn()) pilot.steer(dt);
   };
   host.JSDoEvent = (eventName, eventParam) => {
     if (finished) return;
