@@ -87,8 +87,13 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     if (!fs::is_directory(folder, ec)) return "the template folder " + folder + " is missing";
     if (!fs::is_regular_file(materials, ec)) return "the material templates " + materials + " are missing";
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
-    if (engine.Templates().LoadDescriptionFolder(folder) == 0) return "the template folder " + folder + " has no templates";
-    engine.Templates().LoadDescriptionFile(materials);
+    // A template file that does not read is broken content, as a broken table is: the battle
+    // would play without what it describes.
+    std::vector<std::string> faults;
+    const size_t loaded = engine.Templates().LoadDescriptionFolder(folder, &faults);
+    engine.Templates().LoadDescriptionFile(materials, &faults);
+    if (!faults.empty()) return "broken template file: " + faults.front();
+    if (loaded == 0) return "the template folder " + folder + " has no templates";
     return std::nullopt;
 }
 
