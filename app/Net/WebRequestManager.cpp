@@ -153,7 +153,12 @@ void WebRequestManager::OnBundleListAnswer(const std::string& listUrl, const std
 
 BundlesVersion WebRequestManager::GetPkgBundlesVersion() {
     const std::string path = std::string(XPath::JsonCfgPath) + std::string(BundlesJson);
-    if (!XResource::ZipTextCachePkg.contains(XPath::GetUniqueNameByFullpath(path)) && !XPlatform::isWindowsDebug) {
+    // Content without a packaged list has an empty one, quietly: this is asked on every package
+    // open.
+    if (XPlatform::isWindowsDebug) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(XPath::RootPath() + path, ec)) return {};
+    } else if (!XResource::ZipTextCachePkg.contains(XPath::GetUniqueNameByFullpath(path))) {
         return {};
     }
     std::string error;
