@@ -134,8 +134,10 @@ struct RunBindings {
         };
         if (options.Quiet) platform::engine::EngineLog::SetEchoInfo(false);
         Quiet = options.Quiet;
+        app::JavaScriptLauncher::Limits = options.ScriptLimits;
     }
     ~RunBindings() {
+        app::JavaScriptLauncher::Limits = {};
         if (Quiet) platform::engine::EngineLog::SetEchoInfo(true);
         app::GameRunner::OnFinish = nullptr;
         app::GameRunner::MissionId = 0;
