@@ -193,6 +193,8 @@ bool HostJobQueue::Drain(EnvironmentState& env, size_t& dropped) {
         break;
     }
     Draining_ = false;
+    // The engine's own queue does this after its jobs: WeakRef targets held for the jobs go.
+    JS::ClearKeptObjects(cx);
     return ok;
 }
 
