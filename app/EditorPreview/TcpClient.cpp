@@ -153,7 +153,7 @@ void TcpClient::ReportProblem(Problem kind, const std::string& text) {
     if (count != 1 && count % 10 != 0) return;
     std::string line = "developer channel: " + text;
     if (count > 1) line += " (" + std::to_string(count) + " times)";
-    Dbg::LogWarning(line);
+    platform::engine::EngineLog::Warning(line);
 }
 
 void TcpClient::AddLog(std::string strMsg) {

@@ -114,13 +114,12 @@ JSObject* EnvironmentState::LoadModule(const std::string& path, const std::strin
 }
 
 void EnvironmentState::RunJobsAndReport() {
-    {
-        ArmedCall armed(*this, Limiter.Limits.JobBudgetMs, "promise jobs");
-        size_t dropped = 0;
-        if (!Jobs.Drain(*this, dropped)) {
-            platform::engine::EngineLog::Exception("promise jobs: dropped " + std::to_string(dropped) +
-                                                   " pending jobs: " + DescribeStop());
-        }
+    // The reports below may run script code too (an error's toString): the same budget holds.
+    ArmedCall armed(*this, Limiter.Limits.JobBudgetMs, "promise jobs");
+    size_t dropped = 0;
+    if (!Jobs.Drain(*this, dropped)) {
+        platform::engine::EngineLog::Exception("promise jobs: dropped " + std::to_string(dropped) +
+                                               " pending jobs: " + DescribeStop());
     }
     // A report may run script code (toString), which may reject again: take the list first.
     std::vector<std::unique_ptr<JS::PersistentRootedObject>> rejected;
