@@ -195,6 +195,23 @@ TEST_F(WebRequestManagerTest, ACorruptOrCutPackageReplacesNothing) {
     }
 }
 
+// Loose content without a packaged list reads as an empty list without a word: the list is asked
+// for on every package open.
+TEST_F(WebRequestManagerTest, LooseContentWithoutAPackagedListIsQuiet) {
+    ASSERT_FALSE(std::filesystem::exists(XPath::RootPath() + "JsonCfg/bundles.json"));
+    XPlatform::isWindowsDebug = true;
+    Upgrade(R"({"time":1,"bundles":[]})");
+    const std::string stored = R"({"time":1,"bundles":[]})";
+    SandboxStorage::getInstance().Write("ver/bundles.json", XResource::Bytes(stored.begin(), stored.end()));
+    Log.Clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(WebRequestManager::GetPkgBundlesVersion().time, 0);
+        EXPECT_FALSE(WebRequestManager::HasFixBundle("a.pkg"));
+    }
+    XPlatform::isWindowsDebug = false;
+    EXPECT_EQ(Log.Count(LogLevel::Error), 0u) << (Log.Texts(LogLevel::Error).empty() ? "" : Log.Texts(LogLevel::Error)[0]);
+}
+
 // The deadlines and the size cap are settings of the resource host; each test puts them back.
 struct RequestLimitsGuard {
     long List = XResource::ListDeadlineMs;
