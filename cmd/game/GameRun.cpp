@@ -88,11 +88,14 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     if (!fs::is_regular_file(materials, ec)) return "the material templates " + materials + " are missing";
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
     // A template file that does not read is broken content, as a broken table is: the battle
-    // would play without what it describes.
-    std::vector<std::string> faults;
-    const size_t loaded = engine.Templates().LoadDescriptionFolder(folder, &faults);
-    engine.Templates().LoadDescriptionFile(materials, &faults);
-    if (!faults.empty()) return "broken template file: " + faults.front();
+    // would play without what it describes. The registry logs every fault with the file's path.
+    platform::engine::LogCapture faults(false);  // the lines still reach stderr
+    const size_t loaded = engine.Templates().LoadDescriptionFolder(folder);
+    engine.Templates().LoadDescriptionFile(materials);
+    for (const platform::engine::LogEntry& line : faults.Entries()) {
+        if (line.Level >= platform::engine::LogLevel::Error && line.Text.starts_with("Template description"))
+            return "broken template file: " + line.Text;
+    }
     if (loaded == 0) return "the template folder " + folder + " has no templates";
     return std::nullopt;
 }

@@ -240,24 +240,16 @@ bool TemplateRegistry::ReadObject(const Json& d, SceneObject& object, int depth,
     return true;
 }
 
-size_t TemplateRegistry::LoadDescriptions(std::string_view text, std::string_view sourceName,
-                                          std::vector<std::string>* faults) {
-    bool faulted = false;
-    // Every fault is logged; the caller that asks learns of the source once, by its first fault.
-    auto fault = [&](const std::string& line) {
-        EngineLog::Error(line);
-        if (faults && !faulted) faults->push_back(line);
-        faulted = true;
-    };
+size_t TemplateRegistry::LoadDescriptions(std::string_view text, std::string_view sourceName) {
     Json doc;
     try {
         doc = Json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
-        fault(fmt::format("Template description {}: not JSON: {}", sourceName, e.what()));
+        EngineLog::Error(fmt::format("Template description {}: not JSON: {}", sourceName, e.what()));
         return 0;
     }
     if (!doc.is_object() || !doc.contains("templates") || !doc["templates"].is_array()) {
-        fault(fmt::format("Template description {}: expected an object with a \"templates\" list", sourceName));
+        EngineLog::Error(fmt::format("Template description {}: expected an object with a \"templates\" list", sourceName));
         return 0;
     }
     size_t added = 0;
@@ -266,24 +258,24 @@ size_t TemplateRegistry::LoadDescriptions(std::string_view text, std::string_vie
         ++index;
         std::string error;
         if (!entry.is_object() || !entry.contains("path") || !entry["path"].is_string()) {
-            fault(fmt::format("Template description {}: template {} has no \"path\" text", sourceName, index));
+            EngineLog::Error(fmt::format("Template description {}: template {} has no \"path\" text", sourceName, index));
             continue;
         }
         const std::string path = entry["path"].get<std::string>();
         if (!path.ends_with(kTemplateExtension)) {
-            fault(fmt::format("Template description {}: template path \"{}\" does not end in \"{}\"", sourceName, path,
-                              kTemplateExtension));
+            EngineLog::Error(fmt::format("Template description {}: template path \"{}\" does not end in \"{}\"",
+                                         sourceName, path, kTemplateExtension));
             continue;
         }
         if (!CheckKeys(entry, {"path", "root"}, error) || !entry.contains("root")) {
             if (error.empty()) error = "no \"root\"";
-            fault(fmt::format("Template description {}: template \"{}\": {}", sourceName, path, error));
+            EngineLog::Error(fmt::format("Template description {}: template \"{}\": {}", sourceName, path, error));
             continue;
         }
         // Built aside and registered only when it reads cleanly, so a bad entry replaces nothing.
         SceneObject& root = Engine_.NewObject(std::string(), true);
         if (!ReadObject(entry["root"], root, 0, error)) {
-            fault(fmt::format("Template description {}: template \"{}\": {}", sourceName, path, error));
+            EngineLog::Error(fmt::format("Template description {}: template \"{}\": {}", sourceName, path, error));
             Engine_.Destroy(&root);
             continue;
         }
@@ -294,33 +286,29 @@ size_t TemplateRegistry::LoadDescriptions(std::string_view text, std::string_vie
     return added;
 }
 
-size_t TemplateRegistry::LoadDescriptionFile(const std::string& filePath, std::vector<std::string>* faults) {
+size_t TemplateRegistry::LoadDescriptionFile(const std::string& filePath) {
     std::ifstream in(filePath, std::ios::binary);
     if (!in) {
-        const std::string line = fmt::format("Template description {}: cannot be opened", filePath);
-        EngineLog::Error(line);
-        if (faults) faults->push_back(line);
+        EngineLog::Error(fmt::format("Template description {}: cannot be opened", filePath));
         return 0;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return LoadDescriptions(text.str(), filePath, faults);
+    return LoadDescriptions(text.str(), filePath);
 }
 
-size_t TemplateRegistry::LoadDescriptionFolder(const std::string& folderPath, std::vector<std::string>* faults) {
+size_t TemplateRegistry::LoadDescriptionFolder(const std::string& folderPath) {
     std::error_code ec;
     std::vector<std::string> files;
     for (std::filesystem::recursive_directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path().string());
     if (ec) {
-        const std::string line = fmt::format("Template descriptions in {}: {}", folderPath, ec.message());
-        EngineLog::Error(line);
-        if (faults) faults->push_back(line);
+        EngineLog::Error(fmt::format("Template descriptions in {}: {}", folderPath, ec.message()));
         return 0;
     }
     std::sort(files.begin(), files.end());
     size_t added = 0;
-    for (const auto& f : files) added += LoadDescriptionFile(f, faults);
+    for (const auto& f : files) added += LoadDescriptionFile(f);
     return added;
 }
 

@@ -44,12 +44,10 @@ public:
 
     // Reads a description text ({"templates": [{"path": ..., "root": {...}}]}); every template that
     // reads cleanly is registered, every fault is logged with the source name. Returns how many.
-    // `faults`, when given, gets one line per source with any fault: its name and its first fault.
-    size_t LoadDescriptions(std::string_view text, std::string_view sourceName,
-                            std::vector<std::string>* faults = nullptr);
-    size_t LoadDescriptionFile(const std::string& filePath, std::vector<std::string>* faults = nullptr);
+    size_t LoadDescriptions(std::string_view text, std::string_view sourceName);
+    size_t LoadDescriptionFile(const std::string& filePath);
     // Every "*.json" file below the folder, in path order.
-    size_t LoadDescriptionFolder(const std::string& folderPath, std::vector<std::string>* faults = nullptr);
+    size_t LoadDescriptionFolder(const std::string& folderPath);
 
 private:
     bool ReadObject(const nlohmann::ordered_json& description, SceneObject& object, int depth, std::string& error);
