@@ -20,7 +20,8 @@ endif()
 if(GAME_FUZZ)
   # clang 14 cannot compile a coroutine under fuzzer coverage with -fsanitize=function ("Cannot
   # represent a difference across sections"); that one check is left out of the fuzz tree.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
+  # Undefined behaviour ends the run like a crash, so a fuzz run cannot pass over it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

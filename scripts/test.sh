@@ -21,13 +21,19 @@ fuzz="$root/build/fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGAME_FUZZ=ON >/dev/null
 cmake --build "$fuzz" --target fuzz_all -j "$jobs"
-# A short run of each target: a parser that crashes on its first inputs fails the suite here.
-for f in "$fuzz"/fuzz/*/fuzz_*; do
-  [ -x "$f" ] || continue
-  "$f" -runs=3000 -max_len=4096 >/dev/null 2>"$fuzz/$(basename "$f").log" || { cat "$fuzz/$(basename "$f").log"; exit 1; }
-done
-
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A short run of each target from its committed seeds (fuzz/corpus/NAME, content and fixtures):
+# a parser that crashes or meets undefined behaviour on them or their first mutations fails the
+# suite here. New inputs go to a scratch folder, never into the seeds.
+for f in "$fuzz"/fuzz/*/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f")
+  work="$fuzz/corpus/$name"
+  rm -rf "$work" && mkdir -p "$work"
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  "$f" -runs=3000 -max_len=4096 "$work" "${seeds[@]}" >/dev/null 2>"$fuzz/$name.log" || { cat "$fuzz/$name.log"; exit 1; }
+done
 cd "$build"
 exec ctest --output-on-failure -j "$jobs" --timeout 600

@@ -147,6 +147,15 @@ void TcpClient::SocketQuit() {
 
 void TcpClient::OnQuit() { SocketQuit(); }
 
+void TcpClient::ReportProblem(Problem kind, const std::string& text) {
+    AddLog(text);
+    const int32_t count = ++problemCounts_[static_cast<size_t>(kind)];
+    if (count != 1 && count % 10 != 0) return;
+    std::string line = "developer channel: " + text;
+    if (count > 1) line += " (" + std::to_string(count) + " times)";
+    platform::engine::EngineLog::Warning(line);
+}
+
 void TcpClient::AddLog(std::string strMsg) {
     std::lock_guard lock(lockObj_);
     mListMsg_.push_back(std::move(strMsg));
@@ -194,7 +203,7 @@ TcpClient::ConnectStep TcpClient::SocketConnect() {
     const ConnectResult result =
         socket->Connect(ip_, static_cast<uint16_t>(port_), timing_.ConnectTimeout, error);
     if (result == ConnectResult::TimedOut) {
-        AddLog("connect failed port:" + std::to_string(port_));
+        ReportProblem(Problem::TimedOut, "connect failed port:" + std::to_string(port_));
         mBConnected_ = false;
         return ConnectStep::NotFinished;
     }
@@ -205,7 +214,7 @@ TcpClient::ConnectStep TcpClient::SocketConnect() {
     }
     if (result == ConnectResult::Failed) {
         // A refused attempt finished too; the read loop that follows ends the thread.
-        AddLog(error);
+        ReportProblem(Problem::Refused, error);
         mBConnected_ = false;
         return ConnectStep::Finished;
     }
@@ -228,7 +237,7 @@ void TcpClient::SocketReceive() {
     while (!stopping_) {
         const ConnectStep step = SocketConnect();
         if (step == ConnectStep::Failed) {
-            AddLog("failed connect port:" + std::to_string(port_));
+            ReportProblem(Problem::SocketFailed, "failed connect port:" + std::to_string(port_));
             if (!Pause(timing_.RetryPause)) break;
         } else if (step == ConnectStep::NotFinished) {
             if (!Pause(timing_.RetryPause)) break;
@@ -247,7 +256,7 @@ void TcpClient::SocketReceive() {
                                                : IoStatus::Error;
                 if (status == IoStatus::TimedOut) continue;
                 if (status == IoStatus::Error) {
-                    AddLog("**********server shutdown, exit!**********");
+                    ReportProblem(Problem::Shutdown, "**********server shutdown, exit!**********");
                     receiving_ = false;
                     return;
                 }

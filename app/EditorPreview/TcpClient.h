@@ -9,6 +9,7 @@
 // deadline, so neither thread can hang on a silent or hostile peer.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +80,11 @@ public:
 
 private:
     enum class ConnectStep { Failed, NotFinished, Finished };
+    // Connection problems also reach the engine log, so that a run without the status display
+    // shows them: the first of a kind, then every tenth.
+    enum class Problem { TimedOut, SocketFailed, Refused, Shutdown, Count };
+    void ReportProblem(Problem kind, const std::string& text);
+    std::array<std::atomic<int32_t>, static_cast<size_t>(Problem::Count)> problemCounts_{};
 
     void InitIniFile();
     void ReadPortArguments();

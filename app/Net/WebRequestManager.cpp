@@ -93,7 +93,10 @@ void WebRequestManager::InitRequest(std::function<void(bool)> onFinished) {
         [url, finish] {
             Dbg::LogWarning("Not found " + url + ", Just skip upgrade");
             finish(false);
-        });
+        },
+        // The check has no deadline of its own in the content server's protocol; a list's keeps a
+        // hung server from holding start-up.
+        nullptr, XResource::RequestKind::List);
 }
 
 std::string WebRequestManager::GetCfgRoot() { return updCfg && updCfg->Text ? updCfg->Text->Root : ""; }
@@ -122,7 +125,8 @@ void WebRequestManager::DownFixBundlesJson(FinishCallback OnFinish, ProgressCall
             Dbg::LogWarning("Not found " + listUrl + ", Just try local fix bundles");
             ShowTip(EStartTips::HotFixDownloadFailed);
             finish();
-        });
+        },
+        nullptr, XResource::RequestKind::List);
 }
 
 void WebRequestManager::OnBundleListAnswer(const std::string& listUrl, const std::string& listPath,
@@ -149,7 +153,12 @@ void WebRequestManager::OnBundleListAnswer(const std::string& listUrl, const std
 
 BundlesVersion WebRequestManager::GetPkgBundlesVersion() {
     const std::string path = std::string(XPath::JsonCfgPath) + std::string(BundlesJson);
-    if (!XResource::ZipTextCachePkg.contains(XPath::GetUniqueNameByFullpath(path)) && !XPlatform::isWindowsDebug) {
+    // Content without a packaged list has an empty one, quietly: this is asked on every package
+    // open.
+    if (XPlatform::isWindowsDebug) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(XPath::RootPath() + path, ec)) return {};
+    } else if (!XResource::ZipTextCachePkg.contains(XPath::GetUniqueNameByFullpath(path))) {
         return {};
     }
     std::string error;
@@ -241,18 +250,26 @@ bool WebRequestManager::DownloadBundles(const BundlesVersion& bundlesVer, const 
         Dbg::Log(url + ":" + entry.md5);
         const std::string path = entry.path;
         const std::string md5 = entry.md5;
-        XResource::LoadBytes(
-            url,
-            [counters, failed, url, path, md5](XResource::Bytes bytes) {
+        const std::string storeName = std::string(FixBundleFolder) + path;
+        std::optional<std::string> temp = SandboxStorage::getInstance().TempPathFor(storeName);
+        if (!temp) {
+            failed(url);
+            continue;
+        }
+        // The package goes to the disk as it arrives, its md5 worked out on the way, so neither
+        // the memory nor a frame pays for its size.
+        XResource::DownloadFile(
+            url, *temp,
+            [counters, failed, url, path, md5, storeName](XResource::DownloadedFile file) {
                 // A package replaces the old copy only when it is the one the list names.
-                const std::string digest = XResource::CalcMD5CRC(bytes);
-                if (md5.empty() || Lower(digest) != Lower(md5)) {
+                if (md5.empty() || Lower(file.Md5) != Lower(md5)) {
                     Dbg::LogError("[hotfixcheck]DownloadBundles md5 mismatch urlPath:" + url + " expected:" + md5 +
-                                  " actual:" + digest + " size:" + std::to_string(bytes.size()));
+                                  " actual:" + file.Md5 + " size:" + std::to_string(file.Size));
+                    SandboxStorage::Discard(file.TempPath);
                     failed(url);
                     return;
                 }
-                if (!SandboxStorage::getInstance().Write(std::string(FixBundleFolder) + path, bytes)) {
+                if (!SandboxStorage::getInstance().Adopt(storeName, file.TempPath)) {
                     failed(url);
                     return;
                 }

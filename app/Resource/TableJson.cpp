@@ -10,6 +10,7 @@
 #include "app/Resource/TableT/Formatter.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "platform/engine/NumericCast.h"
+#include "platform/reflect/JsonObjectBuilder.h"
 
 namespace app {
 
@@ -81,7 +82,7 @@ std::shared_ptr<const Json> TableJson::FromText(std::string_view text, std::stri
     const auto lfLines = Split(text, "\n");
     const auto& lines = lfLines.size() > crlfLines.size() ? lfLines : crlfLines;
 
-    Json table = Json::object();
+    platform::reflect::JsonObjectBuilder table;
     bool haveHeader = false;
     std::vector<std::string_view> header;
     for (std::string_view line : lines) {
@@ -123,7 +124,7 @@ std::shared_ptr<const Json> TableJson::FromText(std::string_view text, std::stri
         }
         table[rowKey] = std::move(row);
     }
-    return std::make_shared<const Json>(std::move(table));
+    return std::make_shared<const Json>(table.Take());
 }
 
 std::shared_ptr<const Json> TableJson::LoadTable(std::string_view name) {

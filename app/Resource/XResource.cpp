@@ -244,15 +244,50 @@ std::string XResource::CalcMD5CRC(std::span<const uint8_t> bytes) {
     return CalcMD5CRC(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+platform::http::HttpTimeouts XResource::LimitsFor(RequestKind kind) {
+    platform::http::HttpTimeouts limits = RequestTimeouts;
+    limits.TotalMs = kind == RequestKind::List ? ListDeadlineMs : FileDeadlineMs;
+    return limits;
+}
+
 void XResource::LoadBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError,
-                          ProgressCallback onProgress) {
+                          ProgressCallback onProgress, RequestKind kind) {
     XResource* inst = _inst.Get();
     if (inst == nullptr) {
         Dbg::LogError("LoadBytes Error, XResource is not initialised, path:" + fullPath);
         if (onError) onError();
         return;
     }
-    inst->StartRoutine(RequestBytes(std::move(fullPath), std::move(onSuccess), std::move(onError), std::move(onProgress)));
+    inst->StartRoutine(
+        RequestBytes(std::move(fullPath), std::move(onSuccess), std::move(onError), std::move(onProgress), kind));
+}
+
+void XResource::DownloadFile(std::string fullPath, std::string tempPath, FileCallback onSuccess, ErrorCallback onError,
+                             ProgressCallback onProgress) {
+    XResource* inst = _inst.Get();
+    if (inst == nullptr) {
+        Dbg::LogError("LoadBytes Error, XResource is not initialised, path:" + fullPath);
+        if (onError) onError();
+        return;
+    }
+    inst->StartRoutine(RequestFile(std::move(fullPath), std::move(tempPath), std::move(onSuccess), std::move(onError),
+                                   std::move(onProgress)));
+}
+
+platform::engine::Routine XResource::RequestFile(std::string fullPath, std::string tempPath, FileCallback onSuccess,
+                                                 ErrorCallback onError, ProgressCallback onProgress) {
+    platform::http::HttpGet request(fullPath, LimitsFor(RequestKind::File));
+    request.StreamBodyTo(tempPath);
+    while (!request.Poll()) {
+        if (onProgress) onProgress(request.Progress());
+        co_await platform::engine::NextFrame();
+    }
+    if (request.Error().empty()) {
+        if (onSuccess) onSuccess(DownloadedFile{tempPath, request.BodyMd5(), request.Received()});
+    } else {
+        Dbg::LogWarning("RequestFile:" + request.Error() + " path:" + fullPath);
+        if (onError) onError();
+    }
 }
 
 void XResource::LoadText(std::string fullPath, TextCallback callBack) {
@@ -266,8 +301,9 @@ void XResource::LoadText(std::string fullPath, TextCallback callBack) {
 }
 
 platform::engine::Routine XResource::RequestBytes(std::string fullPath, BytesCallback onSuccess,
-                                                  ErrorCallback onError, ProgressCallback onProgress) {
-    platform::http::HttpGet request(fullPath, RequestTimeouts);
+                                                  ErrorCallback onError, ProgressCallback onProgress,
+                                                  RequestKind kind) {
+    platform::http::HttpGet request(fullPath, LimitsFor(kind));
     while (!request.Poll()) {
         if (onProgress) onProgress(request.Progress());
         co_await platform::engine::NextFrame();
@@ -281,7 +317,7 @@ platform::engine::Routine XResource::RequestBytes(std::string fullPath, BytesCal
 }
 
 platform::engine::Routine XResource::RequestText(std::string fullPath, TextCallback callBack) {
-    platform::http::HttpGet request(fullPath, RequestTimeouts);
+    platform::http::HttpGet request(fullPath, LimitsFor(RequestKind::File));
     while (!request.Poll()) co_await platform::engine::NextFrame();
     std::string text;
     if (!request.Error().empty()) {

@@ -47,8 +47,14 @@ public:
     static inline platform::engine::Ref<XResource> _inst;
     // Creates the kept-alive scene object "XResource" with this behaviour, once.
     static void Init(platform::engine::Engine& engine);
-    // The timeouts of the URL reads (tests shorten them).
+    // The limits of the URL reads: connect time, minimum rate, size cap (tests shorten them).
     static inline platform::http::HttpTimeouts RequestTimeouts;
+    // What a read is: a version list or answer (small, needed before start-up goes on), or a file
+    // (a package, a table). Each kind has its own wall-clock deadline.
+    enum class RequestKind : uint8_t { List, File };
+    static inline long ListDeadlineMs = 30 * 1000;
+    static inline long FileDeadlineMs = 10 * 60 * 1000;
+    static platform::http::HttpTimeouts LimitsFor(RequestKind kind);
     // Archive entry name to the entry's stored bytes (uncompressed, still scrambled where stored so).
     using TextCache = std::map<std::string, Bytes, std::less<>>;
 
@@ -100,12 +106,25 @@ public:
     using TextCallback = std::function<void(std::string)>;
     // Start RequestBytes / RequestText on _inst.
     static void LoadBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError = nullptr,
-                          ProgressCallback onProgress = nullptr);
+                          ProgressCallback onProgress = nullptr, RequestKind kind = RequestKind::File);
     static void LoadText(std::string fullPath, TextCallback callBack);
     // Routine: GETs the URL into memory, reporting progress every frame until done; then onSuccess
     // with the bytes, or the warning "RequestFile:" and onError.
     static platform::engine::Routine RequestBytes(std::string fullPath, BytesCallback onSuccess, ErrorCallback onError,
-                                                  ProgressCallback onProgress);
+                                                  ProgressCallback onProgress, RequestKind kind = RequestKind::File);
+    // A file read streamed to tempPath instead of memory, its MD5 worked out on the way; on success
+    // the caller owns the file at tempPath (to rename into place or delete), on failure it is gone
+    // (the warning "RequestFile:" is logged).
+    struct DownloadedFile {
+        std::string TempPath;
+        std::string Md5;
+        uint64_t Size = 0;
+    };
+    using FileCallback = std::function<void(DownloadedFile)>;
+    static void DownloadFile(std::string fullPath, std::string tempPath, FileCallback onSuccess,
+                             ErrorCallback onError = nullptr, ProgressCallback onProgress = nullptr);
+    static platform::engine::Routine RequestFile(std::string fullPath, std::string tempPath, FileCallback onSuccess,
+                                                 ErrorCallback onError, ProgressCallback onProgress);
     // Routine: GETs the URL as UTF-8 text; callBack always comes, with "" after an error.
     static platform::engine::Routine RequestText(std::string fullPath, TextCallback callBack);
 

@@ -46,7 +46,9 @@ void JavaScriptLauncher::StartJavaScript() {
     inst = platform::engine::RefTo(this);
     JSEventChannel::SetSink(&DeliverToLiveHost);
     loader = std::make_shared<JavaScriptLoader>(debuggerRoot, CreateLoaders());
-    environment = platform::js::JsEnvironment::Create({loader});
+    platform::js::EnvironmentOptions options;
+    options.Limits = Limits;
+    environment = platform::js::JsEnvironment::Create({loader}, options);
     // A failing step is logged and the host stays as far as it got.
     if (!environment) {
         Dbg::LogException(std::string_view("script host: the JavaScript environment could not start"));
@@ -68,7 +70,11 @@ void JavaScriptLauncher::DoDispatchJSEvent(const std::string& eventName, const p
 void JavaScriptLauncher::Update() {
     const float dt = GetEngine().Clock().DeltaTime();
     if (environment) environment->Tick();
-    JsOnUpdate(dt);
+    CallPerFrame(JsOnUpdate, "JsOnUpdate", dt);
+}
+
+void JavaScriptLauncher::ReportUnregistered(const char* name) {
+    Dbg::LogError(std::string("script host: ") + name + " was stopped by the script limits and is unregistered");
 }
 
 void JavaScriptLauncher::OnDestroy() {

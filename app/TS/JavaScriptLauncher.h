@@ -43,6 +43,8 @@ public:
     Callback<std::string(std::string)> JSCallFunc;
 
     static constexpr const char* BootstrapModule = "scripts/bootstrap.mjs";
+    // The time and memory the scripts may take (docs/scripting.md); read when a host starts.
+    static inline platform::js::ScriptLimits Limits;
 
     virtual void StartJavaScript();
     void DoDispatchJSEvent(const std::string& eventName, const platform::js::ScriptValue& eventParam);
@@ -52,12 +54,26 @@ protected:
     virtual std::vector<std::unique_ptr<IScriptLoader>> CreateLoaders();
 
     void Update() override;
-    void FixedUpdate() override { JsFixedUpdate(); }
-    void LateUpdate() override { JsLateUpdate(); }
+    void FixedUpdate() override { CallPerFrame(JsFixedUpdate, "JsFixedUpdate"); }
+    void LateUpdate() override { CallPerFrame(JsLateUpdate, "JsLateUpdate"); }
     void OnApplicationFocus(bool hasFocus) override { JsOnApplicationFocus(hasFocus); }
     void OnApplicationPause(bool paused) override { JsOnApplicationPause(paused); }
     void OnApplicationQuit() override { JsOnApplicationQuit(); }
     void OnDestroy() override;
+
+private:
+    // A per-frame callback that was stopped by the limits would be stopped again every frame,
+    // holding each frame for its whole budget: it is unregistered instead.
+    template <typename Signature, typename... A>
+    void CallPerFrame(Callback<Signature>& callback, const char* name, const A&... args) {
+        if (!callback) return;
+        callback(args...);
+        if (environment && environment->LastStop() != platform::js::ScriptStop::None) {
+            callback.Reset();
+            ReportUnregistered(name);
+        }
+    }
+    static void ReportUnregistered(const char* name);
 };
 
 }  // namespace app

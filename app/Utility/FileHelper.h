@@ -81,9 +81,15 @@ public:
     static bool ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error);
     // Names holding it are never valid store names, so temporary files cannot meet a stored one.
     static constexpr std::string_view TempMarker = "\\";
+    // The longest file name a store accepts, in UTF-8 bytes per "/" segment (the file systems' own
+    // limit).
+    static constexpr size_t MaxSegmentBytes = 255;
+    // The temporary file beside `path` that ReplaceFile and downloads write first: in the same
+    // folder, holding TempMarker, and within MaxSegmentBytes whatever the name's length.
+    static std::string TempPathFor(const std::string& path);
     // Whether a key or file name of a device store stays inside its folder: not empty, not
-    // absolute, no empty, "." or ".." segment between the "/" separators, no backslash, no NUL.
-    // `error` names the rule broken.
+    // absolute, no empty, "." or ".." segment between the "/" separators, no segment longer than
+    // MaxSegmentBytes, no backslash, no NUL. `error` names the rule broken.
     static bool CheckStoreName(std::string_view name, std::string& error);
 };
 

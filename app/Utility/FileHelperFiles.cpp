@@ -182,8 +182,25 @@ std::unique_ptr<std::ostream> FileHelper::OpenWriter(const std::string& path, Fi
     return stream;
 }
 
+std::string FileHelper::TempPathFor(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string_view name = std::string_view(path).substr(start);
+    // The name's start keeps the file recognisable; a digest of the whole name keeps two long
+    // names that share that start apart.
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+    static const char digits[] = "0123456789abcdef";
+    std::string tag(TempMarker);
+    for (int shift = 60; shift >= 0; shift -= 4) tag += digits[(hash >> shift) & 0xF];
+    tag += "writing";
+    size_t keep = std::min(name.size(), MaxSegmentBytes - tag.size());
+    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    return path.substr(0, start) + std::string(name.substr(0, keep)) + tag;
+}
+
 bool FileHelper::ReplaceFile(const std::string& path, std::span<const uint8_t> bytes, std::string& error) {
-    const std::string temp = path + std::string(TempMarker) + "writing";
+    const std::string temp = TempPathFor(path);
     auto fail = [&](int err, std::string_view what) {
         error = ErrnoText(err) + " (" + std::string(what) + "): " + path;
         ::unlink(temp.c_str());
@@ -227,6 +244,9 @@ bool FileHelper::CheckStoreName(std::string_view name, std::string& error) {
         const std::string_view segment = name.substr(start, stop - start);
         if (segment.empty()) return refuse("an empty segment");
         if (segment == "." || segment == "..") return refuse("a \".\" or \"..\" segment");
+        if (segment.size() > MaxSegmentBytes)
+            return refuse("a segment of " + std::to_string(segment.size()) + " bytes, over the limit of " +
+                          std::to_string(MaxSegmentBytes) + " UTF-8 bytes");
         start = stop + 1;
     }
     return true;

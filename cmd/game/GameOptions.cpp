@@ -37,6 +37,20 @@ bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
 
 ParseResult Bad(std::string error) { return {ParseAction::BadArguments, std::move(error)}; }
 
+// "LOAD_MS,FRAME_MS,MEMORY_MIB", each a whole number above 0.
+bool ParseScriptLimits(std::string_view text, platform::js::ScriptLimits& out) {
+    int32_t values[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = i < 2 ? text.find(',') : text.size();
+        if (comma == std::string_view::npos || !ParseInt(text.substr(0, comma), values[i]) || values[i] <= 0) return false;
+        text = i < 2 ? text.substr(comma + 1) : std::string_view();
+    }
+    out.LoadBudgetMs = values[0];
+    out.CallBudgetMs = out.JobBudgetMs = values[1];
+    out.MemoryBudgetBytes = static_cast<size_t>(values[2]) * 1024 * 1024;
+    return true;
+}
+
 }  // namespace
 
 const char* GameUsage() {
@@ -67,6 +81,9 @@ const char* GameUsage() {
            "                    packages of the build\n"
            "  --platform NAME   the platform to tell the scripts (default: Standalone; Editor with\n"
            "                    --content); Editor reads the templates as loose files\n"
+           "  --script-limits LOAD_MS,FRAME_MS,MEMORY_MIB\n"
+           "                    what a script may take: at load, per callback and per frame's\n"
+           "                    promise jobs, and memory in all (default: 5000,1000,512)\n"
            "  --help, --version\n";
 }
 
@@ -132,6 +149,13 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
         std::string error;
         if (options.Content.Parse(argc, argv, i, error)) {
             if (!error.empty()) return Bad(error);
+            continue;
+        }
+        if (arg == "--script-limits") {
+            if (i + 1 >= argc) return Bad("--script-limits needs a value");
+            const std::string_view value = argv[++i];
+            if (!ParseScriptLimits(value, options.ScriptLimits))
+                return Bad("bad value for --script-limits: " + std::string(value) + " (expected LOAD_MS,FRAME_MS,MEMORY_MIB)");
             continue;
         }
         if (arg == "--mission" || arg == "--hero" || arg == "--dt" || arg == "--max-seconds" || arg == "--platform") {

@@ -10,6 +10,7 @@
 
 #include "app/Game/XPlatform.h"
 #include "app/Resource/ContentSource.h"
+#include "platform/js/ScriptLimits.h"
 
 namespace platform::ecs {
 class World;
@@ -40,6 +41,9 @@ struct GameOptions {
     bool Json = false;
     bool Quiet = false;
     bool Profile = false;
+    // "--script-limits LOAD_MS,FRAME_MS,MEMORY_MIB": the scripts' time at load, per callback and
+    // per frame's jobs, and their memory.
+    platform::js::ScriptLimits ScriptLimits;
     // Not an option: tests run content without the scripts built into the program.
     bool BuiltinScripts = true;
     // Not an option either: tests read the battle world after each battle frame.

@@ -98,8 +98,16 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     const std::string materials = root + "/AutoMaterial/AutoMaterial.json";
     if (!fs::is_directory(folder, ec)) return "the template folder " + folder + " is missing";
     if (!fs::is_regular_file(materials, ec)) return "the material templates " + materials + " are missing";
-    if (engine.Templates().LoadDescriptionFolder(folder) == 0) return "the template folder " + folder + " has no templates";
+    // A template file that does not read is broken content, as a broken table is: the battle
+    // would play without what it describes. The registry logs every fault with the file's path.
+    platform::engine::LogCapture faults(false);  // the lines still reach stderr
+    const size_t loaded = engine.Templates().LoadDescriptionFolder(folder);
     engine.Templates().LoadDescriptionFile(materials);
+    for (const platform::engine::LogEntry& line : faults.Entries()) {
+        if (line.Level >= platform::engine::LogLevel::Error && line.Text.starts_with("Template description"))
+            return "broken template file: " + line.Text;
+    }
+    if (loaded == 0) return "the template folder " + folder + " has no templates";
     return std::nullopt;
 }
 
@@ -141,8 +149,10 @@ struct RunBindings {
         };
         if (options.Quiet) platform::engine::EngineLog::SetEchoInfo(false);
         Quiet = options.Quiet;
+        app::JavaScriptLauncher::Limits = options.ScriptLimits;
     }
     ~RunBindings() {
+        app::JavaScriptLauncher::Limits = {};
         if (Quiet) platform::engine::EngineLog::SetEchoInfo(true);
         app::GameRunner::OnFinish = nullptr;
         app::GameRunner::Autopilot = true;

@@ -3,8 +3,13 @@
 #include "platform/http/HttpGet.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace platform::http {
@@ -14,8 +19,25 @@ struct HttpGet::Handles {
     CURLM* Multi = nullptr;
     curl_slist* Headers = nullptr;
     curl_mime* Form = nullptr;
+    EVP_MD_CTX* Md5 = nullptr;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 };
+
+namespace {
+
+std::string Hex(const unsigned char* bytes, unsigned length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned i = 0; i < length; ++i) {
+        out.push_back(digits[bytes[i] >> 4]);
+        out.push_back(digits[bytes[i] & 0x0F]);
+    }
+    return out;
+}
+
+std::string TooLarge(uint64_t cap) { return "the body is larger than the limit of " + std::to_string(cap) + " bytes"; }
+
+}  // namespace
 
 void HttpGlobalInit() {
     static std::once_flag once;
@@ -25,8 +47,49 @@ void HttpGlobalInit() {
 size_t HttpGet::OnData(char* data, size_t size, size_t count, void* self) {
     auto* request = static_cast<HttpGet*>(self);
     const size_t n = size * count;
-    request->Body_.insert(request->Body_.end(), data, data + n);
+    // Returning less than n aborts the transfer; the error set here is the one reported.
+    if (request->Received_ + n > request->MaxBodyBytes_) {
+        request->Error_ = TooLarge(request->MaxBodyBytes_);
+        return 0;
+    }
+    request->Received_ += n;
+    if (request->Handles_->Md5 != nullptr) EVP_DigestUpdate(request->Handles_->Md5, data, n);
+    if (request->BodyFd_ < 0) {
+        request->Body_.insert(request->Body_.end(), data, data + n);
+        return n;
+    }
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t w = ::write(request->BodyFd_, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            request->Error_ = std::string(w < 0 ? std::strerror(errno) : "short write") + " (write): " + request->BodyFile_;
+            return 0;
+        }
+        done += static_cast<size_t>(w);
+    }
     return n;
+}
+
+bool HttpGet::StreamBodyTo(const std::string& path) {
+    if (Done_) return false;
+    BodyFile_ = path;
+    BodyFd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (BodyFd_ < 0) {
+        Fail(std::string(std::strerror(errno)) + " (create): " + path);
+        return false;
+    }
+    return true;
+}
+
+void HttpGet::Fail(std::string error) {
+    Error_ = std::move(error);
+    Done_ = true;
+    if (BodyFd_ >= 0) {
+        ::close(BodyFd_);
+        BodyFd_ = -1;
+        ::unlink(BodyFile_.c_str());
+    }
 }
 
 HttpGet::HttpGet(const std::string& url, HttpTimeouts timeouts) : Handles_(std::make_unique<Handles>()) {
@@ -50,6 +113,12 @@ void HttpGet::Start(const std::string& url, HttpTimeouts timeouts) {
         return;
     }
     const long stallSeconds = std::max(1L, (timeouts.StallMs + 999) / 1000);
+    MaxBodyBytes_ = timeouts.MaxBodyBytes;
+    Handles_->Md5 = EVP_MD_CTX_new();
+    if (Handles_->Md5 != nullptr && EVP_DigestInit_ex(Handles_->Md5, EVP_md5(), nullptr) != 1) {
+        EVP_MD_CTX_free(Handles_->Md5);
+        Handles_->Md5 = nullptr;
+    }
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, Handles_->ErrorBuffer);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpGet::OnData);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -60,8 +129,11 @@ void HttpGet::Start(const std::string& url, HttpTimeouts timeouts) {
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeouts.ConnectMs);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, timeouts.MinBytesPerSecond));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    if (timeouts.TotalMs > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeouts.TotalMs);
+    // An announced length over the cap ends the request before any byte of the body is taken.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(std::min<uint64_t>(MaxBodyBytes_, INT64_MAX)));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Loopback is never sent through a proxy that the environment may name.
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
@@ -101,6 +173,12 @@ HttpGet::~HttpGet() {
     if (Handles_->Multi != nullptr) curl_multi_cleanup(Handles_->Multi);
     if (Handles_->Form != nullptr) curl_mime_free(Handles_->Form);
     if (Handles_->Headers != nullptr) curl_slist_free_all(Handles_->Headers);
+    if (Handles_->Md5 != nullptr) EVP_MD_CTX_free(Handles_->Md5);
+    if (BodyFd_ >= 0) {
+        // Abandoned before it finished: the partial file is not a body.
+        ::close(BodyFd_);
+        ::unlink(BodyFile_.c_str());
+    }
 }
 
 bool HttpGet::Poll() {
@@ -108,8 +186,7 @@ bool HttpGet::Poll() {
     int running = 0;
     CURLMcode mc = curl_multi_perform(Handles_->Multi, &running);
     if (mc != CURLM_OK) {
-        Error_ = curl_multi_strerror(mc);
-        Done_ = true;
+        Fail(curl_multi_strerror(mc));
         return true;
     }
     int left = 0;
@@ -122,21 +199,43 @@ bool HttpGet::Poll() {
     curl_off_t length = -1;
     curl_easy_getinfo(Handles_->Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0) {
-        Progress_ = std::min(1.0f, static_cast<float>(static_cast<double>(Body_.size()) / static_cast<double>(length)));
+        Progress_ = std::min(1.0f, static_cast<float>(static_cast<double>(Received_) / static_cast<double>(length)));
     }
     return false;
 }
 
 void HttpGet::Finish(int curlCode) {
-    Done_ = true;
     curl_easy_getinfo(Handles_->Easy, CURLINFO_RESPONSE_CODE, &Status_);
     const auto code = static_cast<CURLcode>(curlCode);
-    if (code != CURLE_OK) {
-        Error_ = Handles_->ErrorBuffer[0] != '\0' ? std::string(Handles_->ErrorBuffer) : curl_easy_strerror(code);
+    if (code == CURLE_FILESIZE_EXCEEDED) {
+        Fail(TooLarge(MaxBodyBytes_));
+    } else if (code != CURLE_OK) {
+        // A write callback that refused the bytes has said why itself.
+        if (code == CURLE_WRITE_ERROR && !Error_.empty()) {
+            Fail(Error_);
+        } else {
+            Fail(Handles_->ErrorBuffer[0] != '\0' ? std::string(Handles_->ErrorBuffer) : curl_easy_strerror(code));
+        }
     } else if (Status_ >= 400) {
-        Error_ = "HTTP " + std::to_string(Status_);
+        Fail("HTTP " + std::to_string(Status_));
+    } else if (BodyFd_ >= 0 && ::fsync(BodyFd_) != 0) {
+        Fail(std::string(std::strerror(errno)) + " (flush): " + BodyFile_);
     } else {
+        if (BodyFd_ >= 0) {
+            const int closed = ::close(BodyFd_);
+            BodyFd_ = -1;
+            if (closed != 0) {
+                const int err = errno;
+                ::unlink(BodyFile_.c_str());
+                Fail(std::string(std::strerror(err)) + " (close): " + BodyFile_);
+                return;
+            }
+        }
+        Done_ = true;
         Progress_ = 1.0f;
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned length = 0;
+        if (Handles_->Md5 != nullptr && EVP_DigestFinal_ex(Handles_->Md5, digest, &length) == 1) Md5_ = Hex(digest, length);
     }
 }
 

@@ -62,6 +62,7 @@ JSObject* NewNative(JSContext* cx, EnvironmentState& env, const NativeFunction& 
 
 void JobPreparer::invoke(JS::HandleObject global, Closure& closure) {
     JSAutoRealm realm(Env->Cx, global);
+    ArmedCall armed(*Env, Env->Limiter.Limits.JobBudgetMs, "script job");
     if (!closure(Env->Cx)) Env->ReportPending("script job");
 }
 
@@ -202,9 +203,26 @@ std::string EnvironmentState::DescribeException(const JS::ExceptionStack& exn) {
 }
 
 std::string EnvironmentState::TakePendingError() {
+    if (!JS_IsExceptionPending(Cx)) {
+        if (Limiter.Stop != ScriptStop::None) return DescribeStop();
+        return "an uncatchable error (out of memory or terminated)";
+    }
     JS::ExceptionStack exn(Cx);
     if (!JS::StealPendingExceptionStack(Cx, &exn)) return "an uncatchable error (out of memory or terminated)";
     return DescribeException(exn);
+}
+
+std::string EnvironmentState::DescribeStop() const {
+    std::string text;
+    if (Limiter.Stop == ScriptStop::Timeout) {
+        text = "interrupted: ran past its budget of " + std::to_string(Limiter.BudgetMs) + " ms";
+    } else {
+        text = "out of memory: the scripts passed their memory budget of " +
+               std::to_string(Limiter.Limits.MemoryBudgetBytes / (1024 * 1024)) + " MiB";
+    }
+    if (!Limiter.What.empty()) text += " (in " + Limiter.What + ")";
+    if (!Limiter.Stack.empty()) text += "\n" + Limiter.Stack;
+    return text;
 }
 
 std::string EnvironmentState::DescribeRejection(JS::HandleObject promise) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/js/CallLimiter.h"
 #include "platform/js/ClassBinding.h"
 #include "platform/js/ModuleSource.h"
 #include "platform/js/NativeCall.h"
@@ -53,6 +54,8 @@ struct EnvironmentState {
     std::vector<std::weak_ptr<ObjectEntry>> Objects;                             // handles given out
     std::vector<std::unique_ptr<NativeSlot>> Natives;
     size_t Compiled = 0;
+    CallLimiter Limiter;
+    HostJobQueue Jobs;
 
     // The one handle for a script object (the same object always gives the same entry).
     ScriptObject Wrap(JS::HandleObject obj);
@@ -62,8 +65,10 @@ struct EnvironmentState {
     bool ToUtf8(JS::HandleString str, std::string& out);
     JSString* NewString(std::string_view utf8);
 
-    // The pending exception as "file:line: message" plus its stack; clears it.
+    // The pending exception as "file:line: message" plus its stack; clears it. A call stopped by
+    // the limits has none: then why it was stopped, and where.
     std::string TakePendingError();
+    std::string DescribeStop() const;
     std::string DescribeException(const JS::ExceptionStack& exn);
     std::string DescribeRejection(JS::HandleObject promise);
     // Logs the pending exception as an exception line prefixed by `what`.
@@ -74,6 +79,8 @@ struct EnvironmentState {
 
     // Module loading: the cached module for a resolved path, or a newly compiled one.
     JSObject* LoadModule(const std::string& path, const std::string& referrer);
+    // Drains the promise jobs within the job budget (when no call is armed yet), then reports
+    // the rejections nobody handled.
     void RunJobsAndReport();
 };
 

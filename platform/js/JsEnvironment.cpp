@@ -6,6 +6,7 @@
 #include <js/ErrorReport.h>
 #include <js/Exception.h>
 #include <js/GCAPI.h>
+#include <js/Interrupt.h>
 #include <js/Initialization.h>
 #include <js/Modules.h>
 #include <js/Promise.h>
@@ -14,6 +15,7 @@
 #include <js/Stack.h>
 #include <js/String.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/engine/EngineLog.h"
@@ -112,7 +114,13 @@ JSObject* EnvironmentState::LoadModule(const std::string& path, const std::strin
 }
 
 void EnvironmentState::RunJobsAndReport() {
-    ::js::RunJobs(Cx);
+    // The reports below may run script code too (an error's toString): the same budget holds.
+    ArmedCall armed(*this, Limiter.Limits.JobBudgetMs, "promise jobs");
+    size_t dropped = 0;
+    if (!Jobs.Drain(*this, dropped)) {
+        platform::engine::EngineLog::Exception("promise jobs: dropped " + std::to_string(dropped) +
+                                               " pending jobs: " + DescribeStop());
+    }
     // A report may run script code (toString), which may reject again: take the list first.
     std::vector<std::unique_ptr<JS::PersistentRootedObject>> rejected;
     rejected.swap(Rejected);
@@ -136,7 +144,10 @@ std::unique_ptr<JsEnvironment> JsEnvironment::Create(std::vector<std::shared_ptr
     }
     auto state = std::make_unique<EnvironmentState>();
     state->Sources = std::move(sources);
-    JSContext* cx = JS_NewContext(static_cast<uint32_t>(std::min<size_t>(options.HeapMaxBytes, UINT32_MAX)));
+    size_t heapMax = options.HeapMaxBytes;
+    if (options.Limits.MemoryBudgetBytes != 0)
+        heapMax = std::max(heapMax, options.Limits.MemoryBudgetBytes + options.Limits.MemoryBudgetBytes / 4 + (32u << 20));
+    JSContext* cx = JS_NewContext(static_cast<uint32_t>(std::min<size_t>(heapMax, UINT32_MAX)));
     if (!cx) {
         platform::engine::EngineLog::Error("js: no context could be made");
         return nullptr;
@@ -147,8 +158,10 @@ std::unique_ptr<JsEnvironment> JsEnvironment::Create(std::vector<std::shared_ptr
     std::unique_ptr<JsEnvironment> env(new JsEnvironment(std::move(state)));
     EnvironmentState& s = *env->State_;
     JS_SetNativeStackQuota(cx, options.StackQuotaBytes);
-    // The internal queue must exist before the self-hosted code starts.
-    if (!::js::UseInternalJobQueues(cx) || !JS::InitSelfHostedCode(cx)) {
+    // The host's own queue, which can drop the jobs of a stopped drain, must be set before the
+    // self-hosted code starts.
+    JS::SetJobQueue(cx, &s.Jobs);
+    if (!JS::InitSelfHostedCode(cx)) {
         platform::engine::EngineLog::Error("js: the engine's built-in code failed to start");
         return nullptr;
     }
@@ -175,12 +188,21 @@ std::unique_ptr<JsEnvironment> JsEnvironment::Create(std::vector<std::shared_ptr
     }
     JS::SetModuleResolveHook(JS_GetRuntime(cx), ResolveHook);
     JS::SetPromiseRejectionTrackerCallback(cx, RejectionTracker, &s);
+    s.Limiter.Limits = options.Limits;
+    if (!JS_AddInterruptCallback(cx, detail::OnInterrupt)) {
+        platform::engine::EngineLog::Error("js: the watchdog could not be installed");
+        return nullptr;
+    }
+    s.Limiter.Dog = std::make_unique<detail::Watchdog>(cx);
     return env;
 }
 
 JsEnvironment::~JsEnvironment() {
     EnvironmentState& s = *State_;
     if (s.Cx) {
+        // The watchdog thread touches the context: it stops first.
+        s.Limiter.Dog.reset();
+        s.Jobs.Clear();
         // Every root goes before the context: handles the host still holds become empty.
         for (auto& weak : s.Objects) {
             if (auto entry = weak.lock()) {
@@ -236,6 +258,7 @@ std::optional<ScriptObject> JsEnvironment::ImportModule(std::string_view path) {
         platform::engine::EngineLog::Exception("module load: '" + std::string(path) + "' is not a module path");
         return std::nullopt;
     }
+    detail::ArmedCall armed(s, s.Limiter.Limits.LoadBudgetMs, "module " + *clean);
     JS::RootedObject module(cx, s.LoadModule(*clean, ""));
     if (!module) {
         s.ReportPending("module load");
@@ -255,7 +278,12 @@ std::optional<ScriptObject> JsEnvironment::ImportModule(std::string_view path) {
     bool failed = false;
     if (result.isObject()) {
         JS::RootedObject promise(cx, &result.toObject());
-        ::js::RunJobs(cx);
+        size_t dropped = 0;
+        if (!s.Jobs.Drain(s, dropped)) {
+            platform::engine::EngineLog::Exception("module eval: dropped " + std::to_string(dropped) +
+                                                   " pending jobs: " + s.DescribeStop());
+            return std::nullopt;
+        }
         if (JS::IsPromiseObject(promise) && JS::GetPromiseState(promise) == JS::PromiseState::Rejected) {
             JS::SetSettledPromiseIsHandled(cx, promise);  // reported here, not as a stray rejection
             platform::engine::EngineLog::Exception("module eval: " + s.DescribeRejection(promise));
@@ -273,6 +301,8 @@ std::optional<ScriptObject> JsEnvironment::ImportModule(std::string_view path) {
 }
 
 std::optional<ScriptValue> JsEnvironment::RunModuleDefault(std::string_view path, std::span<const ScriptValue> args) {
+    // The load and the call of its default export share the load budget.
+    detail::ArmedCall armed(*State_, State_->Limiter.Limits.LoadBudgetMs, "module " + std::string(path));
     std::optional<ScriptObject> ns = ImportModule(path);
     if (!ns) return std::nullopt;
     ScriptValue main = ns->Get("default");
@@ -293,5 +323,11 @@ ScriptObject JsEnvironment::Global() const {
 size_t JsEnvironment::CompiledModuleCount() const { return State_->Compiled; }
 
 void JsEnvironment::CollectGarbage() { JS_GC(State_->Cx); }
+
+ScriptStop JsEnvironment::LastStop() const { return State_->Limiter.Stop; }
+
+const ScriptLimits& JsEnvironment::Limits() const { return State_->Limiter.Limits; }
+
+size_t JsEnvironment::MemoryInUse() const { return detail::MemoryInUse(State_->Cx); }
 
 }  // namespace platform::js

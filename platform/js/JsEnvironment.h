@@ -14,6 +14,7 @@
 
 #include "platform/js/ClassBinding.h"
 #include "platform/js/ModuleSource.h"
+#include "platform/js/ScriptLimits.h"
 #include "platform/js/ScriptValue.h"
 
 namespace platform::js {
@@ -23,8 +24,10 @@ struct EnvironmentState;
 }
 
 struct EnvironmentOptions {
-    // The garbage collector's heap ceiling.
+    // The garbage collector's own heap ceiling; raised above the memory budget, so that the budget,
+    // which also sees what the engine allocates outside that heap, is what stops a script.
     size_t HeapMaxBytes = 512u * 1024u * 1024u;
+    ScriptLimits Limits;
     // Native stack the scripts may use; deeper recursion is a catchable "too much recursion".
     size_t StackQuotaBytes = 2u * 1024u * 1024u;
 };
@@ -62,6 +65,14 @@ public:
     size_t CompiledModuleCount() const;
     // A full collection; tests use it to show that what the host holds stays alive.
     void CollectGarbage();
+
+    // Why the most recent call into the scripts (a load, a callback, a frame's jobs) was stopped;
+    // None when it ran to its end or threw.
+    ScriptStop LastStop() const;
+    const ScriptLimits& Limits() const;
+    // The measure the memory budget is checked against: the process's allocated bytes plus the
+    // engine's heap.
+    size_t MemoryInUse() const;
 
 private:
     explicit JsEnvironment(std::unique_ptr<detail::EnvironmentState> state);

@@ -37,6 +37,11 @@ bool ScriptObject::IsArray() const {
 }
 
 std::optional<ScriptValue> ScriptObject::TryCall(std::span<const ScriptValue> args, CallOutcome& outcome) const {
+    return CallNamed(args, "script callback", outcome);
+}
+
+std::optional<ScriptValue> ScriptObject::CallNamed(std::span<const ScriptValue> args, std::string_view what,
+                                                   CallOutcome& outcome) const {
     outcome = {};
     if (!IsCallable()) {
         outcome.Error = "not a live function";
@@ -44,6 +49,15 @@ std::optional<ScriptValue> ScriptObject::TryCall(std::span<const ScriptValue> ar
     }
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    std::string name(what);
+    // A callback without a name of its own is named by its function.
+    JSFunction* f = what == "script callback" ? JS_GetObjectFunction(Entry_->Root->get()) : nullptr;
+    if (f) {
+        JS::RootedString id(cx, JS_GetFunctionDisplayId(f));
+        std::string fnName;
+        if (id && env.ToUtf8(id, fnName) && !fnName.empty()) name += " " + fnName;
+    }
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, name);
     JS::RootedValue fn(cx, JS::ObjectValue(*Entry_->Root->get()));
     JS::RootedValueVector argv(cx);
     for (const ScriptValue& a : args) {
@@ -58,6 +72,7 @@ std::optional<ScriptValue> ScriptObject::TryCall(std::span<const ScriptValue> ar
     if (!JS::Call(cx, JS::UndefinedHandleValue, fn, JS::HandleValueArray(argv), &result) ||
         !env.FromJs(result, out)) {
         outcome.Error = env.TakePendingError();
+        outcome.Stop = env.Limiter.Stop;
         return std::nullopt;
     }
     outcome.Ok = true;
@@ -67,7 +82,7 @@ std::optional<ScriptValue> ScriptObject::TryCall(std::span<const ScriptValue> ar
 std::optional<ScriptValue> ScriptObject::Call(std::span<const ScriptValue> args, std::string_view what) const {
     if (!IsCallable()) return std::nullopt;
     CallOutcome outcome;
-    std::optional<ScriptValue> out = TryCall(args, outcome);
+    std::optional<ScriptValue> out = CallNamed(args, what, outcome);
     if (!outcome.Ok) platform::engine::EngineLog::Exception(std::string(what) + ": " + outcome.Error);
     return out;
 }
@@ -76,6 +91,7 @@ ScriptValue ScriptObject::Get(std::string_view name) const {
     if (!IsAlive()) return {};
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, "property read", true);
     JS::RootedObject obj(cx, *Entry_->Root);
     JS::RootedValue v(cx);
     ScriptValue out;
@@ -91,6 +107,7 @@ bool ScriptObject::Set(std::string_view name, const ScriptValue& value) const {
     if (!IsAlive()) return false;
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, "property write", true);
     JS::RootedObject obj(cx, *Entry_->Root);
     JS::RootedValue v(cx);
     std::string key(name);
@@ -106,6 +123,7 @@ std::vector<ScriptValue> ScriptObject::Elements() const {
     if (!IsArray()) return out;
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, "array read", true);
     JS::RootedObject obj(cx, *Entry_->Root);
     uint32_t length = 0;
     if (!JS::GetArrayLength(cx, obj, &length)) {
@@ -129,6 +147,7 @@ std::optional<std::string> ScriptObject::ToJson() const {
     if (!IsAlive()) return std::nullopt;
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, "JSON.stringify", true);
     JS::RootedValue v(cx, JS::ObjectValue(*Entry_->Root->get()));
     std::u16string utf16;
     if (!JS_Stringify(cx, &v, nullptr, JS::NullHandleValue, CollectUtf16, &utf16)) {
@@ -149,6 +168,7 @@ std::string ScriptObject::ToText() const {
     if (!IsAlive()) return {};
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
+    detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, "String()", true);
     JS::RootedValue v(cx, JS::ObjectValue(*Entry_->Root->get()));
     JS::RootedString s(cx, JS::ToString(cx, v));
     std::string out;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/js/ScriptLimits.h"
+
 namespace platform::js {
 
 class ScriptValue;
@@ -19,10 +21,11 @@ struct ObjectEntry;
 }
 
 // What a call into the scripts gave: the result, or the error text ("file:line: message" and the
-// stack) when the script threw.
+// stack) when the script threw or was stopped by the limits (Stop says which).
 struct CallOutcome {
     bool Ok = false;
     std::string Error;
+    ScriptStop Stop = ScriptStop::None;
 };
 
 class ScriptObject {
@@ -35,8 +38,9 @@ public:
     bool IsCallable() const;
     bool IsArray() const;
 
-    // Calls the function with `this` undefined. A throw is logged as an error line with file,
-    // line and stack, prefixed by `what`; the result is then nullopt.
+    // Calls the function with `this` undefined, within the call budget of the limits. A throw is
+    // logged as an error line with file, line and stack, prefixed by `what` (and the function's
+    // name); the result is then nullopt.
     std::optional<ScriptValue> Call(std::span<const ScriptValue> args, std::string_view what = "script callback") const;
     // Same call, but a throw is handed back in `outcome` instead of being logged.
     std::optional<ScriptValue> TryCall(std::span<const ScriptValue> args, CallOutcome& outcome) const;
@@ -58,6 +62,8 @@ public:
     const std::shared_ptr<detail::ObjectEntry>& Entry() const { return Entry_; }
 
 private:
+    std::optional<ScriptValue> CallNamed(std::span<const ScriptValue> args, std::string_view what,
+                                         CallOutcome& outcome) const;
     std::shared_ptr<detail::ObjectEntry> Entry_;
 };
 

@@ -62,6 +62,32 @@ bool SandboxStorage::Write(std::string_view fileName, std::nullptr_t) const {
     return true;
 }
 
+std::optional<std::string> SandboxStorage::TempPathFor(std::string_view fileName) const {
+    std::optional<std::string> path = PathOf(fileName, "SandboxStorage Write Error:");
+    if (!path) return std::nullopt;
+    std::error_code ec;
+    fs::create_directories(fs::path(*path).parent_path(), ec);
+    return FileHelper::TempPathFor(*path);
+}
+
+bool SandboxStorage::Adopt(std::string_view fileName, const std::string& tempPath) const {
+    std::optional<std::string> path = PathOf(fileName, "SandboxStorage Write Error:");
+    std::error_code ec;
+    if (path) fs::rename(tempPath, *path, ec);
+    if (!path || ec) {
+        if (path) Dbg::LogError("SandboxStorage Write Error:" + ec.message() + " (rename): " + *path);
+        Discard(tempPath);
+        return false;
+    }
+    Dbg::Log("write:" + *path);
+    return true;
+}
+
+void SandboxStorage::Discard(const std::string& tempPath) {
+    std::error_code ec;
+    fs::remove(tempPath, ec);
+}
+
 bool SandboxStorage::Contains(std::string_view fileName) const {
     std::optional<std::string> path = PathOf(fileName, "SandboxStorage Error:");
     if (!path) return false;

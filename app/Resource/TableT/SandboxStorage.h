@@ -36,6 +36,14 @@ public:
     bool Write(std::string_view fileName, const std::optional<Bytes>& bytes) const {
         return bytes ? Write(fileName, std::span<const uint8_t>(*bytes)) : Write(fileName, nullptr);
     }
+    // For a download that streams to the disk: the temporary path beside the file (its folders
+    // made), or none when the name is refused (logged).
+    std::optional<std::string> TempPathFor(std::string_view fileName) const;
+    // Renames a finished temporary file over the file ("write:" + the path is logged). False, with
+    // an error line, on failure; the temporary file is then removed and the old file stays.
+    bool Adopt(std::string_view fileName, const std::string& tempPath) const;
+    // Removes a temporary file that is not wanted.
+    static void Discard(const std::string& tempPath);
     bool Contains(std::string_view fileName) const;
     // Deletes the file; whether it existed.
     bool Remove(std::string_view fileName) const;

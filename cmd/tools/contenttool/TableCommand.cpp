@@ -9,6 +9,7 @@
 #include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/reflect/JsonObjectBuilder.h"
 
 namespace contenttool {
 namespace {
@@ -49,6 +50,15 @@ int TableCommand(int argc, char** argv) {
     content.Apply();
     platform::engine::EngineLog::SetEchoInfo(true);
 
+    // The game reads lines ended by "\r\n" or "\n" only; a text without either (old Mac line
+    // ends) gives it no table, so the tool does not print one either.
+    const std::string text = app::TableDatabase::LoadTableString(name);
+    if (!text.empty() && text.find('\n') == std::string::npos) {
+        std::cerr << "contenttool: the table " << name << " has no line end the game reads (\"\\r\\n\" or \"\\n\")"
+                  << (text.find('\r') != std::string::npos ? ", only carriage returns" : "")
+                  << ": the game reads no table from it\n";
+        return 2;
+    }
     if (!typed) {
         auto table = app::TableJson::LoadTable(name);
         if (!table) return 2;
@@ -67,9 +77,9 @@ int TableCommand(int argc, char** argv) {
     app::ErrorList errors;
     auto table = app::TableDatabase::Load(*recordClass, name, &errors);
     if (!table) return 2;
-    Json rows = Json::object();
+    platform::reflect::JsonObjectBuilder rows;
     for (const auto& [key, row] : *table) rows[key.ToString()] = recordClass->ToJson(*row);
-    std::cout << Dump(rows) << "\n";
+    std::cout << Dump(rows.Take()) << "\n";
     return errors.empty() ? 0 : 1;
 }
 

@@ -268,6 +268,9 @@ TEST(TcpClientTest, NoToolListeningEndsTheThreadWithItsStatusLines) {
     EXPECT_FALSE(client.Connected());
     EXPECT_TRUE(RunFramesUntil(client, [&] { return !client.Receiving(); }));
     client.Send("nobody hears this");  // must neither block nor fail loudly
+    // A headless run shows the refusal and the end in the log.
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "developer channel: " + lines[1])) << lines[1];
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "developer channel: **********server shutdown, exit!**********"));
 }
 
 TEST(TcpClientTest, QuitStopsASilentConnectionPromptly) {

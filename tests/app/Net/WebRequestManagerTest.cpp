@@ -195,6 +195,78 @@ TEST_F(WebRequestManagerTest, ACorruptOrCutPackageReplacesNothing) {
     }
 }
 
+// Loose content without a packaged list reads as an empty list without a word: the list is asked
+// for on every package open.
+TEST_F(WebRequestManagerTest, LooseContentWithoutAPackagedListIsQuiet) {
+    ASSERT_FALSE(std::filesystem::exists(XPath::RootPath() + "JsonCfg/bundles.json"));
+    XPlatform::isWindowsDebug = true;
+    Upgrade(R"({"time":1,"bundles":[]})");
+    const std::string stored = R"({"time":1,"bundles":[]})";
+    SandboxStorage::getInstance().Write("ver/bundles.json", XResource::Bytes(stored.begin(), stored.end()));
+    Log.Clear();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(WebRequestManager::GetPkgBundlesVersion().time, 0);
+        EXPECT_FALSE(WebRequestManager::HasFixBundle("a.pkg"));
+    }
+    XPlatform::isWindowsDebug = false;
+    EXPECT_EQ(Log.Count(LogLevel::Error), 0u) << (Log.Texts(LogLevel::Error).empty() ? "" : Log.Texts(LogLevel::Error)[0]);
+}
+
+// The deadlines and the size cap are settings of the resource host; each test puts them back.
+struct RequestLimitsGuard {
+    long List = XResource::ListDeadlineMs;
+    long File = XResource::FileDeadlineMs;
+    ~RequestLimitsGuard() {
+        XResource::ListDeadlineMs = List;
+        XResource::FileDeadlineMs = File;
+    }
+};
+
+// A hostile package server cannot fill the memory or hold the step: an oversized package and one
+// that trickles in both fail as downloads do, and the old copies stay.
+TEST_F(WebRequestManagerTest, AnOversizedOrEndlessPackageFailsAndReplacesNothing) {
+    RequestLimitsGuard guard;
+    XResource::RequestTimeouts.MaxBodyBytes = 4096;
+    XResource::RequestTimeouts.StallMs = 60000;  // only the deadline may end the trickle
+    XResource::RequestTimeouts.MinBytesPerSecond = 1;
+    XResource::FileDeadlineMs = 1000;
+    Upgrade(R"({"time":1,"bundles":[]})");
+    SandboxStorage::getInstance().Write("bundles/a.pkg", XResource::Bytes{'o', 'l', 'd'});
+    SandboxStorage::getInstance().Write("bundles/c.pkg", XResource::Bytes{'o', 'l', 'd'});
+    const std::string big(1 << 20, 'a');
+    const std::string slow(400, 'c');
+    Server.Add("/v/ver_bundles.json", {200, R"({"time":2,"bundles":[{"path":"a.pkg","md5":")" + Md5(big) +
+                                                R"("},{"path":"c.pkg","md5":")" + Md5(slow) + R"("}]})"});
+    Server.Add("/b/a.pkg", {200, big, 65536, 0});
+    Server.Add("/b/c.pkg", {200, slow, 2, 1000});
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunDownload(), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(8));
+    EXPECT_EQ(Stored("bundles/a.pkg"), "old");
+    EXPECT_EQ(Stored("bundles/c.pkg"), "old");
+    EXPECT_TRUE(Log.Contains(LogLevel::Warning, "RequestFile:the body is larger than the limit of 4096 bytes path:" +
+                                                    Server.Url("/b/a.pkg")));
+    EXPECT_TRUE(Log.Contains(LogLevel::Warning, "DownloadBundles err urlPath:" + Server.Url("/b/c.pkg")));
+    for (const auto& entry : std::filesystem::directory_iterator(WebRequestManager::GetFixBundleUrl(""))) {
+        EXPECT_EQ(entry.path().filename().string().find('\\'), std::string::npos) << "temporary file left";
+    }
+}
+
+// The version check has the deadline of a list: a server that answers a byte at a time cannot
+// hold start-up.
+TEST_F(WebRequestManagerTest, AVersionCheckThatNeverEndsStopsAtTheListDeadline) {
+    RequestLimitsGuard guard;
+    XResource::RequestTimeouts.StallMs = 60000;
+    XResource::RequestTimeouts.MinBytesPerSecond = 1;
+    XResource::ListDeadlineMs = 800;
+    Server.Add("/v" + kQuery, {200, std::string(1000, ' '), 1, 200});
+    ConfigureServer(Server.Url("/v"));
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunInitRequest(), std::optional<bool>(false));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(6));
+    EXPECT_TRUE(Log.Contains(LogLevel::Warning, "Not found " + Server.Url("/v") + kQuery + ", Just skip upgrade"));
+}
+
 TEST_F(WebRequestManagerTest, HostileNamesFromTheServerNeverLeaveTheFolder) {
     Upgrade(R"({"time":1,"bundles":[]})");
     // A name with "/" stays inside the folder: it is fetched flat and stored below "bundles/".

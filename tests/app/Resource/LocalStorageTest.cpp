@@ -126,6 +126,27 @@ TEST_F(LocalStorageTest, KeysThatLeaveTheFolderAreRefused) {
     EXPECT_EQ(StoreFolder::FileBytes(folder.Root + "/outside"), (Bytes{1, 0, 0, 0}));
 }
 
+// The limit is the file systems' 255 bytes of a name, counted in UTF-8, and the temporary file of
+// a write fits in it too.
+TEST_F(LocalStorageTest, KeysUpToTheSegmentLimitRoundTripAndLongerOnesAreRefused) {
+    const std::string han = "\xE5\xAD\x98";  // one three-byte character
+    std::string wide;
+    while (wide.size() + han.size() <= 255) wide += han;
+    const std::string keys[] = {std::string(255, 'k'), std::string(254, 'k') + "x", wide};
+    for (const std::string& key : keys) {
+        SCOPED_TRACE(key.size());
+        LogCapture cap;
+        ASSERT_TRUE(LocalStorage::Write(key, "kept"));
+        ASSERT_TRUE(LocalStorage::Write(key, "replaced"));
+        EXPECT_EQ(LocalStorage::Read(key), std::string("replaced"));
+        EXPECT_EQ(cap.Count(LogLevel::Error), 0u);
+    }
+    EXPECT_EQ(StoreFolder::Names(Dir()).size(), 3u) << "no temporary file is left";
+    LogCapture cap;
+    EXPECT_FALSE(LocalStorage::Write(std::string(256, 'k'), "x"));
+    EXPECT_TRUE(cap.Contains(LogLevel::Error, "a segment of 256 bytes, over the limit of 255 UTF-8 bytes"));
+}
+
 TEST_F(LocalStorageTest, AWriteThatFailsHalfWayKeepsTheOldValue) {
     ASSERT_TRUE(LocalStorage::Write("k", "old"));
     // The file-size limit makes the write stop after 1000 of its bytes.

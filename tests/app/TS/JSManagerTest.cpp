@@ -253,5 +253,55 @@ TEST_F(JSManagerTest, AsyncRestartWaitsScaledTimeThroughTheBoundRunner) {
     EXPECT_NE(Live(), first);
 }
 
+// A script that never returns, at load or in a per-frame callback, is stopped within its budget and
+// the frames go on; the stopped per-frame callback is unregistered, the others keep running.
+TEST_F(JSManagerTest, ARunawayScriptIsStoppedAndItsPerFrameCallbackUnregistered) {
+    const platform::js::ScriptLimits saved = JavaScriptLauncher::Limits;
+    JavaScriptLauncher::Limits.CallBudgetMs = 100;
+    JavaScriptLauncher::Limits.LoadBudgetMs = 200;
+    BuiltinScripts::Clear();
+    BuiltinScripts::Add("scripts/bootstrap.mjs",
+                        "export default function main(host) {\n"
+                        "  globalThis.updates = 0; globalThis.lates = 0;\n"
+                        "  host.JsOnUpdate = function spinOnUpdate(dt) {\n"
+                        "    globalThis.updates++;\n"
+                        "    if (globalThis.spin) { try { for (;;) {} } catch (e) { globalThis.caught = 1; } }\n"
+                        "  };\n"
+                        "  host.JsLateUpdate = () => { globalThis.lates++; };\n"
+                        "}\n");
+    JSManager::StartRun();
+    Frames(21);
+    ASSERT_NE(Host->environment, nullptr);
+    platform::js::ScriptObject global = Host->environment->Global();
+    global.Set("spin", true);
+    LogCapture log;
+    Frames(3);
+    EXPECT_EQ(global.Get("updates").ToInt32(), 2) << "one more call, the stopped one";
+    EXPECT_EQ(global.Get("lates").ToInt32(), 4);
+    EXPECT_TRUE(global.Get("caught").IsUndefined()) << "the stop cannot be caught";
+    EXPECT_FALSE(Host->JsOnUpdate);
+    std::vector<std::string> stopped = log.Texts(LogLevel::Exception);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_NE(stopped[0].find("interrupted: ran past its budget of 100 ms (in script callback spinOnUpdate)"),
+              std::string::npos) << stopped[0];
+    EXPECT_NE(stopped[0].find("spinOnUpdate@scripts/bootstrap.mjs:5"), std::string::npos) << stopped[0];
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "JsOnUpdate was stopped by the script limits and is unregistered"));
+
+    // The same at load: the bootstrap module's body never ends.
+    E.Destroy(&Host->Object());
+    E.RunFrame();
+    BuiltinScripts::Clear();
+    BuiltinScripts::Add("scripts/bootstrap.mjs", "while (true) {}\nexport default function main(host) {}\n");
+    Host = &E.CreateObject("main").AddComponent<JSManager>();
+    log.Clear();
+    Frames(25);
+    ASSERT_NE(Host->environment, nullptr);
+    std::vector<std::string> errors = log.Texts(LogLevel::Exception);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("module eval: interrupted: ran past its budget of 200 ms (in module scripts/bootstrap.mjs)"),
+              std::string::npos) << errors[0];
+    JavaScriptLauncher::Limits = saved;
+}
+
 }  // namespace
 }  // namespace app

@@ -44,6 +44,10 @@ TEST(GameOptions, MalformedOptionsAreBadArguments) {
         {{"-port:0"}, "bad port"},
         {{"-port:70000"}, "bad port"},
         {{"--archive"}, "--archive needs a value"},
+        {{"--script-limits"}, "--script-limits needs a value"},
+        {{"--script-limits", "5000,1000"}, "bad value for --script-limits: 5000,1000"},
+        {{"--script-limits", "5000,0,512"}, "bad value for --script-limits"},
+        {{"--script-limits", "5000,1000,512,1"}, "bad value for --script-limits"},
     };
     for (const BadCase& c : cases) {
         GameOptions options;
@@ -56,7 +60,8 @@ TEST(GameOptions, MalformedOptionsAreBadArguments) {
 TEST(GameOptions, EveryOptionIsRead) {
     GameOptions options;
     const ParseResult r = Parse({"--headless", "--mission", "9001", "--hero", "-3", "--dt", "0.01", "--max-seconds",
-                                 "12.5", "--json", "--quiet", "--profile", "-port:7001", "--platform", "Android"},
+                                 "12.5", "--json", "--quiet", "--profile", "-port:7001", "--platform", "Android",
+                                 "--script-limits", "300,40,64"},
                                 options);
     ASSERT_EQ(r.Action, ParseAction::Run) << r.Error;
     EXPECT_TRUE(options.Headless);
@@ -69,6 +74,10 @@ TEST(GameOptions, EveryOptionIsRead) {
     EXPECT_TRUE(options.Profile);
     EXPECT_EQ(options.DeveloperPort, 7001);
     EXPECT_EQ(options.Platform, app::EPlatform::Android);
+    EXPECT_EQ(options.ScriptLimits.LoadBudgetMs, 300);
+    EXPECT_EQ(options.ScriptLimits.CallBudgetMs, 40);
+    EXPECT_EQ(options.ScriptLimits.JobBudgetMs, 40);
+    EXPECT_EQ(options.ScriptLimits.MemoryBudgetBytes, size_t{64} << 20);
     EXPECT_FALSE(options.Debug);
     EXPECT_TRUE(options.Content.ContentDir.empty());
 }

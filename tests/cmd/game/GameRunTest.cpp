@@ -274,6 +274,45 @@ protected:
     std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();
 };
 
+// A template file that does not read is broken content, like a broken table: the run stops
+// before the battle, naming the file.
+TEST_F(GameRunInProcess, ABrokenTemplateFileExitsNamingIt) {
+    const fs::path dir = ContentWithout();
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "Templates"))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    ASSERT_FALSE(files.empty());
+    std::sort(files.begin(), files.end());
+    const struct {
+        const char* Text;
+        const char* Fault;
+    } cases[] = {
+        {"{\"templates\": [", "not JSON"},
+        {"{\"templates\": [{\"path\": \"X.prefab\", \"root\": {\"components\": 7}}]}", "template \"X.prefab\""},
+    };
+    const std::string original = [&] {
+        std::ifstream in(files.back(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        std::ofstream(files.back(), std::ios::binary | std::ios::trunc) << c.Text;
+        LogCapture log;
+        GameOptions options;
+        options.Content.ContentDir = dir.string();
+        std::string out, err;
+        EXPECT_EQ(Run(options, out, err), kExitBadContent);
+        EXPECT_NE(err.find("broken template file: Template description "), std::string::npos) << err;
+        EXPECT_NE(err.find("Templates/" + files.back().filename().string() + ": "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.Fault), std::string::npos) << err;
+        EXPECT_TRUE(out.empty());
+        TearDown();
+    }
+    std::ofstream(files.back(), std::ios::binary | std::ios::trunc) << original;
+}
+
 TEST_F(GameRunInProcess, WithoutABootstrapModuleTheRunEndsAfterTenSeconds) {
     LogCapture log;
     GameOptions options;

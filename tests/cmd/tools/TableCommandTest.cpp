@@ -14,6 +14,7 @@
 #include "cmd/tools/contenttool/TableCommand.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/reflect/Reflect.h"
 
 namespace contenttool {
 namespace {
@@ -29,6 +30,7 @@ protected:
         fs::remove_all(Dir);
         Put("Skill.tab", "id\tName\n1\tFire\n2\t\"Ice\"\n");
         Put("Mismatch.tab", "id\tClassId\n1\tx\n2\t3\n");
+        Put("CrOnly.tab", "id\tName\r1\tFire\r2\tIce\r");
         app::TableDatabase::ClearCache();
         app::TableJson::Clear();
     }
@@ -72,6 +74,8 @@ TEST_F(TableCommandTest, ExitCodes) {
         {{"Skill", "--typed"}, 0, "\"Ice\""},
         {{"Mismatch", "--typed", "--class", "SkillDeploy"}, 1, "\"ClassId\": 3"},
         {{"Missing"}, 2, ""},
+        {{"CrOnly"}, 2, ""},
+        {{"CrOnly", "--typed"}, 2, ""},
         {{"Missing", "--typed", "--class", "SkillDeploy"}, 2, ""},
         {{"Skill", "--typed", "--class", "NoSuchDeploy"}, 2, ""},
         {{"Skill", "--class", "SkillDeploy"}, 2, ""},
@@ -101,6 +105,26 @@ TEST_F(TableCommandTest, TypedRowsKeepDeclarationOrder) {
     ASSERT_NE(id, std::string::npos) << out;
     EXPECT_LT(id, name);
     EXPECT_LT(name, desc);
+}
+
+// The linear object build prints exactly what member-by-member assignment printed: rows in the
+// order of their key's first appearance, a repeated key holding its last row.
+TEST_F(TableCommandTest, OutputIsTheOneAssignmentByKeyGives) {
+    std::string text = "id\tName\tLevel\n";
+    for (int i = 0; i < 300; ++i) text += std::to_string((i * 7919) % 211) + "\tn" + std::to_string(i) + "\t" + std::to_string(i % 5) + "\n";
+    Put("Many.tab", text);
+    platform::reflect::Json expected = platform::reflect::Json::object();
+    for (int i = 0; i < 300; ++i) {
+        const int key = (i * 7919) % 211;
+        platform::reflect::Json row = platform::reflect::Json::object();
+        row["id"] = key;
+        row["Name"] = "n" + std::to_string(i);
+        row["Level"] = i % 5;
+        expected[std::to_string(key)] = row;
+    }
+    std::string out;
+    ASSERT_EQ(Run({"Many"}, out), 0);
+    EXPECT_EQ(out, expected.dump(2, ' ', false, platform::reflect::Json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace

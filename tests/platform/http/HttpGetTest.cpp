@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +105,96 @@ TEST(HttpGet, ASilentServerEndsInAnErrorAfterTheStallTimeout) {
     RunFrames(request, std::chrono::seconds(8));
     ASSERT_TRUE(request.IsDone());
     EXPECT_NE(request.Error(), "");
+}
+
+constexpr const char* kFox = "The quick brown fox jumps over the lazy dog";
+constexpr const char* kFoxMd5 = "9e107d9d372bb6826bd81d3542a419d6";
+
+TEST(HttpGet, TheBodysMd5IsWorkedOutAsItArrives) {
+    LoopbackServer server;
+    server.Add("/fox", {200, kFox, 7, 5});
+    HttpGet request(server.Url("/fox"));
+    RunFrames(request);
+    ASSERT_EQ(request.Error(), "");
+    EXPECT_EQ(request.BodyMd5(), kFoxMd5);
+    EXPECT_EQ(request.Received(), std::string(kFox).size());
+}
+
+// A body over the cap fails the request, announced or not, and never more than the cap is kept.
+TEST(HttpGet, ABodyLargerThanTheCapFailsTheRequest) {
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "with Content-Length" : "without Content-Length");
+        LoopbackServer server;
+        LoopbackServer::Route route{200, std::string(1 << 20, 'z'), 16384, 0};
+        route.SendLength = announced;
+        server.Add("/big", route);
+        HttpTimeouts limits;
+        limits.MaxBodyBytes = 64 * 1024;
+        HttpGet request(server.Url("/big"), limits);
+        RunFrames(request);
+        ASSERT_TRUE(request.IsDone());
+        EXPECT_EQ(request.Error(), "the body is larger than the limit of 65536 bytes");
+        EXPECT_LE(request.Received(), limits.MaxBodyBytes);
+        EXPECT_LE(request.Body().size(), limits.MaxBodyBytes);
+        EXPECT_EQ(request.BodyMd5(), "");
+    }
+}
+
+// A server that trickles (2 bytes a second) or one that sends fast enough but never
+// ends cannot hold a request: the minimum rate and the total deadline end it.
+TEST(HttpGet, ACrawlingOrEndlessServerIsCutOff) {
+    struct Case {
+        const char* Name;
+        LoopbackServer::Route Route;
+        HttpTimeouts Limits;
+    };
+    HttpTimeouts rate;
+    rate.StallMs = 1000;
+    HttpTimeouts deadline;
+    deadline.TotalMs = 800;
+    const Case cases[] = {
+        {"trickle", {200, std::string(400, 't'), 2, 1000}, rate},
+        {"endless", {200, std::string(1 << 22, 'e'), 8192, 20}, deadline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        LoopbackServer server;
+        server.Add("/slow", c.Route);
+        const auto t0 = std::chrono::steady_clock::now();
+        HttpGet request(server.Url("/slow"), c.Limits);
+        RunFrames(request, std::chrono::seconds(8));
+        ASSERT_TRUE(request.IsDone());
+        EXPECT_NE(request.Error(), "");
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(6));
+        EXPECT_LT(request.Received(), c.Route.Body.size());
+    }
+}
+
+TEST(HttpGet, ABodyStreamedToAFileStaysOutOfMemory) {
+    const std::string path = ::testing::TempDir() + "/http_stream_body";
+    LoopbackServer server;
+    server.Add("/fox", {200, kFox, 5, 2});
+    {
+        HttpGet request(server.Url("/fox"));
+        ASSERT_TRUE(request.StreamBodyTo(path));
+        RunFrames(request);
+        ASSERT_EQ(request.Error(), "");
+        EXPECT_TRUE(request.Body().empty());
+        EXPECT_EQ(request.BodyMd5(), kFoxMd5);
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), kFox);
+    }
+    // A failed request leaves no partial file behind.
+    server.Add("/big", {200, std::string(100000, 'b'), 0, 0});
+    HttpTimeouts limits;
+    limits.MaxBodyBytes = 1000;
+    HttpGet request(server.Url("/big"), limits);
+    ASSERT_TRUE(request.StreamBodyTo(path));
+    RunFrames(request);
+    EXPECT_NE(request.Error(), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace
