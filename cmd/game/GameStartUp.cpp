@@ -1,5 +1,6 @@
 #include "GameStartUp.h"
 
+#include "app/Business/AnalyticsSdk.h"
 #include "app/Game/GlobalCoroutine.h"
 #include "app/Net/Http.h"
 #include "app/Net/WebRequestManager.h"
@@ -7,6 +8,7 @@
 #include "app/Resource/XResource.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "app/Utility/Loom.h"
 #include "platform/engine/Engine.h"
 
 namespace game {
@@ -21,7 +23,11 @@ class LauncherRoutines : public platform::engine::Component {};
 }  // namespace
 
 void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
+    // Before anything that may answer from another thread: such answers reach the main thread
+    // only through it.
+    app::Loom::Initialize(engine);
     app::XPlatform::Init(engine, options.Platform);
+    app::AnalyticsSdk::Init();
     app::XResource::Init(engine);
     options.Content.Apply();
     if (options.BuiltinScripts) app::RegisterContentScripts();
@@ -53,6 +59,7 @@ void StartContentUpdate() {
 void ReleaseScripts() { app::JSManager::StartRun(); }
 
 void ShutDown() {
+    app::AnalyticsSdk::WaitForInit();
     app::Http::GameTime = nullptr;
     app::XResource::TryGetFixPath = nullptr;
     app::GlobalCoroutine::StartCoroutine = nullptr;
