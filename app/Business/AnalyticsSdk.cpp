@@ -22,7 +22,8 @@ const char* TypeName(const nlohmann::ordered_json& v) {
         case nlohmann::json::value_t::null: return "";
         case nlohmann::json::value_t::boolean: return "Boolean";
         case nlohmann::json::value_t::number_integer: return "Int64";
-        case nlohmann::json::value_t::number_unsigned: return "UInt64";
+        case nlohmann::json::value_t::number_unsigned:
+            return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? "Int64" : "UInt64";
         case nlohmann::json::value_t::object: return "Object";
         case nlohmann::json::value_t::array: return "Array";
         default: return "Unknown";

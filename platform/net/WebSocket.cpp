@@ -159,10 +159,11 @@ asio::awaitable<void> WebSocketClient::Impl::Run(WebSocketUrl url) {
         co_await stream->next_layer().async_handshake(ssl::stream_base::client, Redirect(ec));
         if (ec || ShuttingDown) co_return FailConnect(ec);
     }
+    // From here the WebSocket layer keeps its own deadlines (handshake, idle pings).
+    lowest.expires_never();
     stream->set_option(ws::stream_base::timeout::suggested(beast::role_type::client));
     co_await stream->async_handshake(url.Host + ":" + url.Port, url.Target, Redirect(ec));
     if (ec || ShuttingDown) co_return FailConnect(ec);
-    lowest.expires_never();
     Open = true;
     Deliver([](WebSocketEvents& e) {
         if (e.OnOpen) e.OnOpen();
