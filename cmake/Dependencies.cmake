@@ -6,6 +6,8 @@ find_package(fmt REQUIRED)
 find_package(nlohmann_json 3.11 CONFIG REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
+# Header-only Boost: Beast and Asio for the WebSocket room client (platform/net).
+find_package(Boost 1.74 REQUIRED)
 find_package(box2d CONFIG QUIET)
 if(NOT box2d_FOUND)
   find_library(BOX2D_LIB box2d REQUIRED)

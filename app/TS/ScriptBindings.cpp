@@ -9,7 +9,9 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
           XGameSettingBinding(engine), EnumResolutionBinding(), XResourceBinding(), TableDatabaseBinding(),
           FightDataBinding(env), UIDataTransferBinding(env), UIEventToCSharpBinding(), VirtualMoveJoystickBinding(),
           EMoveJoyModeBinding(), GameRunnerBinding(), TouchMgrBinding(engine), BattleUIBinding(),
-          SceneManagerBinding(engine)})
+          SceneManagerBinding(engine), AdSdkBinding(), AdCodeBinding(), GPGSBinding(), AppleGameCenterBinding(),
+          SteamSdkBinding(), SteamManagerBinding(), AnalyticsSdkBinding(), NetClientBinding(),
+          NetClientInstanceBinding(env)})
         ok = env.Install(binding) && ok;
     return ok;
 }

@@ -33,6 +33,17 @@ platform::js::ClassBinding TouchMgrBinding(platform::engine::Engine& engine);
 platform::js::ClassBinding BattleUIBinding();
 // The engine's scenes; the listeners the scripts add go with env.
 platform::js::ClassBinding SceneManagerBinding(platform::engine::Engine& engine);
+// The platform services: adverts, game services, analytics, the room client.
+platform::js::ClassBinding AdSdkBinding();
+platform::js::ClassBinding AdCodeBinding();
+platform::js::ClassBinding GPGSBinding();
+platform::js::ClassBinding AppleGameCenterBinding();
+platform::js::ClassBinding SteamSdkBinding();
+platform::js::ClassBinding SteamManagerBinding();
+platform::js::ClassBinding AnalyticsSdkBinding();
+platform::js::ClassBinding NetClientBinding();
+// Instance objects are made in env, which must outlive the installed table.
+platform::js::ClassBinding NetClientInstanceBinding(platform::js::JsEnvironment& env);
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

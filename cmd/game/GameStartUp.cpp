@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Business/AnalyticsSdk.h"
+#include "app/Business/SteamSdk.h"
 #include "app/Game/GlobalCoroutine.h"
 #include "app/Game/MissionCache.h"
 #include "app/Net/Http.h"
@@ -10,6 +12,7 @@
 #include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XResource.h"
 #include "app/Startup/FirstStart.h"
+#include "app/Startup/GameInit.h"
 #include "app/Startup/StartScenes.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
@@ -19,6 +22,10 @@ namespace game {
 
 void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::XPlatform::Init(engine, options.Platform);
+    // The chain starts analytics and calls the desktop-store service; the main-thread queue that
+    // other threads answer through is started by the launcher's GameInit.
+    app::FirstStart::AnalyticsInit = app::AnalyticsSdk::Init;
+    app::GameInit::SteamUpdate = app::SteamSdk::Update;
     app::XResource::Init(engine);
     options.Content.Apply();
     // The chain reads the archive again: the same file the options named.
@@ -51,6 +58,9 @@ void ShutDown() {
     app::WebRequestManager::UnloadAssetBundle = nullptr;
     app::WebRequestManager::ResetBundleCache = nullptr;
     app::WebRequestManager::SetTips = nullptr;
+    app::AnalyticsSdk::WaitForInit();
+    app::FirstStart::AnalyticsInit = nullptr;
+    app::GameInit::SteamUpdate = nullptr;
     app::Http::GameTime = nullptr;
     app::XResource::TryGetFixPath = nullptr;
     app::XResource::ShippedTextZip.clear();
