@@ -2,7 +2,6 @@
 
 #include "battle/Common/MaterialFillRate.h"
 #include "battle/Creature/EnterDieTag.h"
-#include "battle/Global/EntityDestroyBuffer.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 
@@ -34,7 +33,6 @@ void MonsterHudSyncSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     if (Owners_.IsEmpty()) return;
-    const Entity globalEntity = global->Entity;
     auto writer = Commands().AsParallelWriter();
     Owners_.ParallelForEach([&](Entity e, int32_t index, const ProgressBarComponent& link,
                                 const CreatureProperties& creature, const EntityTransform& t) {

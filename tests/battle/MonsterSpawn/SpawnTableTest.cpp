@@ -240,7 +240,9 @@ TEST(SpawnTable, AFenceMonstersDeathCountsTowardNoRecord) {
     b.Frames(1);
     EXPECT_EQ(b.Global().MonsterDieEvent.Length(), 0);
     b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
-        if (r.MonsterType != app::ECreatureType::Fence) EXPECT_EQ(r.AliveCount, 3) << r.Id;
+        if (r.MonsterType != app::ECreatureType::Fence) {
+            EXPECT_EQ(r.AliveCount, 3) << r.Id;
+        }
     });
 }
 
