@@ -14,6 +14,8 @@
 #include "battle/Creature/CreatureAbsorbTag.h"
 #include "battle/Creature/DisableAutoTargetTag.h"
 #include "platform/engine/EngineLog.h"
+#include "battle/Creature/ShootBulletBuffer.h"
+#include "app/Utility/RandomSeed.h"
 #include "tests/battle/Bullet/BulletBattle.h"
 
 using namespace battle;
@@ -377,6 +379,10 @@ TEST(BulletBehaviourActionSystemTest, RowsThatShootThemselvesOrEachOtherStayBoun
                               Rule(720, "bh_Explosion", "71\t\t\t\t\t", 0, every);
     platform::engine::LogCapture log;
     test::BulletBattle b(rows, rules, true);
+    // The hero fires the volleys his bullets order.
+    b.World().AddBuffer<ShootBulletBuffer>(b.Hero);
+    b.World().SetBufferEnabled<ShootBulletBuffer>(b.Hero, false);
+    if (!b.World().HasComponent<app::RandomSeed>(b.Hero)) b.World().AddComponent(b.Hero, app::RandomSeed::FromIndex(3));
     b.W.Clock.SetFrameStep(0.1);
     b.HeroShot(70, {0, 0, 0});
     b.HeroShot(71, {0, 0, 0});
