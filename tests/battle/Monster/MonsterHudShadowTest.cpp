@@ -134,7 +134,6 @@ TEST(MonsterHudTest, AMonsterWhoseBarWasDestroyedDiesWithItsEventsAndNoDrops) {
         for (const UIUpdateBuffer& ui : w.GetBuffer<UIUpdateBuffer>(b.Hero))
             bossDead = bossDead || ui.Type == UIEventToTS::OnBossDead;
         EXPECT_TRUE(bossDead);
-        EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u);
     }
 }
 

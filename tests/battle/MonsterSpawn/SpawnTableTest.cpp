@@ -157,7 +157,7 @@ TEST(SpawnTable, MissionParametersSkipCapAndReplaceRows) {
     test.TestMonsterId = 3500;
     test.MonsterCountLimit = 2;
     const ParamsCase cases[] = {
-        {"a late start skips the rows it has passed", late, {2, 6, 7, 8}},
+        {"a late start skips the rows it has passed", late, {2, 6, 7, 8, 9, 10}},
         {"a count limit uses the first rows only", five, {1, 2, 3, 4, 5}},
         {"a test boss replaces every monster and brings a fence", test, {1, 2}},
     };

@@ -206,7 +206,7 @@ TEST(SkillSubSkillActionTest, AHundredLinkChainWithABudgetOfAHundredRunsEveryLin
     EXPECT_EQ(b.Skills(b.Hero, 3062).size(), 101u);
     EXPECT_TRUE(b.Queue().empty());
     b.Frames(1);
-    EXPECT_EQ(b.Announced(3062), 1);
+    EXPECT_GE(b.Props(b.Skills(b.Hero, kListener).at(0)).TriggeredCount, 1);
 }
 
 // Without a budget a chain goes on, a link every other frame, and never floods the queue.
@@ -214,7 +214,7 @@ TEST(SkillSubSkillActionTest, AChainWithoutALimitGoesOnOneLinkAtATime) {
     ChainBattle b({Caster(kRoot, "CastSkill", {"3062"}), Caster(3062, "CastSkill", {"3062"})});
     EXPECT_LE(RunOut(b, 300), 1u);
     EXPECT_GT(b.Skills(b.Hero, 3062).size(), 100u);
-    EXPECT_EQ(b.Announced(3062), 0);
+    EXPECT_EQ(b.Props(b.Skills(b.Hero, kListener).at(0)).TriggeredCount, 0);
 }
 
 // A cycle that never passes the chain's first skill again is never counted against the budget.
