@@ -6,6 +6,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Game/GlobalCoroutine.h"
+#include "app/Game/XPlatform.h"
 #include "app/Utility/FileHelper.h"
 
 namespace app {
@@ -36,7 +37,20 @@ std::string ValueText(const Http::PostValue& value) {
 constexpr const char* kNoRunner = "No routine runner is bound for HTTP requests";
 constexpr const char* kTimedOut = "Request timed out";
 
+// What the log says of an answer it does not show.
+std::string Summary(const HttpGet& request, size_t length) {
+    return fmt::format("status {}, {} bytes", request.Status(), length);
+}
+
 }  // namespace
+
+bool Http::ShowBodies() {
+#ifdef NDEBUG
+    return XPlatform::isWindowsDebug;
+#else
+    return true;
+#endif
+}
 
 double Http::Now() { return GameTime ? GameTime() : 0.0; }
 
@@ -102,7 +116,9 @@ Routine Http::GetURL(DataPtr data, std::string url, int32_t timeout, int32_t ret
         if (done && request->Error().empty()) {
             data->bytes = request->Body();
             data->text = BodyText(*request);
-            if (ShowLog) Dbg::Log(url + " GetURL Result:" + data->text);
+            if (ShowLog)
+                Dbg::Log(url + " GetURL Result:" +
+                         (ShowBodies() ? data->text : " " + Summary(*request, data->bytes.size())));
             data->url = url;
             data->error.reset();
             co_return;
@@ -156,7 +172,7 @@ Routine Http::PostRoutine(std::string url, PostData postData, Callback callBack,
     for (const auto& [name, value] : postData) {
         shown += " " + name + "=" + (std::holds_alternative<int32_t>(value) ? "<4 bytes>" : ValueText(value));
     }
-    Dbg::Log("Post Data:" + shown);
+    Dbg::Log("Post Data:" + (ShowBodies() ? shown : fmt::format(" {} fields to {}", postData.size(), url)));
     HttpSend send;
     send.Method = "POST";
     send.Form = BuildForm(postData);
@@ -184,7 +200,7 @@ void Http::AsyncPostByJson(std::string url, std::string jsonBody, JsonCallback r
 
 Routine Http::JsonPostRoutine(std::string url, std::string jsonBody, JsonCallback requestBack) {
     Dbg::Log(url);
-    Dbg::Log(jsonBody);
+    Dbg::Log(ShowBodies() ? jsonBody : fmt::format("{} bytes of JSON", jsonBody.size()));
     HttpSend send;
     send.Method = "POST";
     send.Body.assign(jsonBody.begin(), jsonBody.end());
@@ -194,7 +210,7 @@ Routine Http::JsonPostRoutine(std::string url, std::string jsonBody, JsonCallbac
     Dbg::Log("SendWebRequest return");
     if (request.Error().empty()) {
         const std::string text = BodyText(request);
-        Dbg::Log("SendWebRequest return 1 " + text);
+        Dbg::Log("SendWebRequest return 1 " + (ShowBodies() ? text : Summary(request, request.Body().size())));
         if (requestBack) requestBack(1, text);
     } else {
         Dbg::Log("SendWebRequest return 2");

@@ -41,6 +41,10 @@ public:
     using PostData = std::vector<std::pair<std::string, PostValue>>;
 
     static inline bool ShowLog = true;
+    // Answers, form data and JSON bodies can hold tokens: they reach the log only with the
+    // developer switch (XPlatform.isWindowsDebug) or in a debug build; otherwise the log gets the
+    // address, the status and the length.
+    static bool ShowBodies();
     // Seconds of scaled game time, bound by the start-up to the engine's clock; the time-outs are
     // measured on it, so they stand still while the time scale is 0.
     static inline std::function<double()> GameTime;

@@ -7,6 +7,7 @@
 #include "app/Game/EStartTips.h"
 #include "app/Game/StartTipsDeploy.h"
 #include "app/Game/XPlatform.h"
+#include "app/Net/Http.h"
 #include "app/Resource/TableT/SandboxStorage.h"
 #include "app/Resource/XPath.h"
 #include "app/Utility/FileHelper.h"
@@ -79,7 +80,7 @@ void WebRequestManager::InitRequest(std::function<void(bool)> onFinished) {
                 return;
             }
             const std::string text = TextOf(bytes);
-            Dbg::Log(text);
+            Dbg::Log(Http::ShowBodies() ? text : url + ": " + std::to_string(bytes.size()) + " bytes");
             std::string readError;
             std::optional<UpgradeConfig> answer = UpgradeConfig::Read(text, readError);
             if (!answer) {

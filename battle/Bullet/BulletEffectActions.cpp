@@ -62,7 +62,9 @@ bool BulletBehaviourActionJob::Affect(Visit& v, const BulletBehaviourConfig& rul
             Writer.SetComponentEnabled<BulletAddScale>(v.Key, v.Bullet, true);
             return true;
         case EBulletBehaviourAction::bh_Explosion: {
+            if (b.DepthBudget <= 0) return true;  // the end of a chain of bullets made from bullets
             BulletCreateBuffer request;
+            request.DepthBudget = b.DepthBudget - 1;
             request.BulletId = MathHelper::ToInt(rule.Param1);
             request.AtkValue = b.AtkValue;
             request.ShootPos = v.Pos;
@@ -73,6 +75,7 @@ bool BulletBehaviourActionJob::Affect(Visit& v, const BulletBehaviourConfig& rul
             return true;
         }
         case EBulletBehaviourAction::bh_ShootBullet: {
+            if (b.DepthBudget <= 0) return true;
             const int32_t id = MathHelper::ToInt(rule.Param1);
             if (id <= 0) platform::engine::EngineLog::Error("BulletBehaviour Action ShootBullet Error, bulletId <= 0");
             const int32_t n = std::max(MathHelper::ToInt(rule.Param2), 1);
@@ -87,6 +90,7 @@ bool BulletBehaviourActionJob::Affect(Visit& v, const BulletBehaviourConfig& rul
             volley.IntervalShootCount = volley.MaxContTime > 0 ? 1 : n;
             volley.RotateAngle = p4;
             volley.ForceShootPos = v.Pos;
+            volley.DepthBudget = b.DepthBudget - 1;
             // A creature without shooting orders (or an owner already gone) has nothing to fire with;
             // writing to its missing queue would fail the whole playback.
             if (!Volleys.HasBuffer(b.MasterCreature)) return true;

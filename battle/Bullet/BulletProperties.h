@@ -27,6 +27,7 @@ struct BulletProperties {
     Entity SkillEntity;
     bool AllowSkillEndAction = false;
     int32_t SkillEndActionIndex = 0;
+    int32_t DepthBudget = 0;  // at 0 the bullet neither splits nor shoots nor explodes into others
     bool BanBuff = false;
     Entity TransformParent;
     float ResourceScale = 0;

@@ -13,11 +13,10 @@ struct BulletSplit {
     bool NextCanSplit = false;
     int32_t HorizCount = 0;
     float HorizDist = 0;
-    // How many splits made this bullet. A row names its own splitting bullet as the fan child
-    // (or two rows name each other), so without a bound the fan would split again for ever, each
-    // time multiplying the bullets.
-    int32_t Generation = 0;
-    static constexpr int32_t MaxGeneration = 4;
+    // The splitting bullet's depth budget; its children carry one less. A row may name its own
+    // splitting bullet as the fan child (or two rows name each other), and the budget is what
+    // stops such a fan from splitting again for ever.
+    int32_t DepthBudget = 0;
     // The most bullets one split makes, whatever buffs raise the counts to.
     static constexpr int32_t MaxChildren = 1024;
 };

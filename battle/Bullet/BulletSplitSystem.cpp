@@ -60,7 +60,7 @@ struct SplitJob {
                 request.BanBuff = b.BanBuff;
                 request.SkillEntity = b.SkillEntity;
                 request.DisableSplit = !split.NextCanSplit;
-                request.SplitGeneration = split.Generation + 1;
+                request.DepthBudget = std::max(split.DepthBudget - 1, 0);
                 Writer.AppendToBuffer(key, Global, request);
             }
         } else if (split.HorizCount >= 2) {

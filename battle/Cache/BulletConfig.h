@@ -53,6 +53,9 @@ struct BulletConfig {
     int32_t Behaviour = 0;
     app::EDamageShape DamageShape{};
     float DamageShapeParam = 0;
+    // Not a cell: worked out when the cache is built. How many bullets deep a bullet of this row
+    // may go on making bullets from bullets (the longest road through the rows its bullets make).
+    int32_t DepthBudget = 0;
 };
 
 }  // namespace battle

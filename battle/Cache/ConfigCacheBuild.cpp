@@ -1,6 +1,7 @@
 #include "battle/Cache/ConfigCacheBuild.h"
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "app/Debug/Dbg.h"
@@ -13,6 +14,7 @@
 #include "app/Game/HitEffectDeploy.h"
 #include "app/Game/MonsterDeploy.h"
 #include "app/Game/SkillDeploy.h"
+#include "battle/Cache/BulletDepthBudget.h"
 #include "battle/Cache/SharedColliders.h"
 
 namespace battle {
@@ -259,6 +261,23 @@ bool BuildBlob(CacheBlob<Root>& blob, std::vector<Row> Root::*array) {
     return true;
 }
 
+// Every bullet row's depth budget; rows that make one another in a cycle are named once here.
+void AssignBulletDepthBudgets(CacheProperties& p) {
+    auto bullets = std::make_shared<CacheBulletConfig>(*p.BulletConfig);
+    const auto cycles = BulletDepthBudget::Assign(bullets->BulletConfig, p.BulletBehaviourConfig->BulletBehaviourConfig);
+    p.BulletConfig = std::move(bullets);
+    if (cycles.empty()) return;
+    std::string named;
+    for (const auto& cycle : cycles) {
+        if (!named.empty()) named += "; ";
+        for (size_t i = 0; i < cycle.size(); ++i) named += (i ? " " : "") + std::to_string(cycle[i]);
+    }
+    app::Dbg::LogWarning(
+        "bullet rows that make one another's bullets in a cycle: {0}; bullets made from their bullets stop after one "
+        "lap of it",
+        named);
+}
+
 }  // namespace
 
 bool BuildConfigCache(ConfigCacheContent& out) {
@@ -293,6 +312,7 @@ bool BuildConfigCache(ConfigCacheContent& out) {
                     BuildBlob<app::ElementDeploy>(p.ElementConfig, &CacheElementConfig::ElementConfig) &&
                     BuildBlob<app::SkillDeploy>(p.SkillConfig, &CacheSkillConfig::SkillConfig);
     if (!ok) return false;
+    AssignBulletDepthBudgets(p);
     out = std::move(built);
     return true;
 }

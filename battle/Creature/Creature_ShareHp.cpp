@@ -2,6 +2,7 @@
 
 #include "battle/Creature/EnterDieTag.h"
 #include "battle/Creature/HitPointMath.h"
+#include "battle/Creature/InDeadTag.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/SkillHelper.h"
 
@@ -28,6 +29,7 @@ void Creature_ShareHp::OnCreate() {
     Sharing_ = w.Query<const CreatureProperties>();
     Sharing_.WithAll<CreatureShareHpWithMasterTag>();
     Rules_ = RuleLookups(w);
+    Dead_ = Lookup<InDeadTag>();
 }
 
 void Creature_ShareHp::Run(GlobalAspect&) {
@@ -42,6 +44,9 @@ void Creature_ShareHp::Run(GlobalAspect&) {
             cmd.SetComponentEnabled<EnterDieTag>(summon, true);
             return;
         }
+        // A dead side's zero is no damage to pass on: a master revived beside a dead summon (or
+        // the other way round) would be dragged back to zero and die again.
+        if (Dead_.IsEnabled(summon) || Dead_.IsEnabled(master)) return;
         if (s.CurHp < m->CurHp) {
             SkillHelper::DoSkillTrigger(master, HpChanged(m->CurHp, s.CurHp, m->MaxHp), cmd, Rules_);
             m->CurHp = s.CurHp;

@@ -79,6 +79,7 @@ void Creature_ShootBullet::Shoot(Entity shooter, int32_t key, float dt, Entity g
             bullet.ParentCreature = shooter;
             bullet.DisableSplit = e.DisableSplit;
             bullet.SkillEntity = e.SkillEntity;
+            bullet.DepthBudget = e.DepthBudget;
             writer.AppendToBuffer(key, global, bullet);
             ++e.AlreadyShootCount;
         }

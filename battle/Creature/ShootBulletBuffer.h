@@ -31,6 +31,8 @@ struct ShootBulletBuffer {
     float ContTimer = 0;
     float ShootTimer = 0;
     int32_t AlreadyShootCount = 0;
+    // The depth budget of the bullets fired, when a bullet gave the order; -1: their rows' own.
+    int32_t DepthBudget = -1;
 
     template <class F>
     void VisitEntities(F&& f) {

@@ -26,7 +26,9 @@ struct BulletCreateBuffer {
     float SpeedFactor = 0;
     bool BanBuff = false;
     bool DisableSplit = false;
-    int32_t SplitGeneration = 0;  // the splits that led to this bullet
+    // Of a bullet made from a bullet: what is left of its parent's depth budget. -1: the bullet's
+    // row gives the budget.
+    int32_t DepthBudget = -1;
     bool DisableHitForce = false;
     bool DisableBounce = false;
     platform::ecs::Entity SkillEntity;

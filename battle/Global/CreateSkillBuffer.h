@@ -23,7 +23,6 @@ struct CreateSkillBuffer {
     int32_t Recursion = 0;    // depth of this sub-skill in its chain
     int32_t MaxRecursion = 0;
     SkillPrevTarget PrevTarget;
-    int32_t ChainDepth = 0;   // a sub-skill's place in its chain, 1 for the first; 0 for a learnt skill
 
     CreateSkillBuffer() = default;
     CreateSkillBuffer(platform::ecs::Entity master, int32_t skillId, battle::AtkValue atkValue,

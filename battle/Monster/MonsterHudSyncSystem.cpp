@@ -1,7 +1,7 @@
 #include "battle/Monster/MonsterHudSyncSystem.h"
 
 #include "battle/Common/MaterialFillRate.h"
-#include "battle/Global/EntityDestroyBuffer.h"
+#include "battle/Creature/EnterDieTag.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 
@@ -25,6 +25,7 @@ void MonsterHudSyncSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Owners_ = Query<const ProgressBarComponent, const CreatureProperties, const EntityTransform>();
     Transforms_ = Lookup<EntityTransform>();
+    Dying_ = Lookup<EnterDieTag>();
 }
 
 void MonsterHudSyncSystem::OnUpdate() {
@@ -32,13 +33,19 @@ void MonsterHudSyncSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     if (Owners_.IsEmpty()) return;
-    const Entity globalEntity = global->Entity;
     auto writer = Commands().AsParallelWriter();
     Owners_.ParallelForEach([&](Entity e, int32_t index, const ProgressBarComponent& link,
                                 const CreatureProperties& creature, const EntityTransform& t) {
         const Entity bar = link.Value;
         if (!Transforms_.HasComponent(bar)) {
-            writer.AppendToBuffer(index, globalEntity, EntityDestroyBuffer{e});
+            // Removing the monster outright would skip its death: no death event, so a boss would
+            // hold the boss count up and stop the mission clock. It dies instead, without drops;
+            // a death already asked for this frame keeps its own request.
+            writer.SetComponentEnabled<ProgressBarComponent>(index, e, false);
+            if (Dying_.HasComponent(e) && !Dying_.IsEnabled(e)) {
+                writer.SetComponent(index, e, EnterDieTag{false, true, false, platform::engine::float3{}});
+                writer.SetComponentEnabled<EnterDieTag>(index, e, true);
+            }
             return;
         }
         writer.SetComponent(index, bar, MaterialFillRate{FillRate(creature.CurHp, creature.MaxHp)});

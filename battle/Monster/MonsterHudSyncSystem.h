@@ -1,8 +1,9 @@
 // Keeps every monster's hit-point bar above it and filled from its hit points. A monster whose bar
-// was destroyed under it is removed.
+// was destroyed under it dies without drops.
 #pragma once
 
 #include "battle/Creature/CreatureProperties.h"
+#include "battle/Creature/EnterDieTag.h"
 #include "battle/Monster/ProgressBarComponent.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -26,6 +27,7 @@ private:
                                const platform::ecs::EntityTransform>
         Owners_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
+    platform::ecs::ComponentLookup<EnterDieTag> Dying_;
 };
 
 }  // namespace battle

@@ -39,29 +39,6 @@ float DropFactor(float cell, float prob) {
     return f;
 }
 
-// The monster count of each wave runs linearly from `first` over `waves` waves by `step`; the
-// two ends bound every wave in between.
-struct WaveRange {
-    int64_t Low = 0;
-    int64_t High = 0;
-};
-WaveRange Waves(int32_t first, int32_t step, int32_t waves) {
-    const int64_t last =
-        static_cast<int64_t>(first) + static_cast<int64_t>(step) * std::max<int64_t>(int64_t{waves} - 1, 0);
-    return {std::min<int64_t>(first, last), std::max<int64_t>(first, last)};
-}
-
-std::string BurstFault(const char* what, int64_t count) {
-    return std::string(what) + " makes " + std::to_string(count) + " monsters at once (at most " +
-           std::to_string(SpawnMonsterInitialSystem::MaxBurst) + ")";
-}
-
-std::string WaveFault(const char* what, WaveRange r) {
-    if (r.High > SpawnMonsterInitialSystem::MaxBurst) return BurstFault(what, r.High);
-    if (r.Low < std::numeric_limits<int32_t>::min()) return std::string(what) + " counts below the int range";
-    return {};
-}
-
 void FillMode(SpawnMonsterProperties& r, const app::MonsterSpawnDeploy& row, int32_t countLimit) {
     const double p[] = {row.Param1, row.Param2, row.Param3, row.Param4,
                         row.Param5, row.Param6, row.Param7, row.Param8};
@@ -143,9 +120,9 @@ void FillMode(SpawnMonsterProperties& r, const app::MonsterSpawnDeploy& row, int
     }
 }
 
-SpawnMonsterProperties MakeFence(const app::MonsterSpawnDeploy& row) {
+SpawnMonsterProperties MakeFence(const app::MonsterSpawnDeploy& row, int32_t id) {
     SpawnMonsterProperties f;
-    f.Id = 1;
+    f.Id = id;
     f.MonsterId = {kFenceMonsterId};
     f.Hp = kFenceHp;
     f.Atk = row.MonsterAtk;
@@ -200,26 +177,13 @@ SpawnMonsterProperties SpawnMonsterInitialSystem::MakeRecord(const app::MonsterS
 }
 
 std::string SpawnMonsterInitialSystem::CheckRow(const app::MonsterSpawnDeploy& row) {
+    // Counts of any size are played (the spawner bounds what one record makes at once); a cell
+    // that is no number at all cannot be.
     const double params[] = {row.Param1, row.Param2, row.Param3, row.Param4,
                              row.Param5, row.Param6, row.Param7, row.Param8};
     for (size_t i = 0; i < std::size(params); ++i)
         if (!std::isfinite(MathHelper::ToFloat(params[i]))) return "Param" + std::to_string(i + 1) + " is out of range";
-    switch (row.Mode) {
-        case app::ESpawnMode::RandomPointGroup: {
-            const int32_t n = MathHelper::ToInt(row.Param1);
-            return n > MaxBurst ? BurstFault("the group", n) : std::string();
-        }
-        case app::ESpawnMode::Linear: {
-            SpawnMonsterProperties r;
-            FillMode(r, row, 0);
-            const SpawnLinear& l = r.LinearData;
-            return WaveFault("a wave", Waves(l.StartCount, l.CountInterval, l.WaveCount));
-        }
-        case app::ESpawnMode::LinearGroup:
-            return WaveFault("a wave", Waves(MathHelper::ToInt(row.Param3), MathHelper::ToInt(row.Param4),
-                                             MathHelper::ToInt(row.Param1)));
-        default: return {};
-    }
+    return {};
 }
 
 void SpawnMonsterInitialSystem::Build(GlobalAspect& global) {
@@ -235,6 +199,12 @@ void SpawnMonsterInitialSystem::Build(GlobalAspect& global) {
     const app::MissionParams params = global.MissionParams();
     const int32_t limit = params.MonsterCountLimit;
     const float now = global.MissionTime();
+    // Fence monsters must count toward no record: their record's id is below every row's id and
+    // below 0, the spawn id of monsters no record made.
+    int32_t fenceId = 0;
+    for (const auto& row : table)
+        if (row) fenceId = std::min(fenceId, row->id);
+    fenceId = fenceId > std::numeric_limits<int32_t>::min() ? fenceId - 1 : fenceId;
     int32_t k = 0;
     for (const auto& row : table) {
         ++k;
@@ -250,7 +220,7 @@ void SpawnMonsterInitialSystem::Build(GlobalAspect& global) {
         SpawnMonsterProperties record = MakeRecord(*row, params, now);
         if (params.TestMonsterId > kTestBossFrom) {
             const Entity fence = cmd.Instantiate(global.Empty());
-            cmd.AddComponent(fence, MakeFence(*row));
+            cmd.AddComponent(fence, MakeFence(*row, fenceId));
         }
         cmd.AddComponent(e, std::move(record));
     }

@@ -19,10 +19,6 @@ namespace battle {
 
 class SpawnMonsterInitialSystem : public platform::ecs::SystemBase {
 public:
-    // More monsters than this from one record in one frame is a table fault: the battle's cap
-    // would be passed at once and the frame would stall making them.
-    static constexpr int64_t MaxBurst = 1000;
-
     // The record of one row, mode data included; the mission parameters replace the ids (a test
     // monster) and cap the RandomPoint count. A Mode outside the table logs and leaves the mode
     // data empty.

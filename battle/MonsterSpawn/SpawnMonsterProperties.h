@@ -103,6 +103,7 @@ struct SpawnMonsterProperties {
     MonsterMoveConfig MoveConfig;
     int32_t Mass = 0;
     bool MoveLeft = false;
+    bool BurstSaid = false;  // a burst past the spawner's bound was reported for this record
 };
 
 }  // namespace battle

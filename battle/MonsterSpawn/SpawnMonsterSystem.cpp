@@ -120,6 +120,16 @@ void SpawnMonsterSystem::OnUpdate() {
     });
 }
 
+int64_t SpawnMonsterSystem::AtOnce(SpawnMonsterProperties& record, int64_t count) {
+    if (count <= MaxBurst) return count;
+    if (!record.BurstSaid) {
+        record.BurstSaid = true;
+        app::Dbg::LogError("spawn record {0} (timeline row {1}) makes {2} monsters at once; {3} are made", record.Id,
+                           record.TimelineId, count, MaxBurst);
+    }
+    return MaxBurst;
+}
+
 float3 SpawnMonsterSystem::GetRingPosition(float3 centre, float spacing, int32_t index) {
     if (index <= 0) return centre;
     // Ring j holds 6j places; find the ring and the place of `index` on it.
@@ -148,7 +158,8 @@ void SpawnMonsterSystem::RandomPointGroup(Entity e, SpawnMonsterProperties& reco
                                                                  heroPos, *global.Random, p.Width, p.Height,
                                                                  p.RandomRange);
     const app::FightProps props = MonsterFightProps(global, record, record.Hp, true);
-    for (int32_t i = 0; i < p.TotalCount; ++i)
+    const int64_t count = AtOnce(record, p.TotalCount);
+    for (int32_t i = 0; i < count; ++i)
         MakeMonster(global, cache, id, record, props, GetRingPosition(centre, p.DistInterval, i), centre,
                     TeleportOf(p), Commands());
 }
@@ -211,7 +222,7 @@ void SpawnMonsterSystem::LinearGroup(Entity e, SpawnMonsterProperties& record, G
     const int64_t k = static_cast<int64_t>(g.StartCount) + static_cast<int64_t>(g.IntervalAddCount) * w;
     const float hp = record.Hp + static_cast<float>(static_cast<int64_t>(g.IntervalAddHp) * w);
     const app::FightProps props = MonsterFightProps(global, record, hp, true);
-    const int32_t count = static_cast<int32_t>(std::min<int64_t>(k, std::numeric_limits<int32_t>::max()));
+    const int64_t count = AtOnce(record, k);
     for (int32_t i = 0; i < count; ++i)
         MakeMonster(global, cache, id, record, props, GetRingPosition(centre, g.DistInterval, i), centre,
                     TeleportOf(g), Commands());
@@ -297,6 +308,7 @@ void SpawnMonsterSystem::Linear(SpawnMonsterProperties& record, GlobalAspect& gl
         l.CachingCount = l.MaxAliveLimit;
         k -= l.MaxAliveLimit;
     }
+    k = AtOnce(record, k);
     for (int64_t i = 0; i < k; ++i) SpawnLinearMonster(record, global, cache, heroPos, Commands());
     if (record.CurrWaveId >= l.WaveCount && l.CachingCount == 0) record.RefreshFinished = true;
 }

@@ -16,6 +16,11 @@ class SpawnMonsterSystem : public platform::ecs::SystemBase {
 public:
     // Above this many monsters nothing more is spawned, whatever the mission allows.
     static constexpr int32_t MaxMonsters = 1000;
+    // The most monsters one record makes at once (a group, a wave): a whole wave may pass the cap
+    // above, but a count of millions would stall the frame making them.
+    static constexpr int64_t MaxBurst = 10 * MaxMonsters;
+    // `count` bounded by MaxBurst; the first bound of a record is logged with the record's row.
+    static int64_t AtOnce(SpawnMonsterProperties& record, int64_t count);
 
     static platform::engine::float3 GetBornPos(GlobalAspect& global, const MonsterConfig& row, bool isBoss,
                                                app::ESpawnShape shape, platform::engine::float3 heroPos,

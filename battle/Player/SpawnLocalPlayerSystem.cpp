@@ -20,7 +20,7 @@ void SpawnLocalPlayerSystem::OnCreate() {
 
 void SpawnLocalPlayerSystem::OnUpdate() {
     auto& world = GetWorld();
-    if (world.LiveCount<LocalPlayerTag>() > 0) return;
+    if (GaveUp_ || world.LiveCount<LocalPlayerTag>() > 0) return;
     auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     const auto cache = CacheAspect::TryGet(world, world.GetSingletonEntity<CacheInitialed>());
     if (!global || !cache) return;
@@ -28,8 +28,12 @@ void SpawnLocalPlayerSystem::OnUpdate() {
     platform::ecs::CommandBuffer& cmd = Commands();
     const platform::ecs::Entity hero =
         FactoryHelper::CreateCharacter(*global, *cache, global->DefaultCharacterId(), cmd, true);
-    // The factory has logged the missing row; the next frame tries again.
-    if (hero.IsNull()) return;
+    // The factory has logged the missing row. The config cache is built once and never changes,
+    // so asking again could not succeed: the battle goes on without a hero.
+    if (hero.IsNull()) {
+        GaveUp_ = true;
+        return;
+    }
     cmd.AddComponent(hero, LocalPlayerTag{global->MissionParams().TestPlayerLevel, 0});
     cmd.AddBuffer<UIUpdateBuffer>(hero);
     cmd.AddBuffer<LearnSkillBuffer>(hero);

@@ -333,7 +333,7 @@ struct ActionJob {
         float3 aim;
         if (aroundMaster && master) {
             centre = *master;
-            aim = Normalize(v.TargetPos - centre);
+            aim = DirectionOr(v.TargetPos - centre, kUp);
         }
         Entity aroundEntity = Entity::Null();
         float3 aroundPos;

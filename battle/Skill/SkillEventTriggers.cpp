@@ -43,7 +43,9 @@ struct EventPass {
 
     bool Full() const { return Tags >= SkillEventTriggers::MaxTagsPerPass; }
 
+    // Past the bound the firing is dropped; the event has still been counted toward its gate.
     void Tag(const SkillTargetTags& tag) {
+        if (Full()) return;
         ++Tags;
         V.Writer.AppendToBuffer(V.Key, V.Skill, tag);
         V.Writer.SetBufferEnabled<SkillTargetTags>(V.Key, V.Skill, true);
@@ -81,7 +83,7 @@ struct EventPass {
     // Every event of the member's type that passes `pass`, in the order they were appended.
     template <class F>
     void Each(DynamicBuffer<SkillTriggerData> events, ESkillTrigger type, F&& pass) {
-        for (int32_t i = 0; i < events.Length() && !Full(); ++i) {
+        for (int32_t i = 0; i < events.Length(); ++i) {
             const SkillTriggerData e = events[i];
             if (e.Type == type) pass(e);
         }

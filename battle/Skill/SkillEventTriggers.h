@@ -33,8 +33,8 @@ struct SkillTriggerVisit {
 class SkillEventTriggers {
 public:
     // A skill fed by its own results (its casts, its bullets, the chains it ends) would otherwise
-    // multiply its firings every frame; beyond this many tags in one pass its remaining events
-    // are dropped with the rest.
+    // multiply its firings every frame; beyond this many tags in one pass further firings are
+    // dropped. Every event still counts toward the need gates.
     static constexpr int32_t MaxTagsPerPass = 32;
 
     // True when the row's method is one of the event members (or the chase-distance check) and

@@ -31,7 +31,6 @@ struct SkillProperties {
     SkillStartInfo StartInfo;
     SkillPrevTarget PrevTarget;
     int32_t SavedBulletId = 0;
-    int32_t ChainDepth = 0;  // of a sub-skill: its place in its chain, 1 for the chain's first
 
     template <class F>
     void VisitEntities(F&& f) {

@@ -28,8 +28,6 @@ struct SubSkillCast {
     const SkillActionContext& V;
 
     bool IsSubSkill() const { return V.P.RootSkillId != 0; }
-    int32_t NextDepth() const { return IsSubSkill() ? V.P.ChainDepth + 1 : 1; }
-    bool AtDepthLimit() const { return IsSubSkill() && V.P.ChainDepth >= SkillSubSkillActions::MaxChainDepth; }
     bool BudgetSpent() const { return V.P.MaxRecursion != 0 && V.P.RecursionCount >= V.P.MaxRecursion; }
 
     // Requests the factory has not served yet, as the frame began.
@@ -38,10 +36,13 @@ struct SubSkillCast {
         const int32_t waiting = queue.IsCreated() ? queue.Length() : 0;
         return SkillSubSkillActions::MaxWaitingRequests - waiting;
     }
-    bool HasRoom(int32_t skillId) const {
-        if (Room() >= 1) return true;
+    void SayDropped(int32_t skillId) const {
         app::Dbg::LogError("CastSkill error, {0} skill requests wait already, sub-skill {1} of skillId:{2} dropped",
                            SkillSubSkillActions::MaxWaitingRequests, skillId, V.P.Id);
+    }
+    bool HasRoom(int32_t skillId) const {
+        if (Room() >= 1) return true;
+        SayDropped(skillId);
         return false;
     }
 
@@ -52,10 +53,7 @@ struct SubSkillCast {
     }
     SkillPrevTarget PrevTarget() const { return {true, V.Entry.Entity, V.TargetPos}; }
 
-    void Queue(CreateSkillBuffer request) const {
-        request.ChainDepth = NextDepth();
-        V.Writer.AppendToBuffer(V.Key, V.Global, request);
-    }
+    void Queue(const CreateSkillBuffer& request) const { V.Writer.AppendToBuffer(V.Key, V.Global, request); }
 
     void ChainOver() const {
         const int32_t root = V.P.RootSkillId;
@@ -72,7 +70,7 @@ struct SubSkillCast {
     }
 
     void Cast(bool random) const {
-        if (BudgetSpent() || AtDepthLimit()) {
+        if (BudgetSpent()) {
             ChainOver();
             return;
         }
@@ -130,19 +128,17 @@ struct SubSkillCast {
         Queue(request);
     }
 
-    // A burst of one sub-skill, outside the budget; still bounded by the depth and the queue.
+    // A burst of one sub-skill, outside the budget; bounded by the queue, though its first skill is
+    // always cast.
     void CastCount() const {
         const SkillActionConfig& a = V.A;
         const int32_t skillId = MathHelper::ToInt(a.Param1);
         if (skillId < 1) return;
-        if (AtDepthLimit()) {
-            ChainOver();
-            return;
-        }
         const float interval = MathHelper::ToFloat(a.Param2);
         const float first = MathHelper::ToFloat(a.Param4);
-        if (!HasRoom(skillId)) return;
-        const int32_t count = std::min(std::max(1, MathHelper::ToInt(a.Param3)), Room());
+        const int32_t asked = std::max(1, MathHelper::ToInt(a.Param3));
+        const int32_t count = std::min(asked, std::max(Room(), 1));
+        if (count < asked) SayDropped(skillId);
         for (int32_t k = 0; k < count; ++k) {
             CreateSkillBuffer request(V.Master, skillId, V.P.AtkValue, V.Master, MasterPos(), PrevTarget());
             request.RootSkillId = skillId;

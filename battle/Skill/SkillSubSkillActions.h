@@ -10,12 +10,11 @@ namespace battle {
 
 class SkillSubSkillActions {
 public:
-    // However the budget is set (0 is no limit, and a cycle through sub-skills other than the
-    // chain's first never counts against it), no chain grows longer than this.
-    static constexpr int32_t MaxChainDepth = 64;
-    // The factory builds one skill a frame; a chain that asks faster than that, by casting for
-    // several targets at every link, would grow the queue without end. Beyond this many waiting
-    // requests no sub-skill is asked for.
+    // A chain without a budget (0 is no limit, and a cycle through sub-skills other than the
+    // chain's first never counts against it) goes on, one link a frame: every link passes the
+    // skill factory, which builds one skill a frame. A chain that asks faster than that, by
+    // casting for several targets at every link, would grow the queue without end: beyond this
+    // many waiting requests no sub-skill is asked for, but for the first of a counted burst.
     static constexpr int32_t MaxWaitingRequests = 256;
 
     // False when the entry's action is not a sub-skill action.

@@ -43,7 +43,9 @@ void Hatch(const SkillActionContext& c) {
     const Entity target = c.Entry.Entity;
     float bornAngle = 0;
     if (const CreatureProperties* t = c.L.Rules.Creatures.TryGet(target)) {
-        if (t->Type == ECreatureType::Character) {
+        // The hatching creature is the master: a hero's own hatch on a monster must not kill him.
+        const CreatureProperties* m = c.L.Rules.Creatures.TryGet(c.Master);
+        if (t->Type == ECreatureType::Character || (m && m->Type == ECreatureType::Character)) {
             app::Dbg::LogError("Hatch Acton不支持Character");
         } else {
             c.SetTag(c.X.Deaths, c.Master, EnterDieTag{true, false, false, {}});

@@ -1,5 +1,7 @@
 #include "battle/rules/BulletHelper.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -171,6 +173,7 @@ void BulletHelper::SplitHoriz(const BulletSplit& split, const BulletProperties& 
         request.ParentCreature = bullet.MasterCreature;
         request.BanBuff = bullet.BanBuff;
         request.DisableSplit = true;
+        request.DepthBudget = std::max(bullet.DepthBudget - 1, 0);
         request.SkillEntity = bullet.SkillEntity;
         writer.AppendToBuffer(sortKey, global, request);
     }

@@ -191,7 +191,6 @@ FactoryHelper::Entity FactoryHelper::CreateSkill(Entity owner, int32_t skillId, 
     props.AtkValue = request.AtkValue;
     props.StartInfo = {isBindSkill, request.CastDelay, request.StartEntity, request.StartPos};
     props.PrevTarget = request.PrevTarget;
-    props.ChainDepth = request.ChainDepth;
     buffer.AddComponent(skill, props);
     buffer.AddComponent(skill, app::RandomSeed::FromIndex(SkillSeedIndex(deltaTime, row.Id)));
     AddDisabledBuffer<SkillTargetTags>(buffer, skill);

@@ -90,7 +90,8 @@ void FactoryHelper::CreateBullet(GlobalAspect& global, const CacheAspect& cache,
         damageCount += SaturatingCast<int32_t>(BuffHelper::GetBuffAddValue(shooter, BuffType::BulletDamageCount,
                                                                            row.Id, row.ClassId, l));
 
-    if (!request.DisableSplit && request.SplitGeneration < BulletSplit::MaxGeneration) {
+    const int32_t depthBudget = request.DepthBudget >= 0 ? request.DepthBudget : row.DepthBudget;
+    if (!request.DisableSplit && depthBudget > 0) {
         int32_t splitCount = 0;
         float splitAngle = 0;
         BulletHelper::CalcSplitInfo(row, !request.BanBuff, shooter, splitCount, splitAngle, l);
@@ -106,7 +107,7 @@ void FactoryHelper::CreateBullet(GlobalAspect& global, const CacheAspect& cache,
         if (horizCount > 1 || splitCount >= 2)
             ecb.AddComponent(e, BulletSplit{splitCount, splitAngle, row.SplitTime,
                                             row.SplitBulletId > 0 ? row.SplitBulletId : row.Id, row.SplitBulletId > 0,
-                                            horizCount, horizDist, request.SplitGeneration});
+                                            horizCount, horizDist, depthBudget});
     }
 
     ecb.AddComponent(e, app::RandomSeed{global.CreateRandomSeed(), 0});
@@ -135,6 +136,7 @@ void FactoryHelper::CreateBullet(GlobalAspect& global, const CacheAspect& cache,
     p.SkillEntity = request.SkillEntity;
     p.AllowSkillEndAction = request.AllowSkillEndAction;
     p.SkillEndActionIndex = request.SkillEndActionIndex;
+    p.DepthBudget = depthBudget;
     p.BanBuff = request.BanBuff;
     p.TransformParent = request.TransformParent;
     p.ResourceScale = info.PrefabScale;

@@ -71,4 +71,11 @@ XStatus BufferWriter::OverrideBytes(T value, int32_t offset, int32_t writeLen) {
     return OverrideRaw(bytes.data(), static_cast<int32_t>(sizeof(T)), offset, writeLen);
 }
 
+template <typename T>
+int64_t XSerializer::SizeOf(const T& value) {
+    BufferWriter w;
+    if (!w.WriteObject(value).Ok()) return -1;
+    return w.available();
+}
+
 }  // namespace app

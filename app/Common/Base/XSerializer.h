@@ -35,6 +35,13 @@ public:
     static constexpr int64_t MaxCount = 65535;
     // No buffer, and so no byte array, grows past this.
     static constexpr int64_t MaxBytes = 2147483647;
+    // The text encoding of strings: always UTF-8.
+    static constexpr std::string_view encoding = "utf-8";
+
+    // The number of bytes WriteObject would write for value (strings in UTF-8); -1 when it could
+    // not be written. Defined with BufferWriter (include BufferWriter.h to use it).
+    template <typename T>
+    static int64_t SizeOf(const T& value);
 
     virtual ~XSerializer() = default;
 

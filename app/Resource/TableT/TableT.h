@@ -40,6 +40,21 @@ public:
     }
     std::shared_ptr<const T> GetSectionEqualOrLess(int32_t key) const { return GetSectionEqualOrLess(TableKey::Int(key)); }
 
+    // Stores the record under the key, or replaces the row there, in the table itself: every later
+    // read of the table, through this view or any other (the cached table is shared), sees it. A
+    // view of no table ignores it. This is the indexer's write too; the indexer itself only reads.
+    void SetSection(const TableKey& key, std::shared_ptr<const T> record) const {
+        if (!table) return;
+        // Every table is made writable by its loader; the view hands out its rows read-only.
+        std::const_pointer_cast<Table>(table)->SetSection(key, std::move(record));
+    }
+    void SetSection(int32_t key, std::shared_ptr<const T> record) const {
+        SetSection(TableKey::Int(key), std::move(record));
+    }
+    void SetSection(std::string key, std::shared_ptr<const T> record) const {
+        SetSection(TableKey::Text(std::move(key)), std::move(record));
+    }
+
     // The stored row as it is, whatever its class.
     std::shared_ptr<const BaseDeploy> GetSectionObj(const TableKey& key) const {
         return table ? table->GetSection(key) : nullptr;

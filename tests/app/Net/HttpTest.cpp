@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Game/XPlatform.h"
 #include "tests/app/Net/NetFixture.h"
 
 namespace app {
@@ -41,7 +42,28 @@ TEST_F(HttpTest, GetFillsTheResultFromTheBody) {
     EXPECT_EQ(data->url, Server.Url("/ok"));
     EXPECT_FALSE(data->error.has_value());
     EXPECT_TRUE(data->Request);
+    // Answers can hold tokens: without the developer switch the log gets the status and length.
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, Server.Url("/ok") + " GetURL Result: status 200, 5 bytes"));
+    EXPECT_FALSE(Log.Contains(LogLevel::Info, Server.Url("/ok") + " GetURL Result:hello"));
+}
+
+// With the developer switch on, answers, form data and JSON bodies are logged whole.
+TEST_F(HttpTest, TheDeveloperSwitchLogsAnswersAndBodiesWhole) {
+    XPlatform::isWindowsDebug = true;
+    Server.Add("/ok", {200, "hello"});
+    Server.Add("/form", {200, "taken"});
+    Server.Add("/json", {200, "{\"ok\":1}"});
+    GetAndWait(Server.Url("/ok"), 0, 7);
+    Http::DataPtr got;
+    Http::Post(Server.Url("/form"), {{"s", std::string("hello")}}, [&](const Http::DataPtr& data) { got = data; });
+    int32_t code = -1;
+    Http::AsyncPostByJson(Server.Url("/json"), "{\"token\":2}", [&](int32_t c, const std::string&) { code = c; });
+    RunUntil([&] { return got != nullptr && code >= 0; });
+    XPlatform::isWindowsDebug = false;
     EXPECT_TRUE(Log.Contains(LogLevel::Info, Server.Url("/ok") + " GetURL Result:hello"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "Post Data: s=hello"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "{\"token\":2}"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "SendWebRequest return 1 {\"ok\":1}"));
 }
 
 TEST_F(HttpTest, AFailingGetIsRetriedThenReportsTheError) {
@@ -138,7 +160,7 @@ TEST_F(HttpTest, AFormPostSendsIntegersAsFourLittleEndianBytes) {
     EXPECT_NE(request.find(std::string("name=\"n\"")), std::string::npos);
     EXPECT_NE(request.find(std::string("\x02\x01\x00\x00", 4)), std::string::npos);
     EXPECT_NE(request.find("hello"), std::string::npos);
-    EXPECT_TRUE(Log.Contains(LogLevel::Info, "Post Data: n=<4 bytes> s=hello"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "Post Data: 2 fields to " + Server.Url("/form")));
 }
 
 TEST_F(HttpTest, AFormPostThatTimesOutIsAnError) {
@@ -167,7 +189,9 @@ TEST_F(HttpTest, AJsonPostSendsTheBodyAndAnswersWithACode) {
     EXPECT_NE(request.find("Content-Type: application/json"), std::string::npos);
     EXPECT_NE(request.find("Accept: application/json"), std::string::npos);
     EXPECT_EQ(request.substr(request.size() - 7), "{\"a\":2}");
-    EXPECT_TRUE(Log.Contains(LogLevel::Info, "SendWebRequest return 1 {\"ok\":1}"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "SendWebRequest return 1 status 200, 8 bytes"));
+    EXPECT_TRUE(Log.Contains(LogLevel::Info, "7 bytes of JSON"));
+    EXPECT_FALSE(Log.Contains(LogLevel::Info, "{\"a\":2}"));
     EXPECT_TRUE(Log.Contains(LogLevel::Info, "SendWebRequest return 2"));
 }
 

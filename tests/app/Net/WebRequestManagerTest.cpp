@@ -108,6 +108,14 @@ TEST_F(WebRequestManagerTest, AnAnswerIsKeptForTheRun) {
     EXPECT_EQ(WebRequestManager::GetBundlesRoot(), "br");
     const std::string request = Server.Requests().at(0);
     EXPECT_EQ(request.rfind("GET /v" + kQuery + " ", 0), 0u);
+    // The answer can hold tokens: without the developer switch only its length is logged.
+    bool whole = false, length = false;
+    for (const std::string& t : Log.Texts(LogLevel::Info)) {
+        whole = whole || t.find("\"logUrl\"") != std::string::npos;
+        length = length || (t.rfind(Server.Url("/v"), 0) == 0 && t.find(" bytes") != std::string::npos);
+    }
+    EXPECT_FALSE(whole);
+    EXPECT_TRUE(length);
 }
 
 TEST_F(WebRequestManagerTest, EveryFailedCheckGoesOnWithoutAnUpgrade) {

@@ -258,6 +258,36 @@ TEST(TableDatabase, AnEmptyReplacementTextIsReportedNotReplacedByTheArchive) {
     TableDatabase::UnLoadAll();
 }
 
+TEST(TableDatabase, SetSectionStoresOrReplacesARowThatLaterReadsOfTheCachedTableSee) {
+    LogCapture cap;
+    TableDatabase::UnLoadAll();
+    TableDatabase::SetHotTableText("Test/Written", "id\tName\n1\tone\n2\ttwo\n");
+    auto view = TableDatabase::Load<Row>("Test/Written");
+    ASSERT_TRUE(view);
+    auto replaced = std::make_shared<Row>();
+    replaced->id = 2;
+    replaced->Name = "deux";
+    view.SetSection(2, replaced);
+    auto added = std::make_shared<Row>();
+    added->id = 7;
+    added->Name = "sept";
+    view.SetSection(TableKey::Int(7), added);
+    const auto again = TableDatabase::Load<Row>("Test/Written");
+    EXPECT_EQ(again.Count(), 3u);
+    EXPECT_EQ(again.GetSection(1)->Name, "one");
+    EXPECT_EQ(again.GetSection(2)->Name, "deux");
+    EXPECT_EQ(again[7]->Name, "sept");
+    // A replaced row keeps its place; a new one comes last.
+    std::vector<int32_t> order;
+    for (auto row : again) order.push_back(row->id);
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 7}));
+    // A view of no table ignores the write.
+    app::TableT<Row>{}.SetSection(1, added);
+    EXPECT_TRUE(cap.Texts(LogLevel::Error).empty());
+    TableDatabase::ClearTextCache();
+    TableDatabase::UnLoadAll();
+}
+
 TEST(TableDatabase, TrimSpaceWrapsOnlyWhenNeeded) {
     EXPECT_EQ(TableDatabase::TrimSpace("1,2", '[', ']'), "[1,2]");
     EXPECT_EQ(TableDatabase::TrimSpace("  [1]", '[', ']'), "  [1]");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +14,8 @@
 #include "battle/Creature/CreatureAbsorbTag.h"
 #include "battle/Creature/DisableAutoTargetTag.h"
 #include "platform/engine/EngineLog.h"
+#include "battle/Creature/ShootBulletBuffer.h"
+#include "app/Utility/RandomSeed.h"
 #include "tests/battle/Bullet/BulletBattle.h"
 
 using namespace battle;
@@ -359,6 +363,39 @@ TEST(BulletBehaviourActionSystemTest, AMissingBulletRowKeepsTheQueueAndAMissingR
     b.Frames(1);
     EXPECT_TRUE(w.IsBufferEnabled<BulletActionBuffer>(e));
     EXPECT_EQ(w.GetBuffer<BulletActionBuffer>(e).Length(), 1);
+}
+
+// A row whose rule shoots its own bullet every tenth of a second, and a pair whose rules shoot
+// and explode into each other: without a depth budget each bullet would multiply for ever.
+TEST(BulletBehaviourActionSystemTest, RowsThatShootThemselvesOrEachOtherStayBoundedFor30Seconds) {
+    const std::string rows =
+        "id\tResourceId\tScale\tVelocity\tContTime\tBehaviour\n"
+        "70\t3\t1\t5\t0\t700\n"
+        "71\t3\t1\t5\t0\t710\n"
+        "72\t3\t1\t0\t0\t720\n";
+    const std::string every = "Interval\t0.1\t0\t\t\t\t";
+    const std::string rules = std::string(kHeader) + Rule(700, "bh_ShootBullet", "70\t1\t0\t0\t0\t0", 0, every) +
+                              Rule(710, "bh_ShootBullet", "72\t1\t0\t0\t0\t0", 0, every) +
+                              Rule(720, "bh_Explosion", "71\t\t\t\t\t", 0, every);
+    platform::engine::LogCapture log;
+    test::BulletBattle b(rows, rules, true);
+    // The hero fires the volleys his bullets order.
+    b.World().AddBuffer<ShootBulletBuffer>(b.Hero);
+    b.World().SetBufferEnabled<ShootBulletBuffer>(b.Hero, false);
+    if (!b.World().HasComponent<app::RandomSeed>(b.Hero)) b.World().AddComponent(b.Hero, app::RandomSeed::FromIndex(3));
+    b.W.Clock.SetFrameStep(0.1);
+    b.HeroShot(70, {0, 0, 0});
+    b.HeroShot(71, {0, 0, 0});
+    int32_t most = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        b.Frames(1);
+        most = std::max(most, b.World().Query<const BulletProperties>().Count());
+    }
+    // Each first bullet goes on shooting (one a volley); what it makes makes one more lap at most.
+    EXPECT_GT(most, 300);
+    EXPECT_LT(most, 1500);
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning,
+                             "bullet rows that make one another's bullets in a cycle: 70; 71 72;"));
 }
 
 }  // namespace

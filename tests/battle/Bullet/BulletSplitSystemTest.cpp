@@ -147,20 +147,49 @@ TEST(BulletSplitSystemTest, ABulletAboutToExplodeOrPausedDoesNotSplit) {
     EXPECT_EQ(b.Global().BulletCreateBuffer.Length(), 0);
 }
 
-TEST(BulletSplitSystemTest, AFanThatNamesItselfStopsSplittingAfterItsLastGeneration) {
-    platform::engine::LogCapture log;
-    test::BulletBattle b(kRows);
-    b.HeroShot(55, {0, 0, 0});
-    b.Frames(20);
+// The live bullets of a row, and how many of them are still to split.
+std::pair<int32_t, int32_t> Live(test::BulletBattle& b, int32_t id) {
     int32_t live = 0;
     int32_t splitting = 0;
     b.World().Query<const BulletProperties>().ForEach([&](Entity c, const BulletProperties& p) {
-        if (p.BulletId != 55 || b.Finished(c)) return;
+        if (p.BulletId != id || b.Finished(c)) return;
         ++live;
         splitting += b.World().HasComponent<BulletSplit>(c) ? 1 : 0;
     });
-    EXPECT_EQ(live, 1 << BulletSplit::MaxGeneration);
-    EXPECT_EQ(splitting, 0);
+    return {live, splitting};
+}
+
+TEST(BulletSplitSystemTest, AFanThatNamesItselfSplitsOnceAndStaysBoundedFor30Seconds) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b(kRows);
+    b.W.Clock.SetFrameStep(0.1);
+    b.HeroShot(55, {0, 0, 0});
+    for (int second = 0; second < 30; ++second) {
+        b.Frames(10);
+        EXPECT_EQ(Live(b, 55), (std::pair<int32_t, int32_t>{2, 0})) << second;
+    }
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Warning,
+                             "bullet rows that make one another's bullets in a cycle: 55;"));
+}
+
+// Five different rows, each a fan of two of the next; the last a fan of two copies of itself.
+constexpr std::string_view kChainRows =
+    "id\tResourceId\tScale\tVelocity\tSplitTime\tSplitCount\tSplitAngle\tSplitBulletId\n"
+    "60\t3\t1\t0\t0\t2\t20\t61\n"
+    "61\t3\t1\t0\t0\t2\t20\t62\n"
+    "62\t3\t1\t0\t0\t2\t20\t63\n"
+    "63\t3\t1\t0\t0\t2\t20\t64\n"
+    "64\t3\t1\t0\t0\t2\t20\t0\n";
+
+TEST(BulletSplitSystemTest, AChainOfFiveDifferentSplitRowsSplitsFiveTimes) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b(kChainRows);
+    b.HeroShot(60, {0, 0, 0});
+    b.Frames(20);
+    for (const int32_t id : {60, 61, 62, 63}) EXPECT_EQ(Live(b, id).first, 0) << id;
+    // The fifth split made 32 copies of the last row, which never split again.
+    EXPECT_EQ(Live(b, 64), (std::pair<int32_t, int32_t>{32, 0}));
+    EXPECT_FALSE(log.Contains(platform::engine::LogLevel::Warning, "in a cycle"));
 }
 
 }  // namespace

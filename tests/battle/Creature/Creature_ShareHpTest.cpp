@@ -1,11 +1,12 @@
-// Shared hit points: the lower side wins in both directions, the side lowered hears it, and a
-// summon whose master is gone dies once.
+// Shared hit points: the lower side wins in both directions while both live, the side lowered
+// hears it, and a summon whose master is gone dies once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "battle/Creature/CreatureShareHpWithMasterTag.h"
 #include "battle/Creature/EnterDieTag.h"
+#include "battle/Creature/InDeadTag.h"
 #include "tests/battle/Creature/CombatBattle.h"
 
 using namespace battle;
@@ -82,6 +83,31 @@ TEST(ShareHpTest2, HealOfTheMasterAloneIsTakenBack) {
     s.B.Frames(1);
     EXPECT_EQ(s.B.Props(s.Master).CurHp, 50);
     EXPECT_EQ(s.B.Props(a).CurHp, 50);
+}
+
+struct DeadSideCase {
+    const char* Name;
+    bool MasterDead;  // else the summon is the dead side
+};
+
+TEST(ShareHpTest2, ALivingSideIsNotDraggedToADeadPartnersZero) {
+    for (const DeadSideCase c : {DeadSideCase{"dead summon", false}, DeadSideCase{"dead master", true}}) {
+        SCOPED_TRACE(c.Name);
+        ShareWorld s;
+        const Entity summon = s.Summon(120);
+        s.B.Props(s.Master).CurHp = 120;
+        s.B.Frames(1);
+        const Entity dead = c.MasterDead ? s.Master : summon;
+        const Entity alive = c.MasterDead ? summon : s.Master;
+        s.B.Props(dead).CurHp = 0;
+        s.B.World().SetComponentEnabled<InDeadTag>(dead, true);
+        // The living side is revived to full.
+        s.B.Props(alive).CurHp = 200;
+        s.B.Frames(2);
+        EXPECT_EQ(s.B.Props(alive).CurHp, 200);
+        EXPECT_EQ(s.B.Props(dead).CurHp, 0);
+        for (const auto& [owner, t] : s.B.Last().Triggers) EXPECT_NE(t.Type, app::ESkillTrigger::OnHpChanged);
+    }
 }
 
 TEST(ShareHpTest2, SummonsOfAGoneMasterDieOnce) {

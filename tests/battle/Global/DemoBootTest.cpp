@@ -99,7 +99,7 @@ void ExpectTableRows(const std::vector<Row>& rows) {
     }
 }
 
-TEST(DemoBootTest, TheTimelineMissionStartsWithOnlyTheRetiredResourceMissing) {
+TEST(DemoBootTest, TheTimelineMissionStartsWithEveryResourceBakedAndNoError) {
     LogCapture log;
     DemoWorld demo(1);
     auto& world = demo.World;
@@ -181,7 +181,7 @@ TEST(DemoBootTest, TheTimelineMissionStartsWithOnlyTheRetiredResourceMissing) {
     EXPECT_FALSE(g->DamageNumber().IsNull());
     EXPECT_FALSE(g->ShadowPrefab().IsNull());
     EXPECT_FALSE(g->Empty().IsNull());
-    EXPECT_EQ(static_cast<size_t>(g->ResourceList.Length()), app::ResourceDeploy::GetTable().Count() - 1);
+    EXPECT_EQ(static_cast<size_t>(g->ResourceList.Length()), app::ResourceDeploy::GetTable().Count());
     ResourceBuffer row;
     ASSERT_TRUE(g->GetResourceInfo(25, row));
     EXPECT_EQ(row.MaxFrame, 6);
@@ -215,8 +215,7 @@ TEST(DemoBootTest, TheTimelineMissionStartsWithOnlyTheRetiredResourceMissing) {
         EXPECT_EQ(post->Value.c3, (platform::engine::float4{0, 0, 0, 1})) << r.ResourceId;
     }
 
-    ASSERT_EQ(log.Count(LogLevel::Error), 1u);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "bake prefab res error, url:Effect/Retired"));
+    for (const std::string& e : log.Texts(LogLevel::Error)) ADD_FAILURE() << e;
 }
 
 TEST(DemoBootTest, TheTableModeMissionHandsOverToTableSpawning) {

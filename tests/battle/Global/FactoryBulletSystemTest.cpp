@@ -4,6 +4,7 @@
 
 #include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Bullet/BulletProperties.h"
+#include "battle/Global/FactoryBulletSystem.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Global/WriterBattle.h"
 
@@ -66,6 +67,38 @@ TEST(FactoryBulletSystemTest, AnUnknownBulletOrAGoneShooterBuildsNothingAndLeave
     EXPECT_EQ(b.Bullets(), std::multiset<int32_t>{2});
     EXPECT_EQ(b.Global().BulletCreateBuffer.Length(), 0);
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "BulletId:77"));
+}
+
+}  // namespace
+
+namespace {
+
+int CountDrops(const platform::engine::LogCapture& log) {
+    int n = 0;
+    for (const std::string& t : log.Texts(platform::engine::LogLevel::Error))
+        n += t.rfind("bullet requests dropped: ", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// The last guard against runaway content: requests past the live cap are dropped, and said at
+// most once a second of battle time.
+TEST(FactoryBulletSystemTest, BulletsPastTheLiveCapAreDroppedAndSaidOnceASecond) {
+    platform::engine::LogCapture log;
+    BulletBattle b;
+    b.W.Clock.SetFrameStep(0.3);
+    constexpr int32_t cap = FactoryBulletSystem::MaxLiveBullets;
+    for (int32_t i = 0; i < cap + 5; ++i) b.Global().BulletCreateBuffer.Add(b.Shot(1, static_cast<float>(i % 50)));
+    b.Frames(1);
+    EXPECT_EQ(b.World().Query<const BulletProperties>().Count(), cap);
+    EXPECT_EQ(b.Global().BulletCreateBuffer.Length(), 0);
+    EXPECT_EQ(CountDrops(log), 1);
+    for (int frame = 1; frame <= 8; ++frame) {
+        b.Global().BulletCreateBuffer.Add(b.Shot(2, 0));
+        b.Frames(1);
+    }
+    EXPECT_EQ(b.World().Query<const BulletProperties>().Count(), cap);
+    // 2.4 seconds of drops: said when they began and after 1.2 and 2.4 seconds.
+    EXPECT_EQ(CountDrops(log), 3);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "battle/Common/XLocal.h"
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureProperties.h"
+#include "battle/Creature/EnterDieTag.h"
 #include "battle/Creature/InDeadTag.h"
+#include "battle/Monster/MonsterDropInfo.h"
 #include "battle/Monster/MonsterHudSyncSystem.h"
 #include "battle/Monster/ProgressBarComponent.h"
 #include "battle/Monster/ShadowParentComponent.h"
@@ -96,14 +98,43 @@ TEST(MonsterHudTest, APausedBarKeepsItsFillAndPlace) {
     EXPECT_NEAR(b.BarAt().y, 5.5f, 1e-6f);
 }
 
-TEST(MonsterHudTest, AMonsterWhoseBarWasDestroyedIsRemovedWithoutDying) {
-    platform::engine::LogCapture log;
-    BarBattle b;
-    auto& w = b.World();
-    w.DestroyEntity(b.Bar);
-    b.Frames(1);
-    EXPECT_FALSE(w.Exists(b.Monster));
-    EXPECT_EQ(b.Global().MonsterDieEvent.Length(), 0);
+struct LostBarCase {
+    const char* Name;
+    bool DyingAlready;  // a death asked for this frame, with drops
+    size_t Drops;
+};
+
+TEST(MonsterHudTest, AMonsterWhoseBarWasDestroyedDiesWithItsEventsAndNoDrops) {
+    const LostBarCase cases[] = {{"alive", false, 0}, {"dying this frame", true, 1}};
+    for (const LostBarCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        BarBattle b;
+        auto& w = b.World();
+        w.GetComponent<CreatureProperties>(b.Monster).Type = app::ECreatureType::Boss;
+        w.GetBuffer<MonsterDropInfo>(b.Monster).Add({false, false, 4, 1});
+        b.Global().SetCurrBossCount(1);
+        w.DestroyEntity(b.Bar);
+        if (c.DyingAlready) {
+            w.SetComponent(b.Monster, EnterDieTag{});
+            w.SetComponentEnabled<EnterDieTag>(b.Monster, true);
+        }
+        // Each frame's drop requests are served at the start of the next.
+        size_t drops = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            b.Frames(1);
+            drops += static_cast<size_t>(b.Global().DropItemCreateBuffer.Length());
+        }
+        EXPECT_TRUE(w.Exists(b.Monster));
+        EXPECT_FALSE(w.IsComponentEnabled<ProgressBarComponent>(b.Monster));
+        EXPECT_TRUE(w.IsComponentEnabled<InDeadTag>(b.Monster));
+        EXPECT_EQ(drops, c.Drops);
+        EXPECT_EQ(b.Global().CurrBossCount(), 0);
+        bool bossDead = false;
+        for (const UIUpdateBuffer& ui : w.GetBuffer<UIUpdateBuffer>(b.Hero))
+            bossDead = bossDead || ui.Type == UIEventToTS::OnBossDead;
+        EXPECT_TRUE(bossDead);
+    }
 }
 
 // A shadow as the shadow factory makes it: right-facing offset, not turned.

@@ -9,10 +9,12 @@
 #include "app/Game/FightData.h"
 #include "app/Game/MonsterSpawnDeploy.h"
 #include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Global/MonsterDieEvent.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterInitialSystem.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnMonsterSystem.h"
 #include "platform/ecs/Transforms.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/BootedBattle.h"
@@ -23,7 +25,7 @@ namespace {
 using platform::ecs::Entity;
 
 // Mission 3 of the boot fixture reads MonsterSpawn/Table3: one row per mode, then a row with a
-// mode outside the table and two rows that would make thousands of monsters in one frame.
+// mode outside the table and two rows that make thousands of monsters in one frame.
 struct TableBattle : test::BootedBattle {
     // `table`: the text of MonsterSpawn/Table3 in place of the fixture's.
     explicit TableBattle(int32_t mission = 3, app::MissionParams params = {}, const std::string& table = {})
@@ -62,11 +64,14 @@ TEST(SpawnTable, BuildsEveryPlayableRowOnTheSecondFrame) {
     b.Frames(1);
     EXPECT_FALSE(b.TagPresent());
     const auto records = b.Records();
-    ASSERT_EQ(records.size(), 8u);  // rows 9 and 10 are refused
+    // Rows 9 and 10 make thousands at once, under the spawner's bound: built as written.
+    ASSERT_EQ(records.size(), 10u);
+    EXPECT_EQ(records.at(9).PointData.TotalCount, 5000);
+    EXPECT_EQ(records.at(10).LinearData.StartCount, 1);
+    EXPECT_EQ(records.at(10).LinearData.CountInterval, 2500);
     EXPECT_FALSE(b.Global().SpawnInited());
     EXPECT_EQ(b.Global().TotalBossCount(), 0);
-    EXPECT_EQ(CountErrors(log, "spawn table Table3, row 9: the group makes 5000 monsters at once"), 1);
-    EXPECT_EQ(CountErrors(log, "spawn table Table3, row 10: a wave makes 2501 monsters at once"), 1);
+    EXPECT_EQ(CountErrors(log, "spawn table Table3"), 0);
     EXPECT_GE(CountErrors(log, "配置了不存在的刷怪模式:9"), 1);
 
     const SpawnMonsterProperties& point = records.at(1);
@@ -140,7 +145,7 @@ TEST(SpawnTable, BuildsEveryPlayableRowOnTheSecondFrame) {
 struct ParamsCase {
     const char* Name;
     app::MissionParams Params;
-    std::vector<int32_t> Ids;  // record ids made, fences (id 1) included
+    std::vector<int32_t> Ids;  // record ids made, fences left out
 };
 
 TEST(SpawnTable, MissionParametersSkipCapAndReplaceRows) {
@@ -152,7 +157,7 @@ TEST(SpawnTable, MissionParametersSkipCapAndReplaceRows) {
     test.TestMonsterId = 3500;
     test.MonsterCountLimit = 2;
     const ParamsCase cases[] = {
-        {"a late start skips the rows it has passed", late, {2, 6, 7, 8}},
+        {"a late start skips the rows it has passed", late, {2, 6, 7, 8, 9, 10}},
         {"a count limit uses the first rows only", five, {1, 2, 3, 4, 5}},
         {"a test boss replaces every monster and brings a fence", test, {1, 2}},
     };
@@ -193,7 +198,7 @@ TEST(SpawnTable, MissionParametersSkipCapAndReplaceRows) {
             for (const auto& r : all) {
                 if (r.MonsterType == app::ECreatureType::Fence) {
                     ++fences;
-                    EXPECT_EQ(r.Id, 1);
+                    EXPECT_EQ(r.Id, -1);  // below every row and below the id of monsters no record made
                     EXPECT_EQ(r.MonsterId, (std::vector<int32_t>{101}));
                     EXPECT_FLOAT_EQ(r.Hp, 1000000);
                     EXPECT_EQ(r.Mode, app::ESpawnMode::Formation);
@@ -208,6 +213,37 @@ TEST(SpawnTable, MissionParametersSkipCapAndReplaceRows) {
             EXPECT_EQ(fences, 2);
         }
     }
+}
+
+TEST(SpawnTable, AFenceMonstersDeathCountsTowardNoRecord) {
+    platform::engine::LogCapture log;
+    app::MissionParams test;
+    test.TestMonsterId = 3500;
+    test.MonsterCountLimit = 2;
+    TableBattle b(3, test);
+    b.Global().SetInPause(true);
+    b.Frames(1);
+    int32_t fenceId = 0;
+    std::map<int32_t, int32_t> alive;
+    b.World().Query<SpawnMonsterProperties>().ForEach([&](Entity, SpawnMonsterProperties& r) {
+        r.AliveCount = 3;
+        if (r.MonsterType == app::ECreatureType::Fence) {
+            fenceId = r.Id;
+        } else {
+            alive[r.Id] = r.AliveCount;
+        }
+    });
+    ASSERT_EQ(alive.size(), 2u);
+    EXPECT_EQ(alive.count(fenceId), 0u);
+    b.Global().MonsterDieEvent.Add(MonsterDieEvent{fenceId, app::ECollisionType{},
+                                                   app::ECreatureType::Fence, 101});
+    b.Frames(1);
+    EXPECT_EQ(b.Global().MonsterDieEvent.Length(), 0);
+    b.World().Query<const SpawnMonsterProperties>().ForEach([&](Entity, const SpawnMonsterProperties& r) {
+        if (r.MonsterType != app::ECreatureType::Fence) {
+            EXPECT_EQ(r.AliveCount, 3) << r.Id;
+        }
+    });
 }
 
 TEST(SpawnTable, AMissionWithoutItsTableSaysSoEveryFrameAndMakesNothing) {
@@ -226,16 +262,13 @@ struct RowCase {
     std::string Fault;  // empty: playable
 };
 
-TEST(SpawnTable, RowsThatWouldStallTheFrameAreRefused) {
+TEST(SpawnTable, OnlyRowsWithCellsThatAreNoNumbersAreRefused) {
     const RowCase cases[] = {
-        {"a group at the limit", app::ESpawnMode::RandomPointGroup, 1000, 0.5, 0, 0, ""},
-        {"a group past it", app::ESpawnMode::RandomPointGroup, 1001, 0.5, 0, 0, "the group makes 1001 monsters"},
-        {"waves growing past it", app::ESpawnMode::Linear, 10, 2, 3000, 3, "a wave makes 2000 monsters"},
+        {"a group past the old bound", app::ESpawnMode::RandomPointGroup, 1001, 0.5, 0, 0, ""},
+        {"a group past the spawner's bound", app::ESpawnMode::RandomPointGroup, 1e9, 0.5, 0, 0, ""},
+        {"waves growing past it", app::ESpawnMode::Linear, 10, 2, 3000, 3, ""},
         {"waves shrinking below nothing", app::ESpawnMode::Linear, 10, 5, -3e9, 3, ""},
-        {"a huge wave count of small waves", app::ESpawnMode::Linear, 10, 1, 1, 2e9, ""},
-        {"group waves growing past it", app::ESpawnMode::LinearGroup, 100, 1, 1, 20, "a wave makes 1981 monsters"},
-        {"group waves falling out of range", app::ESpawnMode::LinearGroup, 3, 1, 1, -2e9,
-         "a wave counts below the int range"},
+        {"group waves falling out of range", app::ESpawnMode::LinearGroup, 3, 1, 1, -2e9, ""},
         {"a count beyond a float", app::ESpawnMode::RandomPoint, 1e300, 0, 0, 0, "Param1 is out of range"},
         {"a notice", app::ESpawnMode::UINotice, 2, 0, 0, 0, ""},
     };
@@ -283,9 +316,9 @@ TEST(SpawnTable, LinearWavesAndHitPointStepsComeFromTheParameters) {
     }
 }
 
-// Every mix of extreme cells: a row is either refused with a reason or makes at most MaxBurst
-// monsters in any one frame, and building its record never overflows (the sanitizers watch).
-TEST(SpawnTable, ExtremeCellsAreRefusedOrBoundedNeverOverflowed) {
+// Every mix of extreme cells: a row is refused with a reason only for a cell that is no number,
+// and building its record never overflows (the sanitizers watch).
+TEST(SpawnTable, ExtremeCellsAreRefusedOrBuiltNeverOverflowed) {
     const double cells[] = {0, 1, -1, 0.5, 7, 1000, 1001, 1e9, -1e9, 2147483647.0, -2147483648.0, 3e9, -3e9, 1e30,
                             1e300, -1e300};
     const app::ESpawnMode modes[] = {app::ESpawnMode::RandomPoint, app::ESpawnMode::RandomPointGroup,
@@ -316,25 +349,8 @@ TEST(SpawnTable, ExtremeCellsAreRefusedOrBoundedNeverOverflowed) {
         const std::string fault = SpawnMonsterInitialSystem::CheckRow(row);
         app::MissionParams params;
         params.MonsterCountLimit = i % 3 == 0 ? 5 : 0;
-        const SpawnMonsterProperties r = SpawnMonsterInitialSystem::MakeRecord(row, params, 1e9f);
-        if (!fault.empty()) {
-            ++refused;
-            continue;
-        }
-        SCOPED_TRACE(i);
-        if (row.Mode == app::ESpawnMode::RandomPointGroup) {
-            EXPECT_LE(r.PointData.TotalCount, 1000);
-        }
-        if (row.Mode == app::ESpawnMode::Linear) {
-            const SpawnLinear& l = r.LinearData;
-            for (const int64_t w : {int64_t{0}, std::max<int64_t>(int64_t{l.WaveCount} - 1, 0)})
-                EXPECT_LE(l.StartCount + static_cast<int64_t>(l.CountInterval) * w, 1000);
-        }
-        if (row.Mode == app::ESpawnMode::LinearGroup) {
-            const SpawnLinearGroup& g = r.GroupLinearData;
-            for (const int64_t w : {int64_t{0}, std::max<int64_t>(int64_t{g.WaveCount} - 1, 0)})
-                EXPECT_LE(g.StartCount + static_cast<int64_t>(g.IntervalAddCount) * w, 1000);
-        }
+        SpawnMonsterInitialSystem::MakeRecord(row, params, 1e9f);
+        if (!fault.empty()) ++refused;
     }
     EXPECT_GT(refused, 0);
     EXPECT_LT(refused, 4000);
@@ -357,7 +373,8 @@ TEST(SpawnTable, AHostileTablePlaysWithinTheCaps) {
     for (int i = 0; i < 20; ++i) b.Frames(1);
     const int32_t monsters = b.World().Query<const MonsterProperties>().Count();
     EXPECT_GT(monsters, 0);
-    EXPECT_LE(monsters, 4 * SpawnMonsterInitialSystem::MaxBurst);
+    // The spawner stops past its cap, but a record's burst in one frame may pass it.
+    EXPECT_LE(monsters, SpawnMonsterSystem::MaxMonsters + 6 * SpawnMonsterSystem::MaxBurst);
     for (const auto& e : log.Entries()) EXPECT_NE(e.Level, platform::engine::LogLevel::Exception) << e.Text;
 }
 

@@ -14,7 +14,9 @@
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
+#include "battle/MonsterSpawn/SpawnMonsterSystem.h"
 #include "battle/MonsterSpawn/SpawnTimelineInitSystem.h"
+#include "platform/engine/EngineLog.h"
 #include "tests/battle/BootedBattle.h"
 
 namespace battle {
@@ -25,8 +27,10 @@ using platform::ecs::Entity;
 // Mission 1 of the boot fixture (20 s, a 3 x 2 map of 10 m chunks) with two timeline rows of
 // normal monsters: three from 0 s, two from 10 s, each spread evenly over its row.
 struct TimelineBattle : test::BootedBattle {
-    // `bossTemplates`: the templates played from the second row on.
-    explicit TimelineBattle(const std::string& bossTemplates = "") {
+    // `bossTemplates`: the templates played from the second row on; `firstRow` in place of the
+    // first row.
+    explicit TimelineBattle(const std::string& bossTemplates = "",
+                            const std::string& firstRow = "1\t0\t2\t10\t1\t1\t0\t0\t\t3\t0\t\t0\t\n") {
         app::TableDatabase::SetHotTableText("MonsterSpawn/Pool", "id\tNormal\tboss1\n1\t[1001,1002]\t[1002]\n");
         app::TableDatabase::SetHotTableText("MonsterSpawn/Template",
                                             "id\tname\tScore\tAllowMissionId\tAPI\tPoolName\tHpFac\tWave\tInterval\n"
@@ -35,7 +39,7 @@ struct TimelineBattle : test::BootedBattle {
             "MonsterSpawn/Timeline1",
             "id\tSec\tLevel\tGold\tHp\tSpeed\tWaveInterval\tMonsterIdIndex1\tMonsterIdIndex2\tCount1\tCount2\t"
             "DefaultTemplate\tScore\tRandomNormalPool\n"
-            "1\t0\t2\t10\t1\t1\t0\t0\t\t3\t0\t\t0\t\n"
+            + firstRow +
             "2\t10\t3\t30\t2\t1\t0\t1\t\t2\t0\t" + bossTemplates + "\t0\t\n");
         app::TableDatabase::SetHotTableText("MonsterSpawn/TimelineParams",
                                             "id\tvalue\n1\t1\n3\t0\n4\t0\n5\t0\n6\t0\n7\t14\n");
@@ -103,6 +107,31 @@ TEST(SpawnTimeline, BuildsOneLinearRecordPerRowGroupAfterAboutASecond) {
     // The first row's window began a second ago: only the part still ahead is played.
     EXPECT_LT(first.LinearData.TotalSec, 10);
     EXPECT_EQ(first.LinearData.WaveCount, 3);
+}
+
+// A row of a billion monsters in one wave: its record makes the spawner's bound in one frame,
+// says so once and makes no more.
+TEST(SpawnTimeline, ABillionMonstersInOneWaveMakeTheSpawnersBoundAndSaySoOnce) {
+    platform::engine::LogCapture log;
+    TimelineBattle b("", "1\t0\t2\t10\t1\t1\t4\t0\t\t1000000000\t0\t\t0\t\n");
+    b.Frames(60);
+    ASSERT_TRUE(b.Global().SpawnInited());
+    const auto records = b.RecordsByTimeline();
+    ASSERT_GE(records.at(1).LinearData.WaveCount, 1);
+    ASSERT_GT(records.at(1).LinearData.StartCount, 100000000);
+    const int32_t id = records.at(1).Id;
+    int frames = 0;
+    while (b.MonstersOf(id) == 0 && frames < 100) {
+        b.Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(b.MonstersOf(id), SpawnMonsterSystem::MaxBurst);
+    b.Frames(5);
+    EXPECT_EQ(b.MonstersOf(id), SpawnMonsterSystem::MaxBurst);
+    int said = 0;
+    for (const std::string& t : log.Texts(platform::engine::LogLevel::Error))
+        said += t.find("monsters at once; 10000 are made") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1);
 }
 
 TEST(SpawnTimeline, MonstersAppearAtTheirRowsMissionTime) {

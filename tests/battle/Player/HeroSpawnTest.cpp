@@ -107,14 +107,15 @@ TEST(HeroSpawn, StartExperienceGivesOrbsOfFiveRoundedUp) {
     }
 }
 
-TEST(HeroSpawn, AMissingCharacterRowMakesNoHeroAndTriesAgain) {
+TEST(HeroSpawn, AMissingCharacterRowMakesNoHeroAndIsSaidOnce) {
     HeroWorld b;
     app::FightData::CharacterId = 99;
     platform::engine::LogCapture log;
     b.Frames(1);
     b.World().CreateEntity(MapProperties{20, 3, 3});
-    b.Frames(2);
+    b.Frames(30);
     EXPECT_EQ(b.World().LiveCount<LocalPlayerTag>(), 0);
     const auto errors = log.Texts(platform::engine::LogLevel::Error);
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), "找不到CharacterId:99"), 2);
+    // The cache never changes within a battle: asking again could not succeed.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), "找不到CharacterId:99"), 1);
 }

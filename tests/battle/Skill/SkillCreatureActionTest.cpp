@@ -10,6 +10,8 @@
 #include "battle/Buff/BuffCommonData.h"
 #include "battle/Buff/BuffProperties.h"
 #include "battle/Buff/BuffTag.h"
+#include "battle/Bullet/BulletProperties.h"
+#include "battle/Global/BulletCreateBuffer.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Monster/MonsterMove.h"
 #include "battle/Monster/MonsterProperties.h"
@@ -461,6 +463,38 @@ TEST(SkillActionTest, HatchAndImmediatelyDieRefuseTheHero) {
         EXPECT_FALSE(b.Enabled<EnterDieTag>(egg));
         EXPECT_FALSE(b.Enabled<EnterDieTag>(b.Hero));
     }
+}
+
+TEST(SkillActionTest, AHerosOwnHatchOnAMonsterLeavesHimAliveAndStillSummons) {
+    LogCapture log;
+    ActionBattle b("Hatch", {"820"});
+    const Entity monster = b.Monster({2, 0, 0});
+    std::vector<SummonMonsterCreateBuffer> seen;
+    log.Clear();
+    b.Run({ActionBattle::Entry(monster)}, [&](World& w) { seen = ActionBattle::Queue<SummonMonsterCreateBuffer>(w); });
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Hatch Acton不支持Character"));
+    EXPECT_FALSE(b.Enabled<EnterDieTag>(b.Hero));
+    EXPECT_FALSE(b.Enabled<EnterDieTag>(monster));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Parent, b.Hero);
+}
+
+TEST(SkillActionTest, ACircleAroundTheMasterAimedAtHimFliesUpTheScreenQuietly) {
+    LogCapture log;
+    ActionBattle b("CircleBullet", {"6001", "2", "2", "2", "0", "0", "1", "0"});
+    std::vector<BulletCreateBuffer> seen;
+    log.Clear();
+    b.Run({ActionBattle::Entry(b.Hero)}, [&](World& w) { seen = ActionBattle::Queue<BulletCreateBuffer>(w); });
+    ASSERT_EQ(seen.size(), 2u);
+    for (const BulletCreateBuffer& bullet : seen) EXPECT_EQ(bullet.Direction, (float3{0, 1, 0}));
+    b.Frames(5);
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Bullet error, RunningDirection is nan"));
+    int32_t bullets = 0;
+    b.World().Query<const BulletProperties>().ForEach([&](const BulletProperties& p) {
+        ++bullets;
+        EXPECT_FALSE(std::isnan(p.RunningDirection.x));
+    });
+    EXPECT_EQ(bullets, 2);
 }
 
 TEST(SkillActionTest, ImmediatelyDieKillsTheTargetWithTheTriggerBan) {

@@ -372,6 +372,15 @@ TEST(SkillEventTriggerTest, OnePassFiresAtMostItsCapHoweverManyEventsCame) {
     EXPECT_EQ(b.Pass(flood).size(), static_cast<size_t>(SkillEventTriggers::MaxTagsPerPass));
 }
 
+// Past the cap firings are dropped, but every event still counts toward the need gate.
+TEST(SkillEventTriggerTest, EventsPastTheCapStillCountTowardTheNeedGate) {
+    EventBattle b(Event("OnLevelUp", {"1", "2"}));  // certain, every second event
+    const std::vector<SkillTriggerData> flood(2 * SkillEventTriggers::MaxTagsPerPass + 11, Ev(ESkillTrigger::OnLevelUp));
+    EXPECT_EQ(b.Pass(flood).size(), static_cast<size_t>(SkillEventTriggers::MaxTagsPerPass));
+    // The odd event left over is the first of the next pair.
+    EXPECT_EQ(b.Pass({Ev(ESkillTrigger::OnLevelUp)}).size(), 1u);
+}
+
 TEST(SkillEventTriggerTest, ASubSkillsEventsAreDroppedUnread) {
     test::SkillBattle b({Event("OnHit", {})});
     b.Global().CreateSkillBuffer.Add(CreateSkillBuffer(b.Hero, kSkill, AtkValue(5, 0, 0, ETeamId::Player), b.Hero,

@@ -105,4 +105,25 @@ TEST(SkillLayerTest, ASkillIsSeededFromTheFrameStepAndItsId) {
     EXPECT_FLOAT_EQ(seed.NextFloat(), 0.49442565f);
 }
 
+// A skill that teaches itself again at every cast re-fires at every new layer: each new layer
+// passes the skill factory, which builds one request a frame, so the loop never runs within a
+// frame.
+TEST(SkillLayerTest, ASkillThatRelearnsItselfAtEveryCastGainsAtMostALayerAFrame) {
+    const Row self{{"id", "3031"}, {"CastCount", "1"}, {"TriggerMethod", "OnCreate"}, {"TargetMethod", "Self"},
+                   {"CastMethod", "Imminently"}, {"End_1", "AddSkill"}, {"End_1_Param1", "3031"}};
+    test::SkillBattle b({self});
+    b.Learn(b.Hero, 3031);
+    int32_t last = 0;
+    for (int frame = 1; frame <= 60; ++frame) {
+        b.Frames(1);
+        const auto skills = b.Skills(b.Hero, 3031);
+        ASSERT_EQ(skills.size(), 1u);
+        const int32_t layer = b.Props(skills[0]).CurrLayer;
+        EXPECT_LE(layer - last, 1) << frame;
+        last = layer;
+        EXPECT_LE(b.Global().CreateSkillBuffer.Length(), 1);
+    }
+    EXPECT_GT(last, 5);
+}
+
 }  // namespace

@@ -103,7 +103,6 @@ TEST(SkillSubSkillActionTest, ARootSkillStartsAChainWithItsBudgetAndTheBuffs) {
     EXPECT_EQ(q[0].RootSkillId, 3062);
     EXPECT_EQ(q[0].Recursion, 0);
     EXPECT_EQ(q[0].MaxRecursion, 5);
-    EXPECT_EQ(q[0].ChainDepth, 1);
     EXPECT_EQ(q[0].StartEntity, b.Hero);
     EXPECT_EQ(q[0].Master, b.Hero);
     EXPECT_TRUE(q[0].PrevTarget.Enable);
@@ -189,31 +188,63 @@ TEST(SkillSubSkillActionTest, ACountCastQueuesABurstOutsideTheBudget) {
     }
 }
 
-// Runs until nothing is waiting for the factory; the largest chain depth among the live skills.
-int32_t RunOut(ChainBattle& b, int32_t id, int frames) {
+// Learns the chain's root and runs `frames` frames; the most requests that waited at once.
+size_t RunOut(ChainBattle& b, int frames) {
     b.Learn(b.Hero, kRoot);
-    for (int f = 0; f < frames; ++f) b.Frames(1);
-    int32_t deepest = 0;
-    for (const Entity s : b.Skills(b.Hero, id)) deepest = std::max(deepest, b.Props(s).ChainDepth);
-    return deepest;
+    size_t most = 0;
+    for (int f = 0; f < frames; ++f) {
+        b.Frames(1);
+        most = std::max(most, b.Queue().size());
+    }
+    return most;
 }
 
-TEST(SkillSubSkillActionTest, AChainWithoutALimitStopsAtTheDepthCeiling) {
-    ChainBattle b({Caster(kRoot, "CastSkill", {"3062"}), Caster(3062, "CastSkill", {"3062"})});
-    EXPECT_EQ(RunOut(b, 3062, 300), SkillSubSkillActions::MaxChainDepth);
-    EXPECT_EQ(b.Skills(b.Hero, 3062).size(), static_cast<size_t>(SkillSubSkillActions::MaxChainDepth));
+TEST(SkillSubSkillActionTest, AHundredLinkChainWithABudgetOfAHundredRunsEveryLink) {
+    ChainBattle b({Caster(kRoot, "CastSkill", {"3062", "0", "0", "100"}), Caster(3062, "CastSkill", {"3062"})});
+    EXPECT_LE(RunOut(b, 400), 1u);
+    // The chain's first and its hundred re-casts; the last one announces the end.
+    EXPECT_EQ(b.Skills(b.Hero, 3062).size(), 101u);
     EXPECT_TRUE(b.Queue().empty());
     b.Frames(1);
     EXPECT_GE(b.Props(b.Skills(b.Hero, kListener).at(0)).TriggeredCount, 1);
 }
 
+// Without a budget a chain goes on, a link every other frame, and never floods the queue.
+TEST(SkillSubSkillActionTest, AChainWithoutALimitGoesOnOneLinkAtATime) {
+    ChainBattle b({Caster(kRoot, "CastSkill", {"3062"}), Caster(3062, "CastSkill", {"3062"})});
+    EXPECT_LE(RunOut(b, 300), 1u);
+    EXPECT_GT(b.Skills(b.Hero, 3062).size(), 100u);
+    EXPECT_EQ(b.Props(b.Skills(b.Hero, kListener).at(0)).TriggeredCount, 0);
+}
+
 // A cycle that never passes the chain's first skill again is never counted against the budget.
-TEST(SkillSubSkillActionTest, ACycleBehindTheChainsFirstSkillStopsAtTheDepthCeiling) {
+TEST(SkillSubSkillActionTest, ACycleBehindTheChainsFirstSkillGoesOnOneLinkAtATime) {
     ChainBattle b({Caster(kRoot, "CastSkill", {"3067", "0", "0", "3"}), Caster(3067, "CastSkill", {"3068"}),
                    Caster(3068, "CastSkill", {"3069"}), Caster(3069, "CastSkill", {"3068"})});
-    RunOut(b, 3068, 300);
-    EXPECT_EQ(b.Skills(b.Hero).size(), static_cast<size_t>(2 + SkillSubSkillActions::MaxChainDepth));
-    EXPECT_TRUE(b.Queue().empty());
+    EXPECT_LE(RunOut(b, 300), 1u);
+    EXPECT_GT(b.Skills(b.Hero).size(), 100u);
+}
+
+// However many requests wait, a counted burst casts its first skill.
+TEST(SkillSubSkillActionTest, ACountCastCastsItsFirstSkillEvenBehindAFullQueue) {
+    platform::engine::LogCapture log;
+    ChainBattle b({Caster(kRoot, "CastSkillCount", {"3062", "0.5", "3", "1"}), Caster(3062, "None", {})});
+    b.Learn(b.Hero, kRoot);
+    for (int32_t i = 0; i < SkillSubSkillActions::MaxWaitingRequests + 10; ++i)
+        b.Global().CreateSkillBuffer.Add(b.Sub(3062, 3062, 0, 0));
+    const size_t before = b.Queue().size();
+    b.Frames(2);
+    const auto q = b.Queue();
+    // The factory served two requests (the root and one waiting one); the burst added one.
+    EXPECT_EQ(q.size(), before - 2 + 1);
+    EXPECT_EQ(q.back().SkillId, 3062);
+    EXPECT_EQ(q.back().RootSkillId, 3062);
+    EXPECT_EQ(q.back().Master, b.Hero);
+    EXPECT_FLOAT_EQ(q.back().CastDelay, 1.0f);
+    bool reported = false;
+    for (const std::string& t : log.Texts(platform::engine::LogLevel::Error))
+        reported = reported || t.rfind("CastSkill error, 256 skill requests wait already", 0) == 0;
+    EXPECT_TRUE(reported);
 }
 
 // Every link casting for four targets would double the waiting requests every few frames.

@@ -177,6 +177,7 @@ TEST(FactoryBulletTest, SplitRecordsFollowTheCounts) {
         row.HorizCount = k.HorizCount;
         row.HorizDist = 0.3f;
         row.SplitTime = 0.2f;
+        row.DepthBudget = 1;  // a lone row, as the cache build gives it
         w.Publish();
         BulletCreateBuffer r = w.Request(1);
         r.DisableSplit = k.Disable;

@@ -410,7 +410,10 @@ TEST_F(GameRunInProcess, TheDemoScriptsLevelUpReviveOnceAndDecideTheOutcome) {
         int64_t Kills;
     };
     const Case cases[] = {
-        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 2);", "win", 3},
+        // Bosses that died no kill of the hero's still count.
+        {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(3, 0); "
+         "UIDataTransfer.OnBossDead(301); UIDataTransfer.OnBossDead(302);",
+         "win", 3},
         {"UIDataTransfer.UpdateExp(7); UIDataTransfer.Dead(); UIDataTransfer.KillMonster(2, 0); UIDataTransfer.Dead();",
          "dead", 2},
     };
@@ -474,7 +477,7 @@ export default function main(host) {
     set JsOnUpdate(f) { host.JsOnUpdate = f; },
     set JSDoEvent(f) {
       host.JSDoEvent = (name, param) => {
-        if (["onAddExp", "OnBossBorn", "onKillBoss", "onDead"].includes(name)) {
+        if (["onAddExp", "OnBossBorn", "OnBossDead", "onDead"].includes(name)) {
           const n = (noted.get(name) || 0) + 1;
           noted.set(name, n);
           if (n === 1 || name === "onDead") Dbg.Log("[seen] " + name);
@@ -539,7 +542,7 @@ TEST_F(ShortMission, PlaysToAWinInTheOrderTheScriptsSeeIt) {
     EXPECT_GE(summary["level"].get<int>(), 2);
 
     EXPECT_EQ(Seen(log), (std::vector<std::string>{"[seen] onAddExp", "[demo] level 2, skill 1002", "[seen] OnBossBorn",
-                                              "[seen] onKillBoss", "[demo] win"}));
+                                              "[seen] OnBossDead", "[demo] win"}));
     // Learned after the level-up, then shooting.
     EXPECT_GT(skillFrame, 0);
     EXPECT_GT(bulletFrame, skillFrame);

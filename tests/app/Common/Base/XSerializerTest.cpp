@@ -69,6 +69,16 @@ TEST(XSerializer, WireBytesOfEachKind) {
     EXPECT_EQ(Serialize(std::string("中")), (Bytes{0x03, 0x00, 0xE4, 0xB8, 0xAD}));
 }
 
+TEST(XSerializer, SizeOfIsTheLengthOfTheWrittenFormInUtf8) {
+    EXPECT_EQ(XSerializer::encoding, "utf-8");
+    EXPECT_EQ(XSerializer::SizeOf(int32_t{7}), 4);
+    EXPECT_EQ(XSerializer::SizeOf(std::string("h\xC3\xA9")), static_cast<int64_t>(Serialize(std::string("h\xC3\xA9")).size()));
+    const std::vector<int32_t> list{1, 2, 3};
+    EXPECT_EQ(XSerializer::SizeOf(list), static_cast<int64_t>(Serialize(list).size()));
+    LogCapture quiet;
+    EXPECT_EQ(XSerializer::SizeOf(std::string(70000, 'x')), -1);  // past the 16-bit count
+}
+
 TEST(XSerializer, EveryKindRoundTrips) {
     EXPECT_EQ(RoundTrip(std::string("héllo 世界")), "héllo 世界");
     EXPECT_EQ(RoundTrip(int64_t{-5}), -5);

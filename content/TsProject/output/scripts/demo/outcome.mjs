@@ -1,6 +1,7 @@
 // The end of a demo battle, which the scripts decide because no event marks it: "win" once the
-// boss kills reported by "onKillBoss" reach the mission's boss total; "dead" when the hero dies
-// again after the one revive the scripts grant.
+// boss deaths reported by "OnBossDead" reach the mission's boss total (every boss's death is
+// reported, also one that is no kill of the hero's); "dead" when the hero dies again after the one
+// revive the scripts grant.
 import { rows, findRow } from "./tables.mjs";
 
 const BOSS_TEMPLATE = 3;  // ESpawnTemplate.Boss
@@ -30,8 +31,8 @@ export class Outcome {
   // The outcome once decided, else null; a revive is queued on the first death.
   onEvent(eventName, eventParam) {
     if (this.result) return this.result;
-    if (eventName === "onKillBoss") {
-      this.bossesKilled += eventParam | 0;
+    if (eventName === "OnBossDead") {
+      this.bossesKilled += 1;
       if (this.bosses > 0 && this.bossesKilled >= this.bosses) this.result = "win";
     } else if (eventName === "onDead") {
       if (this.revived) {
