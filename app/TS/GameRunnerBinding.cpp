@@ -8,6 +8,7 @@ platform::js::ClassBinding GameRunnerBinding() {
     platform::js::ClassBinding b("GameRunner");
     b.ReadOnlyField("MissionId", GameRunner::MissionId)
         .ReadOnlyField("HeroId", GameRunner::HeroId)
+        .ReadOnlyField("Autopilot", GameRunner::Autopilot)
         .Function("Finish", &GameRunner::Finish);
     return b;
 }

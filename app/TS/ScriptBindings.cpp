@@ -11,6 +11,7 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
           EMoveJoyModeBinding(), GameRunnerBinding(), TouchMgrBinding(engine), BattleUIBinding(),
           SceneManagerBinding(engine)})
         ok = env.Install(binding) && ok;
+    for (const platform::js::ClassBinding& binding : UIBindings(env, engine)) ok = env.Install(binding) && ok;
     return ok;
 }
 
