@@ -15,6 +15,7 @@
 #include "GameStartUp.h"
 #include "RunSummary.h"
 #include "SystemProfile.h"
+#include "app/BattleUI/MissionCanvas.h"
 #include "app/Debug/Dbg.h"
 #include "app/EditorPreview/IResourcePreview.h"
 #include "app/EditorPreview/TcpClient.h"
@@ -89,6 +90,7 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
     if (engine.Templates().LoadDescriptionFolder(folder) == 0) return "the template folder " + folder + " has no templates";
     engine.Templates().LoadDescriptionFile(materials);
+    app::MissionCanvas::Register(engine.Templates());
     return std::nullopt;
 }
 
@@ -197,6 +199,7 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     int64_t nextProgress = 1;
     ReleaseScripts();
     while (!engine.QuitRequested()) {
+        if (options.BeforeFrame) options.BeforeFrame(engine);
         const Clock::time_point begin = Clock::now();
         engine.RunFrame();
         if (channel) channel->Update();

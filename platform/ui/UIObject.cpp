@@ -10,6 +10,10 @@ UIObject::UIObject(UIKind kind, std::string name) : Kind_(kind), Name_(std::move
     if (kind != UIKind::Image && kind != UIKind::Button && kind != UIKind::ProgressBar) color.a = 0;
 }
 
+UIObject::~UIObject() {
+    for (const UIObjectPtr& c : Children_) c->Parent_ = nullptr;
+}
+
 void UIObject::AddChild(UIObjectPtr child) {
     if (!child || child.get() == this) return;
     if (child->Parent_) child->Parent_->RemoveChild(child.get());

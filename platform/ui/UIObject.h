@@ -55,7 +55,8 @@ using UIItemCallback = std::function<void(int32_t, UIObject&)>;
 class UIObject : public std::enable_shared_from_this<UIObject> {
 public:
     UIObject(UIKind kind, std::string name);
-    virtual ~UIObject() = default;
+    // Children held elsewhere (a script's handle, a running click) lose their parent.
+    virtual ~UIObject();
 
     UIKind Kind() const { return Kind_; }
     const std::string& Name() const { return Name_; }

@@ -72,6 +72,19 @@ TEST_F(StageTest, AListenerMayRemoveItsButton) {
     EXPECT_TRUE(weak.expired());
 }
 
+TEST_F(StageTest, AListenerMayDropTheWholeScreen) {
+    int clicks = 0;
+    Button->OnClick([this, screen = Screen.get()] { Stage.RemoveChild(screen); });
+    Button->OnClick([&] { ++clicks; });
+    Panel.reset();
+    Screen.reset();  // the stage held the only reference
+    Stage.PointerDown({130, 90});
+    Stage.PointerUp({130, 90});
+    EXPECT_EQ(clicks, 1) << "every listener of the click runs";
+    EXPECT_EQ(Button->Parent(), nullptr);
+    EXPECT_TRUE(Stage.Root().Children().empty());
+}
+
 TEST_F(StageTest, ScaleIsAboutTheCentre) {
     Button->SetScale({2, 2});
     EXPECT_EQ(Button->StageRect(), (UIRectF{70, 60, 200, 80}));
