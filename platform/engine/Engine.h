@@ -19,6 +19,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/TextMeasurer.h"
 #include "platform/engine/WorldClock.h"
 
 namespace platform::engine {
@@ -47,6 +48,13 @@ public:
     void Destroy(Component* component);
     // Live (not destroyed, not template) objects.
     size_t ObjectCount() const;
+    // Calls f(SceneObject&) for every live (not destroyed, not template) object in creation order,
+    // allocating nothing; f must not create or destroy objects.
+    template <typename F>
+    void ForEachLiveObject(F&& f) const {
+        for (const auto& o : Objects_)
+            if (!o->IsTemplate() && !o->IsDestroyed()) f(*o);
+    }
     // Top-level live objects of a scene, in creation order.
     std::vector<SceneObject*> RootObjects(SceneId scene) const;
 
@@ -64,6 +72,11 @@ public:
     void SetResolution(int32_t width, int32_t height, bool fullScreen);
     const DeviceFacts& Device() const { return Device_; }
     void SetDevice(DeviceFacts facts) { Device_ = std::move(facts); }
+
+    // --- text layout ---
+    // Empty until a renderer with real fonts installs one; UIText then falls back to an estimate.
+    const TextMeasurer& GetTextMeasurer() const { return TextMeasurer_; }
+    void SetTextMeasurer(TextMeasurer measurer) { TextMeasurer_ = std::move(measurer); }
 
     // --- input ---
     // Fed between frames by whoever owns the devices; its per-frame edges roll over when a frame
@@ -130,6 +143,7 @@ private:
 
     DisplaySettings Display_;
     DeviceFacts Device_;
+    TextMeasurer TextMeasurer_;
     InputState Input_;
     WorldClock Clock_;
     RoutineScheduler Routines_;
