@@ -13,7 +13,7 @@ class GameRunner {
 public:
     static inline int32_t MissionId = 0;
     static inline int32_t HeroId = 0;
-    // The scripts play the battle themselves (headless runs); false: a person plays from the menu.
+    // Whether the demo scripts steer the hero and choose skills (off while a person plays).
     static inline bool Autopilot = true;
 
     // The program's end of the run; it stops at the end of the frame in which this is called.

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine/Engine.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Renderer.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateRegistry.h"
 
@@ -34,6 +37,30 @@ bool ReadBool(const nlohmann::ordered_json& d, const char* key, bool& out, std::
 }
 
 }  // namespace
+
+void MaterialDetail::OnCreate() {
+    if (isLoop) return;
+    platform::engine::Renderer* renderer = Object().GetComponent<platform::engine::Renderer>();
+    if (renderer == nullptr || renderer->GetMaterial() == nullptr) return;
+    _material = std::make_shared<platform::engine::Material>(*renderer->GetMaterial());
+    renderer->SetMaterial(_material);
+}
+
+void MaterialDetail::Update() {
+    if (isLoop) return;
+    _passTime += GetEngine().Clock().DeltaTime();
+    // A rate of 0 makes the step infinite: the flip-book stays on its frame.
+    if (!(_passTime >= 1.0f / static_cast<float>(frameRate))) return;
+    _passTime = 0;
+    ++_curFrame;
+    if (_curFrame < maxFrame) {
+        if (_material) _material->SetFloat("_Frame", static_cast<float>(_curFrame));
+    } else {
+        GetEngine().Destroy(&Object());
+    }
+}
+
+void MaterialDetail::OnDestroy() { _material.reset(); }
 
 void MaterialDetail::RegisterTemplateReader(platform::engine::TemplateRegistry& registry) {
     registry.RegisterComponentReader(

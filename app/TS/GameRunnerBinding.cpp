@@ -1,4 +1,4 @@
-// GameRunner for the scripts: the run's options (read-only numbers) and Finish(outcome).
+// GameRunner for the scripts: the run's options (read-only values) and Finish(outcome).
 #include "app/Game/GameRunner.h"
 #include "app/TS/ScriptBindings.h"
 

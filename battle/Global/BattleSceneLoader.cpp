@@ -8,6 +8,7 @@
 #include "app/Resource/XPath.h"
 #include "battle/Cache/CacheInitTag.h"
 #include "battle/Common/BattleCamera.h"
+#include "battle/Common/RenderLook.h"
 #include "battle/Global/BulletCreateBuffer.h"
 #include "battle/Global/ControllerShakeBuffer.h"
 #include "battle/Global/CreateBuffData.h"
@@ -48,8 +49,8 @@ namespace {
 
 using platform::ecs::Entity;
 
-Entity MakeTemplateEntity(platform::ecs::World& world, BattleScene& scene) {
-    return BattleSceneLoader::MakeTemplateEntity(world, scene.Templates);
+Entity MakeTemplateEntity(platform::ecs::World& world, BattleScene& scene, std::string_view lookPath = {}) {
+    return BattleSceneLoader::MakeTemplateEntity(world, scene.Templates, lookPath);
 }
 
 Entity CommonTemplate(platform::ecs::World& world, platform::engine::TemplateRegistry& templates,
@@ -58,7 +59,8 @@ Entity CommonTemplate(platform::ecs::World& world, platform::engine::TemplateReg
         app::Dbg::LogError("bake prefab res error, url:{0}", path);
         return Entity::Null();
     }
-    return MakeTemplateEntity(world, scene);
+    // The bare template shows nothing of its own.
+    return MakeTemplateEntity(world, scene, path == BattleSceneLoader::EmptyPath ? std::string_view{} : path);
 }
 
 // One "Resource" row; false (logged) when its template cannot be used.
@@ -84,7 +86,7 @@ bool BakeResourceRow(platform::ecs::World& world, platform::engine::TemplateRegi
             return false;
         }
         out.UseHybrid = false;
-        out.Prefab = MakeTemplateEntity(world, scene);
+        out.Prefab = MakeTemplateEntity(world, scene, path);
         out.MaxFrame = detail->maxFrame;
         out.Loop = detail->isLoop;
         out.PrefabScale = {1, 1, 1};
@@ -104,7 +106,7 @@ bool BakeResourceRow(platform::ecs::World& world, platform::engine::TemplateRegi
         return true;
     }
     object->SetName("Res_Prefab_" + std::to_string(row.id));
-    out.Prefab = MakeTemplateEntity(world, scene);
+    out.Prefab = MakeTemplateEntity(world, scene, BattleSceneLoader::TemplatePathOf(templates, row.Resource));
     out.PrefabScale = object->GetTransform().LocalScale();
     out.PrefabRotation = object->GetTransform().LocalRotation();
     return true;
@@ -117,11 +119,13 @@ void AddQueues(platform::ecs::World& world, Entity e) {
 
 }  // namespace
 
-Entity BattleSceneLoader::MakeTemplateEntity(platform::ecs::World& world, std::vector<Entity>& made) {
+Entity BattleSceneLoader::MakeTemplateEntity(platform::ecs::World& world, std::vector<Entity>& made,
+                                             std::string_view lookPath) {
     const Entity e = world.CreateEntity();
     world.AddComponent(e, platform::ecs::TemplateTag{});
     world.AddComponent(e, platform::ecs::EntityTransform{});
     world.AddComponent(e, platform::ecs::WorldMatrix{});
+    if (!lookPath.empty()) world.AddComponent(e, RenderLook{RenderLook::HashOf(lookPath)});
     made.push_back(e);
     return e;
 }
@@ -133,6 +137,11 @@ platform::engine::SceneObject* BattleSceneLoader::FindTemplate(platform::engine:
     const bool hasExtension = path.find('.', slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
     if (hasExtension || path.empty()) return nullptr;
     return templates.Find(path + std::string(platform::engine::TemplateRegistry::kTemplateExtension));
+}
+
+std::string BattleSceneLoader::TemplatePathOf(platform::engine::TemplateRegistry& templates, const std::string& path) {
+    if (templates.Find(path) != nullptr) return path;
+    return path + std::string(platform::engine::TemplateRegistry::kTemplateExtension);
 }
 
 bool BattleSceneLoader::IsMaterialPath(std::string_view resource) {

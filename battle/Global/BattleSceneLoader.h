@@ -44,13 +44,17 @@ public:
     static void Unload(platform::ecs::World& world, BattleScene& scene);
 
     // An entity template with a movable transform, appended to `made`; its look lives in the
-    // scene-object template.
+    // scene-object template at lookPath (none when empty), which the entity renderer draws.
     static platform::ecs::Entity MakeTemplateEntity(platform::ecs::World& world,
-                                                    std::vector<platform::ecs::Entity>& made);
+                                                    std::vector<platform::ecs::Entity>& made,
+                                                    std::string_view lookPath = {});
     // A row names its template by content path, with or without the template extension; null
     // when the registry has neither.
     static platform::engine::SceneObject* FindTemplate(platform::engine::TemplateRegistry& templates,
                                                        const std::string& path);
+
+    // The registered path FindTemplate found a template under (path itself or path + ".prefab").
+    static std::string TemplatePathOf(platform::engine::TemplateRegistry& templates, const std::string& path);
 
     // True when the path's extension (from its last '.' within the last segment) is ".mat", case
     // and all.

@@ -40,7 +40,9 @@ platform::ecs::Entity MapAuthoringBaker::Bake(platform::ecs::World& world,
             res.MissionId = mission->id;
             res.Side = row->Side;
             auto [it, isNew] = baked.try_emplace(object);
-            if (isNew) it->second = BattleSceneLoader::MakeTemplateEntity(world, made);
+            if (isNew)
+                it->second = BattleSceneLoader::MakeTemplateEntity(
+                    world, made, BattleSceneLoader::TemplatePathOf(templates, row->Path));
             res.Prefab = it->second;
             res.Prob = row->Prob;
             world.GetBuffer<MapResource>(map).Add(res);

@@ -42,6 +42,9 @@
 #include "platform/physics/BodyComponents.h"
 #include "platform/physics/CollisionFilter.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Renderer2D.h"
+#include "platform/render/ScenePass.h"
+#include "app/View/BattleSprites.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace {
@@ -341,6 +344,98 @@ void BM_StressFrame(benchmark::State& state) {
     Measure(state, run);
 }
 BENCHMARK(BM_StressFrame)->Arg(250)->Arg(500)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+
+// The render pass at the spawner's cap, 1280 x 720: our own part (gathering, culling, sorting,
+// batching, with nothing handed to SDL) against a bare Box2D step of the same bodies, and SDL's own
+// part (the whole pass minus ours) for the back end: 0 the software renderer over a memory surface,
+// 1 OpenGL on the offscreen video driver. Battle frames run between the measured draws.
+void BM_RenderPass(benchmark::State& state) {
+    StressRun& run = StressRun::Get();
+    if (!run.Ok()) {
+        state.SkipWithError("no battle started (is the text archive built?)");
+        return;
+    }
+    constexpr int kW = 1280, kH = 720;
+    std::string error;
+    std::unique_ptr<platform::render::Renderer2D> renderer;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* gl = nullptr;
+    const std::string root = platform::engine::AppFolders::ContentRoot();
+    if (state.range(0) == 0) {
+        renderer = platform::render::Renderer2D::CreateOffscreen(kW, kH, root, error);
+    } else {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+            window = SDL_CreateWindow("bench", 0, 0, kW, kH, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        if (window) gl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (gl) renderer = platform::render::Renderer2D::CreateOnRenderer(gl, kW, kH, root, error);
+    }
+    if (!renderer) {
+        state.SkipWithError(("no renderer: " + error + SDL_GetError()).c_str());
+        return;
+    }
+    run.SetMonsterLimit(0);
+    platform::render::ScenePass pass(run.Engine());
+    app::BattleSprites sprites(run.Session().World(), run.Engine().Templates());
+    pass.AddProvider([&](platform::render::ScenePass& p) { sprites.AddTo(p); });
+    auto draw = [&](bool submit) {
+        renderer->SetSubmit(submit);
+        const Clock::time_point begin = Clock::now();
+        renderer->BeginFrame({0, 0, 0, 1});
+        pass.Draw(*renderer, nullptr, run.Engine().Clock().ElapsedTime());
+        renderer->EndFrame();
+        if (submit && renderer->Target()) {  // a read-back waits for the GPU work to finish
+            SDL_Rect px{0, 0, 1, 1};
+            uint8_t rgba[4];
+            SDL_RenderReadPixels(renderer->Sdl(), &px, SDL_PIXELFORMAT_RGBA32, rgba, 4);
+        }
+        return Ms(Clock::now() - begin);
+    };
+    for (int i = 0; i < 3; ++i) {  // warm: textures, glyphs, list capacities
+        run.Frame();
+        draw(true);
+        draw(false);
+    }
+    std::vector<double> ours, whole;
+    uint64_t ourAllocs = 0, wholeAllocs = 0;
+    for (auto _ : state) {
+        run.Frame();
+        uint64_t a0 = test_support::AllocationCount();
+        ours.push_back(draw(false));
+        uint64_t a1 = test_support::AllocationCount();
+        whole.push_back(draw(true));
+        uint64_t a2 = test_support::AllocationCount();
+        ourAllocs += a1 - a0;
+        wholeAllocs += a2 - a1;
+        state.SetIterationTime(ours.back() / 1000.0);
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(whole.begin(), whole.end());
+    const double perFrame = 1.0 / static_cast<double>(ours.size());
+    BareBodies bare(run.Session().World());
+    bare.Step();
+    const Clock::time_point begin = Clock::now();
+    for (int i = 0; i < kRawSteps; ++i) bare.Step();
+    const double raw = Ms(Clock::now() - begin) / kRawSteps;
+    const game::BattleSession::Counts alive = run.Session().CountAlive();
+    state.counters["monsters"] = alive.Monsters;
+    state.counters["bullets"] = alive.Bullets;
+    state.counters["sprites"] = static_cast<double>(pass.SpritesGathered());
+    state.counters["drawn"] = static_cast<double>(pass.SpritesDrawn());
+    state.counters["batches"] = renderer->LastFrame().Batches;
+    state.counters["ours_ms"] = ours[ours.size() / 2];
+    state.counters["ours_allocs_per_frame"] = static_cast<double>(ourAllocs) * perFrame;
+    state.counters["box2d_raw_ms"] = raw;
+    state.counters["ours_vs_raw"] = raw > 0 ? ours[ours.size() / 2] / raw : 0.0;
+    state.counters["sdl_ms"] = whole[whole.size() / 2] - ours[ours.size() / 2];
+    state.counters["sdl_allocs_per_frame"] = static_cast<double>(wholeAllocs) * perFrame;
+    std::fprintf(stderr, "render pass on %s\n", renderer->BackendName().c_str());
+    renderer.reset();
+    if (gl) SDL_DestroyRenderer(gl);
+    if (window) SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_RenderPass)->Arg(0)->Arg(1)->Iterations(kMeasuredFrames / 2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Beyond the spawner's cap: the missing monsters made directly, after the cap's measurement.
 void BM_StressFrameDirect(benchmark::State& state) {

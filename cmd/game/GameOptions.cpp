@@ -23,6 +23,18 @@ bool ParseSeconds(std::string_view text, double& out) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty() && std::isfinite(out) && out > 0;
 }
 
+// "WxH", each from 16 to 8192 pixels.
+bool ParseSize(std::string_view text, int32_t& width, int32_t& height) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int32_t w = 0, h = 0;
+    if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h)) return false;
+    if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 ParseResult Bad(std::string error) { return {ParseAction::BadArguments, std::move(error)}; }
 
 }  // namespace
@@ -32,7 +44,15 @@ const char* GameUsage() {
            "  debug             read the content as loose files below the content root\n"
            "  resource_view     the same; the resource preview is not built yet, the mission is played\n"
            "  -port:N           connect the developer channel to a tool on this machine's port N\n"
-           "  --headless        no window (the default; the only mode so far)\n"
+           "  --headless        no window (the default)\n"
+           "  --window          play in a desktop window in real time (with --dt: in fixed steps)\n"
+           "  --autopilot       the demo scripts steer and choose (default headless; off in a window)\n"
+           "  --no-autopilot    they do not\n"
+           "  --screenshot FILE write the frame as PNG at the --screenshot-at times (default: the last\n"
+           "                    frame); with several times FILE gets the second before its extension\n"
+           "  --screenshot-at S battle second of a screenshot (repeatable)\n"
+           "  --size WxH        the frame's size in pixels (default: 1280x720)\n"
+           "  --not-batched     play as on a platform without the batching renderer (views only)\n"
            "  --mission ID      the mission to play (default: the demo content's)\n"
            "  --hero ID         the hero to play (default: the demo content's)\n"
            "  --dt S            battle seconds per frame, one physics step each (default: 0.02)\n"
@@ -67,7 +87,38 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
             options.DeveloperPort = port;
             continue;
         }
+        if (arg == "--window") {
+            options.Window = true;
+            options.Headless = false;
+            continue;
+        }
+        if (arg == "--autopilot" || arg == "--no-autopilot") {
+            options.Autopilot = arg == "--autopilot";
+            continue;
+        }
+        if (arg == "--not-batched") {
+            options.NotBatched = true;
+            continue;
+        }
+        if (arg == "--screenshot" || arg == "--screenshot-at" || arg == "--size") {
+            if (i + 1 >= argc) return Bad(std::string(arg) + " needs a value");
+            const std::string_view value = argv[++i];
+            bool ok = false;
+            if (arg == "--screenshot") {
+                ok = !value.empty();
+                options.ScreenshotFile = std::string(value);
+            } else if (arg == "--screenshot-at") {
+                double at = 0;
+                ok = ParseSeconds(value, at);
+                if (ok) options.ScreenshotTimes.push_back(at);
+            } else {
+                ok = ParseSize(value, options.Width, options.Height);
+            }
+            if (!ok) return Bad("bad value for " + std::string(arg) + ": " + std::string(value));
+            continue;
+        }
         if (arg == "--headless" || arg == "--json" || arg == "--quiet" || arg == "--profile") {
+            if (arg == "--headless") options.Window = false;
             (arg == "--headless" ? options.Headless
              : arg == "--json"   ? options.Json
              : arg == "--quiet"  ? options.Quiet
@@ -85,7 +136,10 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
             bool ok = false;
             if (arg == "--mission") ok = ParseInt(value, options.MissionId);
             else if (arg == "--hero") ok = ParseInt(value, options.HeroId);
-            else if (arg == "--dt") ok = ParseSeconds(value, options.FrameStep) && options.FrameStep <= kMaxFrameStep;
+            else if (arg == "--dt") {
+                ok = ParseSeconds(value, options.FrameStep) && options.FrameStep <= kMaxFrameStep;
+                options.FixedStep = ok;
+            }
             else if (arg == "--max-seconds") ok = ParseSeconds(value, options.MaxSeconds);
             else ok = platform::reflect::ParseEnum(value, options.Platform) && !EnumName(options.Platform).empty();
             if (!ok) return Bad("bad value for " + std::string(arg) + ": " + std::string(value));
@@ -93,6 +147,8 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
         }
         return Bad("unknown option " + std::string(arg));
     }
+    if (!options.ScreenshotTimes.empty() && options.ScreenshotFile.empty())
+        return Bad("--screenshot-at needs --screenshot FILE");
     // Loose content without a folder of its own is the content root's.
     if ((options.Debug || options.ResourceView) && options.Content.ContentDir.empty())
         options.Content.ContentDir = platform::engine::AppFolders::ContentRoot();

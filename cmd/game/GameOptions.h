@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Game/XPlatform.h"
 #include "app/Resource/ContentSource.h"
@@ -24,7 +26,16 @@ struct GameOptions {
     bool Debug = false;         // "debug": content from loose files
     bool ResourceView = false;  // "resource_view": the same, and the preview would open
     int32_t DeveloperPort = 0;  // "-port:N"; 0 when not given
-    bool Headless = true;       // no window (the only mode until the renderer exists)
+    bool Headless = true;       // no window
+    bool Window = false;        // "--window": play in a desktop window
+    bool FixedStep = false;     // "--dt" given: fixed frame steps even in a window
+    // "--autopilot" / "--no-autopilot"; unset: on headless, off in a window.
+    std::optional<bool> Autopilot;
+    bool NotBatched = false;    // "--not-batched": the platform lacks the batching renderer
+    std::string ScreenshotFile; // "--screenshot FILE"
+    std::vector<double> ScreenshotTimes;  // "--screenshot-at S", battle seconds, in the order given
+    int32_t Width = 1280;       // "--size WxH": the frame's size
+    int32_t Height = 720;
     int32_t MissionId = 0;      // 0: the content's default mission
     int32_t HeroId = 0;         // 0: the content's default hero
     double FrameStep = 0.02;    // seconds of battle time per frame, one physics step each

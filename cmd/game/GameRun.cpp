@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "BattleSession.h"
 #include "EventRecorder.h"
+#include "GameDisplay.h"
 #include "GameStartUp.h"
 #include "RunSummary.h"
 #include "SystemProfile.h"
@@ -126,6 +128,7 @@ struct RunBindings {
     explicit RunBindings(const GameOptions& options, std::string& outcome) {
         app::GameRunner::MissionId = options.MissionId;
         app::GameRunner::HeroId = options.HeroId;
+        app::GameRunner::Autopilot = options.Autopilot.value_or(!options.Window);
         app::GameRunner::OnFinish = [&outcome](const std::string& value) {
             if (outcome.empty()) outcome = value;
         };
@@ -135,6 +138,7 @@ struct RunBindings {
     ~RunBindings() {
         if (Quiet) platform::engine::EngineLog::SetEchoInfo(true);
         app::GameRunner::OnFinish = nullptr;
+        app::GameRunner::Autopilot = true;
         app::GameRunner::MissionId = 0;
         app::GameRunner::HeroId = 0;
     }
@@ -152,6 +156,12 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     }
     if (options.ResourceView) app::Dbg::LogWarning("resource_view: the resource preview is not built yet; the mission is played");
 
+    if (options.NotBatched) {
+        // As a device without instancing reports itself: the battle then draws through views only.
+        platform::engine::DeviceFacts device = engine.Device();
+        device.SupportsInstancing = false;
+        engine.SetDevice(device);
+    }
     StartUp(engine, options);
     // The developer channel runs beside the mission; with no preview scene yet, the commands it
     // receives are answered in the log.
@@ -180,6 +190,17 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         return leave(kExitBadContent);
     }
 
+    std::string displayError;
+    std::unique_ptr<GameDisplay> display = GameDisplay::Create(engine, options, session.World(), displayError);
+    if (!display) {
+        fmt::print(err, "game: {}\n", displayError);
+        return leave(kExitBadArguments);
+    }
+    // A window without --dt plays in real time: each frame steps the wall time the last one took.
+    const bool realTime = display->Windowed() && !options.FixedStep;
+    Clock::time_point lastFrame = Clock::now();
+    double realSeconds = 0;
+
     SystemProfile profile;
     if (options.Profile) {
         profile.Track(session.World());
@@ -199,19 +220,33 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     int64_t nextProgress = 1;
     ReleaseScripts();
     while (!engine.QuitRequested()) {
+        display->PumpEvents();
+        if (display->CloseRequested()) {
+            if (finished.empty()) finished = "quit";
+            break;
+        }
         if (options.BeforeFrame) options.BeforeFrame(engine);
         const Clock::time_point begin = Clock::now();
+        double stepDt = dt;
+        if (realTime) {
+            stepDt = std::clamp(std::chrono::duration<double>(begin - lastFrame).count(), 0.001, 0.1);
+            lastFrame = begin;
+            clock.SetFrameStep(stepDt);
+            clock.SetFixedDeltaTime(stepDt);
+        }
         engine.RunFrame();
         if (channel) channel->Update();
         const double wallMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
         ++runFrames;
         recorder.Ensure();
         // The battle's set-up sets its own physics step; every frame here takes exactly one.
-        if (clock.FixedDeltaTicks() != fixedTicks) clock.SetFixedDeltaTime(dt);
+        if (!realTime && clock.FixedDeltaTicks() != fixedTicks) clock.SetFixedDeltaTime(dt);
 
         if (!session.Started()) {
+            display->AfterFrame(0, false);
             if (!finished.empty()) break;
-            if (static_cast<double>(runFrames) * dt + kTimeSlack >= kBattleStartSeconds) {
+            // A person at the menu takes the time they need.
+            if (app::GameRunner::Autopilot && static_cast<double>(runFrames) * dt + kTimeSlack >= kBattleStartSeconds) {
                 fmt::print(err, "game: no script started a battle within {} s of frame time (is {} in the content?)\n",
                            kBattleStartSeconds, app::JavaScriptLauncher::BootstrapModule);
                 return leave(kExitBadContent);
@@ -220,8 +255,11 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         }
         if (summary.Frames == 0) {
             const auto mission = app::MissionDeploy::GetDeploy(app::FightData::MissionId);
-            limit = options.MaxSeconds > 0 ? options.MaxSeconds
-                                           : (mission ? static_cast<double>(mission->Time) : 0.0) + kTimeAfterMission;
+            // A person plays until they close the window (or the time they asked for).
+            const double missionLimit = app::GameRunner::Autopilot
+                                            ? (mission ? static_cast<double>(mission->Time) : 0.0) + kTimeAfterMission
+                                            : kReservedFramesAtMost * dt;
+            limit = options.MaxSeconds > 0 ? options.MaxSeconds : missionLimit;
             frameMs.reserve(static_cast<size_t>(std::min(std::ceil(limit / dt) + 2, kReservedFramesAtMost)));
         }
         ++summary.Frames;
@@ -230,7 +268,9 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         const BattleSession::Counts alive = session.CountAlive();
         summary.MaxMonsters = std::max(summary.MaxMonsters, alive.Monsters);
         summary.MaxBullets = std::max(summary.MaxBullets, alive.Bullets);
-        const double battleSeconds = static_cast<double>(summary.Frames) * dt;
+        realSeconds += stepDt;
+        const double battleSeconds = realTime ? realSeconds : static_cast<double>(summary.Frames) * dt;
+        display->AfterFrame(battleSeconds, session.Open());
         if (!options.Quiet && battleSeconds + kTimeSlack >= static_cast<double>(nextProgress) * kProgressInterval) {
             fmt::print(err, "[game] {:.0f} s: {} kills, bosses {} of {}, level {}, {} monsters and {} bullets alive\n",
                        static_cast<double>(nextProgress) * kProgressInterval, recorder.Kills, session.KilledBossCount(),
@@ -242,7 +282,8 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     }
 
     summary.Outcome = finished.empty() ? "timeout" : finished;
-    summary.BattleSeconds = static_cast<double>(summary.Frames) * dt;
+    summary.BattleSeconds = realTime ? realSeconds : static_cast<double>(summary.Frames) * dt;
+    display->Finish(summary.BattleSeconds, err);
     summary.Kills = recorder.Kills;
     summary.Exp = recorder.Exp;
     summary.Gold = recorder.Gold;

@@ -86,8 +86,8 @@ struct Clicker {
 
 TEST_F(DemoPlay, FromTheMenuThroughALevelUpToTheResultScreen) {
     LogCapture log;
-    app::GameRunner::Autopilot = false;
     GameOptions options;
+    options.Autopilot = false;
     options.Json = true;
     options.Quiet = true;
     options.Content.ContentDir = GAME_CONTENT_DIR;
