@@ -26,6 +26,8 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 
+#include <SDL.h>
+
 namespace game {
 namespace {
 
@@ -60,10 +62,22 @@ protected:
     std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();
 };
 
-// Presses in one frame and releases in the next, at the centre of the object.
+// Presses in one frame and releases in the next, at the centre of the object: through the
+// engine's input, or as SDL mouse events that the window turns into input.
 struct Clicker {
+    bool Window = false;
     const UIObject* Target = nullptr;
     int Phase = 0;
+    void Push(Uint32 type, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(x);
+        e.button.y = static_cast<Sint32>(y);
+        SDL_PushEvent(&e);
+    }
     bool Busy() const { return Phase != 0; }
     void Start(const UIObject& target) {
         Target = &target;
@@ -71,23 +85,24 @@ struct Clicker {
     }
     void Step(platform::engine::Engine& engine) {
         if (Phase == 0) return;
-        if (Phase == 1) {
-            const platform::ui::UIRectF r = Target->StageRect();
-            engine.Input().SetMousePosition(
-                {r.x + r.w / 2, static_cast<float>(engine.Display().ScreenHeight) - (r.y + r.h / 2), 0});
-            engine.Input().SetMouseButton(MouseButton::Left, true);
-            Phase = 2;
+        const platform::ui::UIRectF r = Target->StageRect();
+        const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+        if (Window) {
+            Push(Phase == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y);
         } else {
-            engine.Input().SetMouseButton(MouseButton::Left, false);
-            Phase = 0;
+            engine.Input().SetMousePosition({x, static_cast<float>(engine.Display().ScreenHeight) - y, 0});
+            engine.Input().SetMouseButton(MouseButton::Left, Phase == 1);
         }
+        Phase = Phase == 1 ? 2 : 0;
     }
 };
 
-TEST_F(DemoPlay, FromTheMenuThroughALevelUpToTheResultScreen) {
+void PlayFromTheMenu(bool window, bool shortBattle) {
     LogCapture log;
     GameOptions options;
     options.Autopilot = false;
+    options.Window = window;
+    options.FixedStep = true;
     options.Json = true;
     options.Quiet = true;
     options.Content.ContentDir = GAME_CONTENT_DIR;
@@ -96,11 +111,13 @@ TEST_F(DemoPlay, FromTheMenuThroughALevelUpToTheResultScreen) {
     enum class Stage { Menu, Battle, Result, Back, Done };
     Stage stage = Stage::Menu;
     Clicker click;
+    click.Window = window;
     int32_t missionStarted = 0;
     int levelUps = 0;
     std::vector<int32_t> picked;  // skills chosen on the cards, in order
     std::vector<bool> heroCard;   // whether each chosen card offered a skill of the hero's own
     bool resultSeen = false;
+    bool dieTwice = false;
     int64_t frames = 0;
     options.BeforeFrame = [&](platform::engine::Engine& engine) {
         ++frames;
@@ -127,7 +144,13 @@ TEST_F(DemoPlay, FromTheMenuThroughALevelUpToTheResultScreen) {
                             }
                         heroCard.push_back(card->GetChild("key")->Text == "hero skill");
                         click.Start(*card);
+                        // A short run: the hero's two deaths come as the battle would send them.
+                        if (shortBattle && levelUps == 1) dieTwice = true;
                     }
+                } else if (dieTwice && !click.Busy()) {
+                    dieTwice = false;
+                    app::JSManager::DispatchJSEvent("onDead");
+                    app::JSManager::DispatchJSEvent("onDead");
                 } else if (Screen("Result")) {
                     resultSeen = true;
                     click.Start(*Screen("Result")->GetChild("back"));
@@ -181,6 +204,16 @@ TEST_F(DemoPlay, FromTheMenuThroughALevelUpToTheResultScreen) {
         }
     EXPECT_TRUE(resultSeen);
     EXPECT_EQ(stage, Stage::Done) << "back on the menu after the result";
+}
+
+TEST_F(DemoPlay, FromTheMenuThroughLevelUpsToTheResultScreen) { PlayFromTheMenu(false, false); }
+
+// The same in a window (the offscreen video driver), clicked with SDL mouse events.
+TEST_F(DemoPlay, InAWindowWithSyntheticMouseEvents) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PlayFromTheMenu(true, true);
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
