@@ -2,6 +2,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Game/GlobalCoroutine.h"
+#include "app/Game/UILayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
@@ -35,7 +36,7 @@ void JSManager::Restart() {
 
 platform::engine::Routine JSManager::RestartAfterDelay() {
     co_await platform::engine::WaitSeconds{0.1f};
-    // The UI library's loaded packages would be removed here; none are loaded in this build.
+    UILayer::Packages.RemoveAllPackages();
     Restart();
 }
 

@@ -25,7 +25,8 @@ public:
     // Destroys the current host's object (at the end of the frame) and makes a new "main" object
     // with a new host, which starts 20 frames later.
     static void Restart();
-    // Restart after 0.1 s of scaled time, through the bound routine runner.
+    // After 0.1 s of scaled time, through the bound routine runner: removes every UI package the UI
+    // library holds, then Restart.
     static void AsyncRestart();
     static void RegisterFont(const std::string&, const std::string&) {}
 

@@ -13,6 +13,7 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
           SteamSdkBinding(), SteamManagerBinding(), AnalyticsSdkBinding(), NetClientBinding(),
           NetClientInstanceBinding(env)})
         ok = env.Install(binding) && ok;
+    for (const platform::js::ClassBinding& binding : UIBindings(env, engine)) ok = env.Install(binding) && ok;
     return ok;
 }
 

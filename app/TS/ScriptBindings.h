@@ -5,6 +5,8 @@
 #include "platform/js/ClassBinding.h"
 #include "platform/js/JsEnvironment.h"
 
+#include <vector>
+
 namespace platform::engine {
 class Engine;
 }
@@ -31,6 +33,8 @@ platform::js::ClassBinding EMoveJoyModeBinding();
 platform::js::ClassBinding GameRunnerBinding();
 platform::js::ClassBinding TouchMgrBinding(platform::engine::Engine& engine);
 platform::js::ClassBinding BattleUIBinding();
+// The UI layer: FUIHelper, UIPackage, UIStage and UITween; handles of UI objects are made in env.
+std::vector<platform::js::ClassBinding> UIBindings(platform::js::JsEnvironment& env, platform::engine::Engine& engine);
 // The engine's scenes; the listeners the scripts add go with env.
 platform::js::ClassBinding SceneManagerBinding(platform::engine::Engine& engine);
 // The platform services: adverts, game services, analytics, the room client.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/Game/UILayer.h"
 #include "app/View/BattleSprites.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/ScenePass.h"
+#include "platform/ui/UIRenderPass.h"
 #include "platform/window/Window.h"
 
 namespace game {
@@ -80,6 +82,8 @@ std::unique_ptr<GameDisplay> GameDisplay::Create(platform::engine::Engine& engin
     p->Pass->AddProvider([sprites, inBattle](platform::render::ScenePass& pass) {
         if (*inBattle) sprites->AddTo(pass);
     });
+    // The scripts' screens, above the battle.
+    platform::ui::UIRenderPass::Install(*p->Renderer, app::UILayer::Stage, &app::UILayer::Packages);
     platform::render::Renderer2D* renderer = p->Renderer.get();
     engine.SetTextMeasurer([renderer](std::string_view text, float size) { return renderer->Fonts().Measure(text, size); });
     return std::unique_ptr<GameDisplay>(new GameDisplay(std::move(p)));

@@ -15,6 +15,9 @@
 namespace platform::ecs {
 class World;
 }
+namespace platform::engine {
+class Engine;
+}
 
 namespace game {
 
@@ -48,6 +51,8 @@ struct GameOptions {
     bool BuiltinScripts = true;
     // Not an option either: tests read the battle world after each battle frame.
     std::function<void(platform::ecs::World&)> AfterBattleFrame;
+    // Nor this: tests feed the engine's input before every frame.
+    std::function<void(platform::engine::Engine&)> BeforeFrame;
 };
 
 enum class ParseAction { Run, Help, Version, BadArguments };

@@ -17,6 +17,7 @@
 #include "GameStartUp.h"
 #include "RunSummary.h"
 #include "SystemProfile.h"
+#include "app/BattleUI/MissionCanvas.h"
 #include "app/Debug/Dbg.h"
 #include "app/EditorPreview/IResourcePreview.h"
 #include "app/EditorPreview/TcpClient.h"
@@ -92,6 +93,8 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     namespace fs = std::filesystem;
     std::error_code ec;
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
+    // The battle overlay's template is built in code on every platform.
+    app::MissionCanvas::Register(engine.Templates());
     if (app::XPlatform::Platform != app::EPlatform::Editor) return std::nullopt;
     const std::string root = platform::engine::AppFolders::ContentRoot();
     const std::string folder = root + "/Templates";
@@ -241,6 +244,7 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
             if (finished.empty()) finished = "quit";
             break;
         }
+        if (options.BeforeFrame) options.BeforeFrame(engine);
         const Clock::time_point begin = Clock::now();
         double stepDt = dt;
         if (realTime) {
@@ -260,7 +264,8 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         if (!session.Started()) {
             display->AfterFrame(0, false);
             if (!finished.empty()) break;
-            if (static_cast<double>(runFrames) * dt + kTimeSlack >= kBattleStartSeconds) {
+            // A person at the menu takes the time they need.
+            if (app::GameRunner::Autopilot && static_cast<double>(runFrames) * dt + kTimeSlack >= kBattleStartSeconds) {
                 fmt::print(err, "game: no script started a battle within {} s of frame time (is {} in the content?)\n",
                            kBattleStartSeconds, app::JavaScriptLauncher::BootstrapModule);
                 return leave(kExitBadContent);
@@ -269,8 +274,11 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         }
         if (summary.Frames == 0) {
             const auto mission = app::MissionDeploy::GetDeploy(app::FightData::MissionId);
-            limit = options.MaxSeconds > 0 ? options.MaxSeconds
-                                           : (mission ? static_cast<double>(mission->Time) : 0.0) + kTimeAfterMission;
+            // A person plays until they close the window (or the time they asked for).
+            const double missionLimit = app::GameRunner::Autopilot
+                                            ? (mission ? static_cast<double>(mission->Time) : 0.0) + kTimeAfterMission
+                                            : kReservedFramesAtMost * dt;
+            limit = options.MaxSeconds > 0 ? options.MaxSeconds : missionLimit;
             frameMs.reserve(static_cast<size_t>(std::min(std::ceil(limit / dt) + 2, kReservedFramesAtMost)));
         }
         ++summary.Frames;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/Game/GlobalCoroutine.h"
+#include "app/Game/UILayer.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSEventChannel.h"
 #include "battle/UI/UIDataTransfer.h"
@@ -239,15 +240,21 @@ TEST_F(JSManagerTest, AsyncRestartWaitsScaledTimeThroughTheBoundRunner) {
     Frames(21);
     JavaScriptLauncher* first = Live();
     ASSERT_NE(first, nullptr);
+    UILayer::Clear();
+    UILayer::Packages.AddPackage("Menu", R"({"components": {}})");
+    UILayer::Packages.AddPackage("Battle", R"({"components": {}})");
     E.Clock().SetTimeScale(0);
     JSManager::AsyncRestart();
     Frames(10);
     EXPECT_EQ(Live(), first) << "time stands still at scale 0";
+    EXPECT_EQ(UILayer::Packages.Count(), 2u) << "the packages stay while the restart waits";
     E.Clock().SetTimeScale(1);
     Frames(4);
     EXPECT_EQ(Live(), first);
+    EXPECT_EQ(UILayer::Packages.Count(), 2u);
     Frames(3);
     EXPECT_EQ(Live(), nullptr) << "0.1 s of scaled time has passed";
+    EXPECT_EQ(UILayer::Packages.Count(), 0u) << "every UI package went with the restart";
     Frames(22);
     ASSERT_NE(Live(), nullptr);
     EXPECT_NE(Live(), first);

@@ -1,9 +1,32 @@
-// The demo content's bootstrap: the host calls the default export once the scripts start. There
-// are no menus yet, so the scripts go straight into the demo battle.
+// The demo content's bootstrap: the host calls the default export once the scripts start. With
+// the runner's autopilot (the headless default) the scripts go straight into the demo battle and
+// play it themselves; otherwise a person starts from the main menu.
 import { startDemoBattle } from "./demo/battle.mjs";
+import { showMainMenu } from "./demo/menu.mjs";
+
+function autopilot() {
+  return typeof GameRunner === "undefined" || GameRunner.Autopilot !== false;
+}
 
 export default function main(host) {
   Dbg.Log("[bootstrap] scripts started on " + XPlatform.GetPlatform());
   host.JsOnUpdate = () => {};
-  startDemoBattle(host);
+  if (autopilot()) {
+    startDemoBattle(host);
+    return;
+  }
+  const menu = showMainMenu((missionId, heroId) => {
+    host.JSDoEvent = null;
+    startDemoBattle(host, {
+      autopilot: false,
+      missionId,
+      heroId,
+      // Back to the menu: a fresh script layer (every UI package goes with it).
+      onBack: () => JSManager.AsyncRestart(),
+    });
+  });
+  host.JSDoEvent = (eventName, eventParam) => menu.onEvent(eventName, eventParam);
+  host.JsOnDispose = () => {
+    if (menu.screen) menu.screen.Dispose();
+  };
 }

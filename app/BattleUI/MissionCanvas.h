@@ -1,0 +1,21 @@
+// The demo's battle overlay template "UIBattle/MissionCanvas.prefab": a screen-space canvas with
+// the move stick and its touch area, and nothing else (the scripts' own UI package draws the rest
+// of the overlay). The touch area is the lower left of a 1280 x 720 screen, so the overlay's
+// buttons (top bar, the level-up cards and the result screen's button) lie outside it.
+#pragma once
+
+namespace platform::engine {
+class TemplateRegistry;
+}
+
+namespace app {
+
+struct MissionCanvas {
+    // Screen pixels, origin bottom left: the touch area's centre and size.
+    static constexpr float AreaX = 280, AreaY = 180, AreaWidth = 560, AreaHeight = 360;
+
+    // Registers the template unless the content already has one at that path.
+    static void Register(platform::engine::TemplateRegistry& templates);
+};
+
+}  // namespace app
