@@ -21,7 +21,9 @@ platform::engine::Ref<platform::engine::SceneObject> Find(platform::engine::Scen
     return platform::engine::RefTo(app::ObjectHelper::Lookup(&root, name));
 }
 
-float Toward(float from, float to, float k) { return std::clamp(from + (to - from) * k, 0.0f, 1.0f); }
+// The fraction, not the result, is clamped: a long frame lands on the target instead of past it,
+// and channels above 1 (an over-bright tint) keep their value.
+float Toward(float from, float to, float k) { return from + (to - from) * std::clamp(k, 0.0f, 1.0f); }
 
 }  // namespace
 
