@@ -26,6 +26,7 @@
 #include "app/Resource/XPath.h"
 #include "app/TS/JavaScriptLauncher.h"
 #include "app/Utility/FileHelper.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
@@ -87,6 +88,7 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     if (!fs::is_directory(folder, ec)) return "the template folder " + folder + " is missing";
     if (!fs::is_regular_file(materials, ec)) return "the material templates " + materials + " are missing";
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
+    battle::RegisterViewTemplateReaders(engine.Templates());
     if (engine.Templates().LoadDescriptionFolder(folder) == 0) return "the template folder " + folder + " has no templates";
     engine.Templates().LoadDescriptionFile(materials);
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include "battle/Hybrid/HybridEntityController.h"
 #include "battle/Hybrid/HybridInitTag.h"
 #include "battle/Hybrid/HybridTransform.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/Player/PlayerWeaponProperties.h"
 #include "battle/SystemGroups/BattleFrame.h"
 #include "platform/ecs/FrameRunner.h"
@@ -123,6 +124,7 @@ TEST(HeroView, TheDemoHeroComesWithHisModelAndWeapon) {
     app::SetTableContentRoot(GAME_CONTENT_DIR);
     world.SetResource(&clock);
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
+    battle::RegisterViewTemplateReaders(engine.Templates());
     engine.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates");
     engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/AutoMaterial/AutoMaterial.json");
     app::XResource::Init(engine);
