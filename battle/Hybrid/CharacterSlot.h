@@ -10,6 +10,8 @@ namespace battle {
 
 class CharacterSlot : public platform::engine::Component {
 public:
+    static constexpr const char* ComponentName = "CharacterSlot";
+
     CharacterSlot() = default;
     CharacterSlot(const CharacterSlot& other) : Component(other), goldCircle(other.goldCircle), shadow(other.shadow) {}
 
