@@ -48,6 +48,13 @@ public:
     void Destroy(Component* component);
     // Live (not destroyed, not template) objects.
     size_t ObjectCount() const;
+    // Calls f(SceneObject&) for every live (not destroyed, not template) object in creation order,
+    // allocating nothing; f must not create or destroy objects.
+    template <typename F>
+    void ForEachLiveObject(F&& f) const {
+        for (const auto& o : Objects_)
+            if (!o->IsTemplate() && !o->IsDestroyed()) f(*o);
+    }
     // Top-level live objects of a scene, in creation order.
     std::vector<SceneObject*> RootObjects(SceneId scene) const;
 

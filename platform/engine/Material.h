@@ -1,7 +1,9 @@
-// A material as data: a name, a shader name and named float and colour properties. Renderers share
+// A material as data: a name, a shader name, the texture it samples (a sheet of Columns x Rows
+// equal cells, numbered row by row from the top left) and named float and colour properties. Renderers share
 // one material until someone gives a renderer its own copy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,6 +20,9 @@ public:
 
     std::string Name;
     std::string Shader;
+    std::string Texture;  // content path of a PNG; empty: untextured
+    int32_t Columns = 1;
+    int32_t Rows = 1;
 
     bool HasFloat(std::string_view property) const;
     // 0 for a property the material does not have.

@@ -63,7 +63,7 @@ bool ReadMaterial(const Json& d, std::shared_ptr<Material>& out, std::string& er
         error = "\"material\" is not an object";
         return false;
     }
-    if (!CheckKeys(d, {"name", "shader", "floats", "colors"}, error)) return false;
+    if (!CheckKeys(d, {"name", "shader", "texture", "grid", "floats", "colors"}, error)) return false;
     auto m = std::make_shared<Material>();
     if (d.contains("name")) {
         if (!d["name"].is_string()) return error = "material \"name\" is not a text", false;
@@ -72,6 +72,18 @@ bool ReadMaterial(const Json& d, std::shared_ptr<Material>& out, std::string& er
     if (d.contains("shader")) {
         if (!d["shader"].is_string()) return error = "material \"shader\" is not a text", false;
         m->Shader = d["shader"].get<std::string>();
+    }
+    if (d.contains("texture")) {
+        if (!d["texture"].is_string()) return error = "material \"texture\" is not a text", false;
+        m->Texture = d["texture"].get<std::string>();
+    }
+    if (d.contains("grid")) {
+        const Json& g = d["grid"];
+        if (!g.is_array() || g.size() != 2 || !g[0].is_number_integer() || !g[1].is_number_integer() ||
+            g[0].get<int64_t>() < 1 || g[1].get<int64_t>() < 1 || g[0].get<int64_t>() > 256 || g[1].get<int64_t>() > 256)
+            return error = "material \"grid\" is not two whole numbers from 1 to 256", false;
+        m->Columns = static_cast<int32_t>(g[0].get<int64_t>());
+        m->Rows = static_cast<int32_t>(g[1].get<int64_t>());
     }
     if (d.contains("floats")) {
         if (!d["floats"].is_object()) return error = "material \"floats\" is not an object", false;
