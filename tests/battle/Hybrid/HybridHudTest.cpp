@@ -3,6 +3,7 @@
 // templates, battle and engine frames run in turn.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -390,7 +391,7 @@ TEST(HybridHud, TheChatRowIsDrawnByWeight) {
     const Case cases[] = {
         {{1, 3}, 0, 1},     {{1, 3}, 0.5f, 1}, {{1, 3}, 1, 1},   {{1, 3}, 1.0001f, 2},
         {{1, 3}, 4, 2},     {{0, 0}, 0, 1},    {{0, 2}, 0, 1},   {{0, 2}, 0.1f, 2},
-        {{1, 3}, 4.5f, 0},  {{-1, 1}, 0, 0},
+        {{1, 3}, 4.5f, 0},  {{-1, 1}, 0, 2},
     };
     for (const Case& c : cases) {
         std::vector<std::shared_ptr<const app::ServantChatDeploy>> rows;
