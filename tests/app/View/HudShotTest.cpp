@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "app/Game/FightData.h"
-#include "app/Resource/MaterialDetail.h"
 #include "app/Resource/TableT/TableDatabase.h"
-#include "app/Resource/TableTextSource.h"
-#include "app/Resource/XResource.h"
 #include "battle/Global/BattleSceneLoader.h"
 #include "battle/Hybrid/HybridController.h"
 #include "battle/Hybrid/HybridEntityController.h"
-#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/Map/MapProperties.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/SystemGroups/BattleFrame.h"
@@ -27,6 +23,7 @@
 #include "platform/engine/WorldClock.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/ScenePass.h"
+#include "tests/battle/DemoContent.h"
 
 using namespace battle;
 
@@ -42,15 +39,8 @@ TEST(HybridHudShot, TheHerosBarStandsOverHimInADemoBattle) {
     platform::engine::WorldClock clock;
     platform::ecs::FrameRunner runner{world};
     BattleFrame frame{runner};
-    app::TableDatabase::ClearTextCache();
-    app::TableDatabase::ClearCache();
-    app::SetTableContentRoot(GAME_CONTENT_DIR);
     world.SetResource(&clock);
-    app::MaterialDetail::RegisterTemplateReader(engine.Templates());
-    RegisterViewTemplateReaders(engine.Templates());
-    engine.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates");
-    engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/AutoMaterial/AutoMaterial.json");
-    app::XResource::Init(engine);
+    test::UseDemoContent(engine);
     app::FightData::Clear();
     app::FightData::MissionId = 1;
     app::FightData::CharacterId = 1001;
