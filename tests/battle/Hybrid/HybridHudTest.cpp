@@ -369,9 +369,13 @@ TEST(HybridHud, AServantWithoutALineGetsNoBubbleAndOneError) {
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->Bubble(), nullptr) << k.Servant;
         b.Frame(100);
+        // The boot fixture's battle logs its own errors; the bubble's come once.
         const auto errors = log.Texts(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << k.Servant;
-        EXPECT_EQ(errors[0], k.Error);
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& t) { return t.find("对话气泡") != std::string::npos; }),
+                  1)
+            << k.Servant;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), std::string(k.Error)), 1) << k.Servant;
     }
 }
 
