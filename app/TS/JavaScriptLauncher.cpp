@@ -3,6 +3,7 @@
 #include "app/Debug/Dbg.h"
 #include "app/Resource/XPath.h"
 #include "app/TS/BuiltinScriptLoader.h"
+#include "app/TS/JSCallChannel.h"
 #include "app/TS/JSEventChannel.h"
 #include "app/TS/ScriptDirectoryLoader.h"
 #include "app/TS/ScriptBindings.h"
@@ -32,6 +33,22 @@ void DeliverToLiveHost(const std::string& eventName, const JSEventParam& eventPa
     if (host && host->JSDoEvent) host->DoDispatchJSEvent(eventName, ToScript(eventParam));
 }
 
+// The call channel's handler: the live host's JSCallFunc, with a throw handed back to the asker
+// (who logs it in its own words) instead of being logged here.
+JSCallResult CallLiveHost(const std::string& request) {
+    JavaScriptLauncher* host = JavaScriptLauncher::inst.Get();
+    if (host == nullptr) return {false, {}, "no script host is running"};
+    if (!host->JSCallFunc) return {false, {}, "the scripts set no JSCallFunc"};
+    const platform::js::ScriptValue arg(request);
+    platform::js::CallOutcome outcome;
+    const std::optional<platform::js::ScriptValue> out = host->JSCallFunc.Object().TryCall(std::span(&arg, 1), outcome);
+    if (!out) return {false, {}, outcome.Error};
+    std::string error;
+    std::optional<std::string> text = platform::js::Marshal<std::string>::From(*out, error);
+    if (!text) return {false, {}, "JSCallFunc did not answer with a text: " + error};
+    return {true, std::move(*text), {}};
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<IScriptLoader>> JavaScriptLauncher::CreateLoaders() {
@@ -45,6 +62,7 @@ void JavaScriptLauncher::StartJavaScript() {
     Object().SetKeptAlive(true);
     inst = platform::engine::RefTo(this);
     JSEventChannel::SetSink(&DeliverToLiveHost);
+    JSCallChannel::SetHandler(&CallLiveHost);
     loader = std::make_shared<JavaScriptLoader>(debuggerRoot, CreateLoaders());
     platform::js::EnvironmentOptions options;
     options.Limits = Limits;

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "app/Debug/Dbg.h"
+#include "app/Resource/XResource.h"
+#include "app/Utility/CameraHelper.h"
 #include "app/Utility/ObjectHelper.h"
+#include "battle/Hybrid/CharacterSlot.h"
 #include "battle/Hybrid/HybridObjects.h"
 #include "platform/engine/Engine.h"
 
@@ -21,18 +25,100 @@ platform::engine::Ref<platform::engine::SceneObject> Find(platform::engine::Scen
     return platform::engine::RefTo(app::ObjectHelper::Lookup(&root, name));
 }
 
-float Toward(float from, float to, float k) { return std::clamp(from + (to - from) * k, 0.0f, 1.0f); }
+// The fraction, not the result, is clamped: a long frame lands on the target instead of past it,
+// and channels above 1 (an over-bright tint) keep their value.
+float Toward(float from, float to, float k) { return from + (to - from) * std::clamp(k, 0.0f, 1.0f); }
+
+// The secondary object's own component; an object without it is not kept.
+template <typename T>
+T* LoadWith(const char* path) {
+    platform::engine::SceneObject* object = app::XResource::LoadGameObject(path);
+    if (object == nullptr) {
+        app::Dbg::LogError("{0} could not be loaded", path);
+        return nullptr;
+    }
+    T* component = object->GetComponent<T>();
+    if (component == nullptr) {
+        app::Dbg::LogError("{0} has no {1}", path, T::ComponentName);
+        object->GetEngine().Destroy(object);
+    }
+    return component;
+}
+
+void PointAtMainCamera(platform::engine::UICanvas* canvas) {
+    if (canvas != nullptr) canvas->WorldCamera = platform::engine::RefTo(app::CameraHelper::MainCamera());
+}
 
 }  // namespace
 
 void HybridController::Init(HybridType newType, int32_t paramId) {
-    (void)paramId;  // the hero's display and the servant's bubble take it; neither exists headless yet
     type = newType;
     auto& self = Object();
+    if (type == HybridType::Servant) {
+        // A controller initialised again starts its bubble afresh.
+        StopRoutine(_delayCoroutine);
+        _delayCoroutine = StartRoutine(DelayBubble(BubbleDelay, paramId));
+    }
+    if (type == HybridType::Player) InitHud(paramId);
     _animator = platform::engine::RefTo(self.GetComponent<platform::engine::Animator>());
     _weaponPointL = Find(self, "weapon_point_l");
     _weaponPointR = Find(self, "weapon_point_r");
     _firePoint = Find(self, "firepoint");
+}
+
+void HybridController::InitHud(int32_t characterId) {
+    if (PlayerHud* old = _hud.Get()) GetEngine().Destroy(&old->Object());
+    _hud = platform::engine::RefTo(LoadWith<PlayerHud>(HudPath));
+    if (PlayerHud* hud = _hud.Get()) {
+        hud->ResolveReferences();
+        PointAtMainCamera(hud->Canvas.Get());
+        hud->Init(characterId);
+    }
+    CharacterSlot* slot = Object().GetComponent<CharacterSlot>();
+    if (slot == nullptr) {
+        app::Dbg::LogError("Character缺少 CharacterSlot脚本");
+        return;
+    }
+    slot->ResolveReferences();
+    app::ObjectHelper::SetActiveSafe(slot->goldCircle.Get(), true);
+    app::ObjectHelper::SetActiveSafe(slot->shadow.Get(), true);
+}
+
+platform::engine::Routine HybridController::DelayBubble(float sec, int32_t paramId) {
+    co_await platform::engine::WaitSeconds{sec};
+    if (ServantBubble* old = _servantBubble.Get()) GetEngine().Destroy(&old->Object());
+    _servantBubble = platform::engine::RefTo(LoadWith<ServantBubble>(BubblePath));
+    if (ServantBubble* bubble = _servantBubble.Get()) {
+        bubble->ResolveReferences();
+        PointAtMainCamera(bubble->canvas.Get());
+        bubble->Init(paramId);
+    }
+}
+
+bool HybridController::BubbleDelayRunning() const {
+    return !_delayCoroutine.IsNull() && GetEngine().Routines().IsRunning(_delayCoroutine);
+}
+
+PlayerHud* HybridController::LiveHud() const { return type == HybridType::Player ? _hud.Get() : nullptr; }
+
+void HybridController::SetHp(int32_t cur, int32_t max) {
+    if (PlayerHud* hud = LiveHud()) hud->SetHp(cur, max);
+}
+
+void HybridController::UpdateAim(float3 facing) {
+    if (PlayerHud* hud = LiveHud()) hud->UpdateAim(facing);
+}
+
+void HybridController::ShowReload(float cooldown) {
+    if (PlayerHud* hud = LiveHud()) hud->ShowReload(cooldown);
+}
+
+void HybridController::HideReload() {
+    if (PlayerHud* hud = LiveHud()) hud->HideReload();
+}
+
+void HybridController::UpdateReload(float dt) {
+    if (PlayerHud* hud = LiveHud()) hud->UpdateReload(dt);
 }
 
 const std::vector<platform::engine::Renderer*>& HybridController::Renderers() {
@@ -151,9 +237,21 @@ void HybridController::Start() {
 
 void HybridController::Update() { UpdateColor(GetEngine().Clock().DeltaTime()); }
 
+void HybridController::LateUpdate() {
+    const float3 at = GetTransform().Position();
+    // Over the view, in front of the battle.
+    for (platform::engine::Component* follower : {static_cast<platform::engine::Component*>(_hud.Get()),
+                                                  static_cast<platform::engine::Component*>(_servantBubble.Get())})
+        if (follower != nullptr) follower->GetTransform().SetPosition({at.x, at.y, SecondaryZ});
+}
+
 void HybridController::OnDestroy() {
     _materials.clear();
     _renderers.clear();
+    StopRoutine(_delayCoroutine);
+    _delayCoroutine = {};
+    if (PlayerHud* hud = _hud.Get()) GetEngine().Destroy(&hud->Object());
+    if (ServantBubble* bubble = _servantBubble.Get()) GetEngine().Destroy(&bubble->Object());
 }
 
 }  // namespace battle

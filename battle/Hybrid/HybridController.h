@@ -1,6 +1,8 @@
 // The one place where a creature's view (hero, monster, servant) is driven: animator parameters
 // from movement and actions, renderers and weapon points on and off, transparency, the status tint
-// and hit flash on private material copies, and the fire point and slot markers read back.
+// and hit flash on private material copies, and the fire point and slot markers read back. It also
+// owns what follows the view: the hero's head-up display, the gold circle and shadow under him, and
+// a servant's chat bubble.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +11,14 @@
 #include <vector>
 
 #include "battle/Hybrid/HybridType.h"
+#include "battle/Hybrid/PlayerHud.h"
+#include "battle/Hybrid/ServantBubble.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/ObjectRef.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/VectorTypes.h"
 
@@ -27,6 +32,11 @@ public:
     HybridController() = default;
     // A copy is set up again by Init; it shares nothing with its source.
     HybridController(const HybridController& other) : Component(other) {}
+
+    static constexpr const char* HudPath = "UIBattle/PlayerHud.prefab";
+    static constexpr const char* BubblePath = "UIBattle/ServantBubble.prefab";
+    static constexpr float BubbleDelay = 0.5f;  // seconds after binding
+    static constexpr float SecondaryZ = -0.5f;  // draw depth of the HUD and the bubble
 
     void Init(HybridType type, int32_t paramId);
     HybridType Type() const { return type; }
@@ -47,6 +57,17 @@ public:
     void SetColor(Color color, float opacity);
     void OnHit();
 
+    // The hero's display; each acts only on a Player view that has its HUD.
+    void SetHp(int32_t cur, int32_t max);
+    void UpdateAim(float3 facing);
+    void ShowReload(float cooldown);
+    void HideReload();
+    void UpdateReload(float dt);
+
+    PlayerHud* Hud() const { return _hud.Get(); }
+    ServantBubble* Bubble() const { return _servantBubble.Get(); }
+    bool BubbleDelayRunning() const;
+
     // Offsets from the view's world position.
     float3 GetMuzzlePos() const;
     void GetSlotPosition(int32_t slotId, std::vector<float3>& out) const;
@@ -59,16 +80,23 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
     platform::engine::Animator* LiveAnimator() const;
+    PlayerHud* LiveHud() const;
+    void InitHud(int32_t characterId);
+    platform::engine::Routine DelayBubble(float sec, int32_t paramId);
 
     HybridType type = HybridType::None;
     platform::engine::Ref<platform::engine::Animator> _animator;
     platform::engine::Ref<platform::engine::SceneObject> _weaponPointL;
     platform::engine::Ref<platform::engine::SceneObject> _weaponPointR;
     platform::engine::Ref<platform::engine::SceneObject> _firePoint;
+    platform::engine::Ref<PlayerHud> _hud;
+    platform::engine::Ref<ServantBubble> _servantBubble;
+    platform::engine::RoutineHandle _delayCoroutine;
     std::vector<platform::engine::Renderer*> _renderers;
     std::vector<std::shared_ptr<platform::engine::Material>> _materials;
     bool Gathered_ = false;

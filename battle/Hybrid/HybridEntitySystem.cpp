@@ -86,10 +86,8 @@ void HybridEntitySystem::RunAction(Entity e, float3 p, HybridController& c, cons
         case HybridActionType::SetColor:
             c.SetColor({a.Color.x, a.Color.y, a.Color.z, a.Color.w}, a.FloatValue);
             return;
-        case HybridActionType::ShowReload:
-        case HybridActionType::HideReload:
-            // The hero's head-up display is not made headless; nothing else shows a reload.
-            return;
+        case HybridActionType::ShowReload: c.ShowReload(a.FloatValue); return;
+        case HybridActionType::HideReload: c.HideReload(); return;
     }
     // Numbers outside the action list are skipped.
 }
@@ -129,6 +127,21 @@ void HybridEntitySystem::OnUpdate() {
             for (const HybridActionBuffer& a : Running_) RunAction(e, t.Position, *c, a, globalEntity, cmd);
         }
     });
+    UpdateHud(*global);
+}
+
+void HybridEntitySystem::UpdateHud(const GlobalAspect& global) {
+    auto& world = GetWorld();
+    const Entity hero = world.GetSingletonEntity<LocalPlayerTag>();
+    if (hero.IsNull()) return;  // none, or more than one
+    const auto* ctl = world.TryGetComponent<HybridEntityController>(hero);
+    HybridController* h = ctl != nullptr ? ctl->Value.Get() : nullptr;
+    if (h == nullptr) return;
+    if (const CreatureProperties* creature = Creatures_.TryGet(hero)) h->SetHp(creature->CurHp, creature->MaxHp);
+    if (const CreatureForward* forward = Forwards_.TryGet(hero); forward != nullptr && Moves_.HasComponent(hero))
+        h->UpdateAim(forward->FaceForward);
+    // The reload bar stands still in a pause; hit points and aim follow the hero then too.
+    if (!global.InPause()) h->UpdateReload(DeltaTime());
 }
 
 }  // namespace battle

@@ -1,5 +1,6 @@
 // Runs the queued view actions of every creature view on its controller, feeds the animators with
-// the entities' movement and mirror, and reads back where each view's weapon muzzle is.
+// the entities' movement and mirror, and reads back where each view's weapon muzzle is; after all
+// views, keeps the hero's head-up display current.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "battle/Creature/CreatureMuzzlePos.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Creature/InDashingTag.h"
+#include "battle/Global/GlobalAspect.h"
 #include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/Hybrid/HybridEntityController.h"
 #include "battle/Hybrid/HybridTransform.h"
@@ -28,6 +30,7 @@ protected:
 private:
     void RunAction(platform::ecs::Entity e, platform::engine::float3 p, HybridController& c,
                    const HybridActionBuffer& a, platform::ecs::Entity global, platform::ecs::CommandBuffer& cmd);
+    void UpdateHud(const GlobalAspect& global);
 
     platform::ecs::EntityQuery<const HybridEntityController, HybridTransform, const platform::ecs::EntityTransform>
         Views_;

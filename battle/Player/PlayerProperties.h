@@ -11,6 +11,10 @@ struct PlayerProperties {
     int32_t WaitingServantId = 0;
     float WaitingServantIdDelay = 0;
     float AimAngle = 0;
+    // Seconds of frame time the queue has waited for WaitingServantId to appear; a servant that
+    // never appears (its summon refused, or dead in the frame it was made) is given up after
+    // UILearnSkillSystem::ServantWaitLimit.
+    float WaitingServantIdTime = 0;
 };
 
 }  // namespace battle

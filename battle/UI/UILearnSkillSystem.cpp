@@ -57,15 +57,32 @@ void UILearnSkillSystem::OnUpdate() {
     if (const auto* c = world.TryGetComponent<CreatureProperties>(hero)) heroAtk = c->AtkValue;
 
     Entries_.assign(&queue[0], &queue[0] + queue.Length());
+    bool summonedNow = false;  // the wait's clock starts in the frame after the summon
     for (LearnSkillBuffer& e : Entries_) {
         if (player->WaitingServantIdDelay > 0) {
             player->WaitingServantIdDelay -= dt;
             break;
         }
         if (player->WaitingServantId >= 1) {
-            if (FindSummon(hero, player->WaitingServantId, false).IsNull()) break;
-            player->WaitingServantId = 0;
-            player->WaitingServantIdDelay = WaitAfterServant;
+            if (FindSummon(hero, player->WaitingServantId, false).IsNull()) {
+                if (summonedNow) break;
+                player->WaitingServantIdTime += dt;
+                if (player->WaitingServantIdTime < ServantWaitLimit) break;
+                app::Dbg::LogError("learn skill: servant {0} did not appear within {1} s of its summon; its choice is dropped",
+                                   player->WaitingServantId, ServantWaitLimit);
+                // The choice that summoned it is the one the queue stands at.
+                const bool ownChoice = e.ServantId == player->WaitingServantId;
+                player->WaitingServantId = 0;
+                player->WaitingServantIdTime = 0;
+                if (ownChoice) {
+                    e.RemoveFlag = true;
+                    continue;
+                }
+            } else {
+                player->WaitingServantId = 0;
+                player->WaitingServantIdTime = 0;
+                player->WaitingServantIdDelay = WaitAfterServant;
+            }
         }
         if (e.ServantId < 1) {
             SkillHelper::AddSkill(global->Entity, hero, e.SkillId, heroAtk, heroPos, cmd);
@@ -135,6 +152,8 @@ void UILearnSkillSystem::OnUpdate() {
         cmd.AppendToBuffer(hero, LocalPlayerDpsBuffer{e.ServantId, 0, global->Time()});
         player->ServantCount = n + 1;
         player->WaitingServantId = e.ServantId;
+        player->WaitingServantIdTime = 0;
+        summonedNow = true;
     }
 
     for (int32_t i = 0; i < queue.Length(); ++i) queue[i] = Entries_[static_cast<size_t>(i)];

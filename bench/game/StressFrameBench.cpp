@@ -30,6 +30,7 @@
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalData.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/rules/FactoryHelper.h"
@@ -259,6 +260,7 @@ private:
         Session_ = std::make_unique<game::BattleSession>(Engine_);
         const std::string root = platform::engine::AppFolders::ContentRoot();
         app::MaterialDetail::RegisterTemplateReader(Engine_.Templates());
+        battle::RegisterViewTemplateReaders(Engine_.Templates());
         Engine_.Templates().LoadDescriptionFolder(root + "/Templates");
         Engine_.Templates().LoadDescriptionFile(root + "/AutoMaterial/AutoMaterial.json");
         Engine_.Clock().SetFrameStep(kFrameStep);

@@ -30,6 +30,7 @@
 #include "app/Resource/XPath.h"
 #include "app/TS/JavaScriptLauncher.h"
 #include "app/Utility/FileHelper.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
@@ -93,6 +94,7 @@ std::optional<std::string> LoadTemplates(platform::engine::Engine& engine) {
     namespace fs = std::filesystem;
     std::error_code ec;
     app::MaterialDetail::RegisterTemplateReader(engine.Templates());
+    battle::RegisterViewTemplateReaders(engine.Templates());
     // The battle overlay's template is built in code on every platform.
     app::MissionCanvas::Register(engine.Templates());
     if (app::XPlatform::Platform != app::EPlatform::Editor) return std::nullopt;

@@ -12,6 +12,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/UICanvas.h"
+#include "platform/engine/UIGroup.h"
+#include "platform/engine/UIImage.h"
+#include "platform/engine/UIText.h"
 
 namespace platform::engine {
 namespace {
@@ -152,11 +156,105 @@ bool ReadAnimator(SceneObject& object, const Json& d, std::string& error) {
     return true;
 }
 
+bool ReadBool(const Json& d, const char* key, bool& out, std::string& error) {
+    if (!d.contains(key)) return true;
+    if (!d[key].is_boolean()) return error = fmt::format("\"{}\" is not true or false", key), false;
+    out = d[key].get<bool>();
+    return true;
+}
+
+bool ReadText(const Json& d, const char* key, std::string& out, std::string& error) {
+    if (!d.contains(key)) return true;
+    if (!d[key].is_string()) return error = fmt::format("\"{}\" is not a text", key), false;
+    out = d[key].get<std::string>();
+    return true;
+}
+
+bool ReadNumber(const Json& d, const char* key, float& out, std::string& error) {
+    if (d.contains(key) && !ReadFloat(d[key], out)) return error = fmt::format("\"{}\" is not a float", key), false;
+    return true;
+}
+
+bool ReadColorKey(const Json& d, const char* key, Color& out, std::string& error) {
+    if (d.contains(key) && !ReadColor(d[key], out)) return error = fmt::format("\"{}\" is not four floats", key), false;
+    return true;
+}
+
+// The rectangle's own members: "size" [w, h] and "raycastTarget".
+bool ReadRectMembers(const Json& d, UIRect& rect, std::string& error) {
+    if (d.contains("size")) {
+        float size[2];
+        if (!ReadFloats(d["size"], size)) return error = "\"size\" is not two floats", false;
+        rect.Size = {size[0], size[1]};
+    }
+    return ReadBool(d, "raycastTarget", rect.RaycastTarget, error);
+}
+
+bool ReadUICanvas(SceneObject& object, const Json& d, std::string& error) {
+    if (!CheckKeys(d, {"type", "enabled"}, error)) return false;
+    object.AddComponent<UICanvas>();
+    return true;
+}
+
+bool ReadUIRect(SceneObject& object, const Json& d, std::string& error) {
+    if (!CheckKeys(d, {"type", "enabled", "size", "raycastTarget"}, error)) return false;
+    UIRect rect;
+    if (!ReadRectMembers(d, rect, error)) return false;
+    object.AddComponent<UIRect>(rect);
+    return true;
+}
+
+bool ReadUIImage(SceneObject& object, const Json& d, std::string& error) {
+    if (!CheckKeys(d, {"type", "enabled", "size", "raycastTarget", "color", "fill", "fillAmount", "sprite"}, error))
+        return false;
+    UIImage image;
+    if (!ReadRectMembers(d, image, error) || !ReadColorKey(d, "color", image.color, error) ||
+        !ReadNumber(d, "fillAmount", image.FillAmount, error) || !ReadText(d, "sprite", image.Sprite, error))
+        return false;
+    std::string fill = "None";
+    if (!ReadText(d, "fill", fill, error)) return false;
+    if (fill == "None")
+        image.Fill = FillMethod::None;
+    else if (fill == "Horizontal")
+        image.Fill = FillMethod::Horizontal;
+    else if (fill == "Radial360")
+        image.Fill = FillMethod::Radial360;
+    else
+        return error = fmt::format("\"fill\" is \"{}\" (None, Horizontal, Radial360)", fill), false;
+    object.AddComponent<UIImage>(image);
+    return true;
+}
+
+bool ReadUIText(SceneObject& object, const Json& d, std::string& error) {
+    if (!CheckKeys(d, {"type", "enabled", "size", "raycastTarget", "text", "fontSize", "color"}, error)) return false;
+    UIText text;
+    if (!ReadRectMembers(d, text, error) || !ReadText(d, "text", text.Text, error) ||
+        !ReadNumber(d, "fontSize", text.FontSize, error) || !ReadColorKey(d, "color", text.color, error))
+        return false;
+    object.AddComponent<UIText>(text);
+    return true;
+}
+
+bool ReadUIGroup(SceneObject& object, const Json& d, std::string& error) {
+    if (!CheckKeys(d, {"type", "enabled", "alpha", "blocksRaycasts", "interactable"}, error)) return false;
+    UIGroup group;
+    if (!ReadNumber(d, "alpha", group.Alpha, error) || !ReadBool(d, "blocksRaycasts", group.BlocksRaycasts, error) ||
+        !ReadBool(d, "interactable", group.Interactable, error))
+        return false;
+    object.AddComponent<UIGroup>(group);
+    return true;
+}
+
 }  // namespace
 
 TemplateRegistry::TemplateRegistry(Engine& engine) : Engine_(engine) {
     Readers_["Renderer"] = &ReadRenderer;
     Readers_["Animator"] = &ReadAnimator;
+    Readers_["UICanvas"] = &ReadUICanvas;
+    Readers_["UIRect"] = &ReadUIRect;
+    Readers_["UIImage"] = &ReadUIImage;
+    Readers_["UIText"] = &ReadUIText;
+    Readers_["UIGroup"] = &ReadUIGroup;
 }
 
 SceneObject& TemplateRegistry::Create(const std::string& path, std::string rootName) {

@@ -38,8 +38,11 @@ public:
     // Registered paths in path order.
     std::vector<std::string> Paths() const;
 
-    // The component types a description may name: "Renderer" and "Animator" are known from the
-    // start; other areas add theirs.
+    // The component types a description may name: "Renderer", "Animator" and the overlay
+    // elements "UICanvas", "UIRect" ({"size": [w, h], "raycastTarget"}), "UIImage" (a rectangle's
+    // members and "color", "fill" None | Horizontal | Radial360, "fillAmount", "sprite"), "UIText"
+    // (a rectangle's members and "text", "fontSize", "color") and "UIGroup" ("alpha",
+    // "blocksRaycasts", "interactable") are known from the start; other areas add theirs.
     void RegisterComponentReader(std::string typeName, ComponentReader reader);
 
     // Reads a description text ({"templates": [{"path": ..., "root": {...}}]}); every template that

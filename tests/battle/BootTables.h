@@ -11,6 +11,7 @@
 #include "app/Game/FightData.h"
 #include "app/Resource/MaterialDetail.h"
 #include "app/Resource/TableT/TableDatabase.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/SystemGroups/BattleFrame.h"
 #include "platform/ecs/FrameRunner.h"
 #include "platform/ecs/World.h"
@@ -65,6 +66,7 @@ struct BattleWorld {
         World.SetResource(&Clock);
         Frame = std::make_unique<BattleFrame>(Runner, replace);
         app::MaterialDetail::RegisterTemplateReader(Engine.Templates());
+        battle::RegisterViewTemplateReaders(Engine.Templates());
         Engine.Templates().LoadDescriptionFile(BootFixtureDir() + "/Templates.json");
     }
 };

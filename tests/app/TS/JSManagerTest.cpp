@@ -8,6 +8,7 @@
 #include "app/Game/GlobalCoroutine.h"
 #include "app/Game/UILayer.h"
 #include "app/TS/BuiltinScripts.h"
+#include "app/TS/JSCallChannel.h"
 #include "app/TS/JSEventChannel.h"
 #include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/Engine.h"
@@ -50,6 +51,7 @@ protected:
         BuiltinScripts::Clear();
         JSManager::_paused = true;
         JSEventChannel::SetSink({});
+        JSCallChannel::SetHandler({});
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) E.RunFrame();
@@ -142,6 +144,15 @@ TEST_F(JSManagerTest, EventsAndTheCallFunctionReachTheScripts) {
                                                  "event onHit object:{\"Type\":0,\"Param1\":1.5,\"Param2\":2,"
                                                  "\"Param3\":0,\"Param4\":-4}"}));
     EXPECT_EQ(Live()->JSCallFunc(R"({"func":"GetServantChatFunc","args":12})"), "GetServantChatFunc(12)");
+    // The same function, asked through the channel the views use.
+    const JSCallResult asked = JSCallChannel::JSCallFunc(R"({"func":"GetServantChatFunc","args":12})");
+    EXPECT_TRUE(asked.Ok) << asked.Error;
+    EXPECT_EQ(asked.Value, "GetServantChatFunc(12)");
+    E.Destroy(&Host->Object());
+    Frames(1);
+    const JSCallResult gone = JSCallChannel::JSCallFunc(R"({"func":"GetServantChatFunc","args":12})");
+    EXPECT_FALSE(gone.Ok);
+    EXPECT_EQ(gone.Error, "no script host is running");
 }
 
 TEST_F(JSManagerTest, EngineCallbacksReachTheScriptsAndDestructionDisposes) {

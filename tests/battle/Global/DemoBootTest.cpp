@@ -30,6 +30,7 @@
 #include "battle/Global/GlobalInitTag.h"
 #include "battle/Global/GlobalInitValues.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/MonsterSpawn/SpawnInitTags.h"
 #include "battle/Player/InputProperties.h"
 #include "battle/SystemGroups/BattleFrame.h"
@@ -63,6 +64,7 @@ struct DemoWorld {
         app::SetTableContentRoot(GAME_CONTENT_DIR);
         World.SetResource(&Clock);
         app::MaterialDetail::RegisterTemplateReader(Engine.Templates());
+        battle::RegisterViewTemplateReaders(Engine.Templates());
         Engine.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates");
         Engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/AutoMaterial/AutoMaterial.json");
         app::FightData::MissionId = missionId;

@@ -8,6 +8,7 @@
 #include "app/Resource/TableTextSource.h"
 #include "battle/Global/BattleSceneLoader.h"
 #include "battle/Global/GlobalAspect.h"
+#include "battle/Hybrid/ViewTemplateReaders.h"
 #include "battle/Map/MapChunkTag.h"
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
@@ -40,6 +41,7 @@ struct DemoMission {
         app::SetTableContentRoot(GAME_CONTENT_DIR);
         World.SetResource(&Clock);
         app::MaterialDetail::RegisterTemplateReader(Engine.Templates());
+        battle::RegisterViewTemplateReaders(Engine.Templates());
         Engine.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates");
         Engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/AutoMaterial/AutoMaterial.json");
         app::FightData::Clear();

@@ -18,6 +18,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/WorldClock.h"
+#include "tests/battle/DemoContent.h"
 #include "tests/battle/Player/HeroWorld.h"
 
 using namespace battle;
@@ -118,14 +119,8 @@ TEST(HeroView, TheDemoHeroComesWithHisModelAndWeapon) {
     platform::engine::WorldClock clock;
     platform::ecs::FrameRunner runner{world};
     BattleFrame frame{runner};
-    app::TableDatabase::ClearTextCache();
-    app::TableDatabase::ClearCache();
-    app::SetTableContentRoot(GAME_CONTENT_DIR);
     world.SetResource(&clock);
-    app::MaterialDetail::RegisterTemplateReader(engine.Templates());
-    engine.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates");
-    engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/AutoMaterial/AutoMaterial.json");
-    app::XResource::Init(engine);
+    test::UseDemoContent(engine);
     app::FightData::Clear();
     app::FightData::MissionId = 1;
     app::FightData::CharacterId = 1001;

@@ -7,7 +7,12 @@
 #include <tuple>
 #include <vector>
 
+#include "app/Resource/TableT/TableDatabase.h"
+#include "app/Resource/XResource.h"
 #include "battle/Hybrid/HybridActionBuffer.h"
+#include "battle/Hybrid/HybridController.h"
+#include "battle/Hybrid/HybridEntityController.h"
+#include "battle/Hybrid/HybridLinkTag.h"
 #include "battle/Player/PlayerWeaponProperties.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Skill/SkillBattle.h"
@@ -167,6 +172,33 @@ TEST_P(ReloadTest, EachPeriodStartsWithTheReloadViewOfTheWeaponSlot) {
 INSTANTIATE_TEST_SUITE_P(SkillPipelineTest, ReloadTest,
                          ::testing::Values(ReloadCase{3001, 0, HybridActionType::ShowReload, 0.8f},
                                            ReloadCase{0, 3001, HybridActionType::HideReload, 0}));
+
+// The trigger's request goes all the way to the hero's display: a bound view with the demo HUD.
+TEST(SkillPipelineTest, TheReloadRequestReachesTheHerosDisplay) {
+    test::SkillBattle b({Weapon()});
+    b.W.Engine.Templates().LoadDescriptionFile(std::string(GAME_FIXTURES_DIR) + "/battle/views/Hud.json");
+    b.W.Engine.Templates().LoadDescriptionFile(std::string(GAME_CONTENT_DIR) + "/Templates/UIBattle.json");
+    app::XResource::Init(b.W.Engine);
+    app::TableDatabase::SetHotTableText("Resource", "id\tResource\tScale\tFrameRate\tLoop\tZOffset\tAlpha\n"
+                                                    "20\tTests/Hero.prefab\t1\t0\tfalse\t0\t1\n");
+    auto& w = b.World();
+    w.AddComponent(b.Hero, PlayerWeaponProperties{1, 3001, 0});
+    w.AddComponent(b.Hero, platform::ecs::WorldMatrix{});
+    w.AddComponent(b.Hero, HybridLinkTag{20, HybridType::Player, 1, 1, false, 1, false, Entity::Null()});
+    b.Monster({3, 0, 0});
+    b.Frames(2);
+    const auto* view = w.TryGetComponent<HybridEntityController>(b.Hero);
+    ASSERT_NE(view, nullptr);
+    PlayerHud* hud = view->Value->Hud();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_FALSE(hud->ReloadBar->ActiveSelf());
+    b.Learn(b.Hero, 3001);
+    b.Frames(3);
+    EXPECT_TRUE(hud->ReloadBar->ActiveSelf());
+    const float early = hud->ReloadProgress->FillAmount;
+    b.Frames(10);
+    EXPECT_GT(hud->ReloadProgress->FillAmount, early) << "filled with the 0.8 s cool-down";
+}
 
 TEST(SkillPipelineTest, AHeroWithoutAViewShowsNoReload) {
     test::SkillBattle b({Weapon()});

@@ -5,6 +5,7 @@
 #include "battle/Global/SummonMonsterCreateBuffer.h"
 #include "battle/Player/LearnSkillBuffer.h"
 #include "battle/Player/LocalPlayerDpsBuffer.h"
+#include "battle/Player/PlayerProperties.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/DropItem/LootWorld.h"
 
@@ -62,6 +63,70 @@ TEST(UILearnSkill, UnknownServantsAreLoggedAndDroppedOrSummonedWithNoAttack) {
     auto summons = b.Global().SummonCreateBuffer;
     ASSERT_EQ(summons.Length(), 1);
     EXPECT_EQ(summons[0].ServantInfo.Atk, 0);
+}
+
+bool Requested(LootWorld& b, int32_t skillId) {
+    auto asked = b.Global().CreateSkillBuffer;
+    for (int32_t i = 0; i < asked.Length(); ++i)
+        if (asked[i].SkillId == skillId) return true;
+    return false;
+}
+
+int CountErrors(const platform::engine::LogCapture& log, std::string_view part) {
+    int n = 0;
+    for (const std::string& t : log.Texts(platform::engine::LogLevel::Error)) n += t.find(part) != std::string::npos;
+    return n;
+}
+
+// Its summon was refused: the queue waits a second of frame time for it, then gives the choice up
+// with an error and works the next one in the same frame.
+TEST(UILearnSkill, AServantThatNeverAppearsIsGivenUpAfterASecond) {
+    LootWorld b;
+    app::FightData::ServantProps = {{12, 2001}};
+    b.Spawn();
+    platform::engine::LogCapture log;
+    Learn(b, {{5, 2001, 0, 0, false}, {6, 0, 0, 0, false}});
+    b.Frames(1);
+    ASSERT_EQ(b.Global().SummonCreateBuffer.Length(), 1);
+    b.Global().SummonCreateBuffer.Clear();
+
+    int frames = 0;
+    while (b.World().GetComponent<PlayerProperties>(b.Hero).WaitingServantId != 0 && frames < 80) {
+        b.Frames(1);
+        ++frames;
+        if (frames == 45) {
+            EXPECT_EQ(b.World().GetBuffer<LearnSkillBuffer>(b.Hero).Length(), 2) << "still waiting at 0.9 s";
+            EXPECT_EQ(CountErrors(log, "did not appear"), 0);
+        }
+    }
+    // 0.02 s a frame, counted from the frame after the summon.
+    EXPECT_GE(frames, 50);
+    EXPECT_LE(frames, 51);
+    EXPECT_EQ(CountErrors(log, "learn skill: servant 2001 did not appear within 1 s of its summon; its choice is dropped"),
+              1);
+    EXPECT_TRUE(b.World().GetBuffer<LearnSkillBuffer>(b.Hero).IsEmpty());
+    EXPECT_TRUE(Requested(b, 6)) << "the next choice is worked in the same frame";
+    EXPECT_FALSE(Requested(b, 5));
+    EXPECT_EQ(b.World().GetComponent<PlayerProperties>(b.Hero).WaitingServantIdTime, 0);
+    EXPECT_EQ(b.World().GetComponent<PlayerProperties>(b.Hero).ServantCount, 1);
+}
+
+// Made by the monster factory in the next frame: taught at once, and the clock never runs out.
+TEST(UILearnSkill, AServantThatAppearsInTimeIsTaughtAsBefore) {
+    LootWorld b;
+    app::FightData::ServantProps = {{12, 2001}};
+    b.Spawn();
+    platform::engine::LogCapture log;
+    Learn(b, {{5, 2001, 0, 0, false}, {6, 0, 0, 0, false}});
+    b.Frames(1);
+    ASSERT_EQ(b.World().GetComponent<PlayerProperties>(b.Hero).WaitingServantId, 2001);
+    b.Frames(1);
+    EXPECT_EQ(b.World().GetComponent<PlayerProperties>(b.Hero).WaitingServantId, 0);
+    EXPECT_TRUE(Requested(b, 5));
+    EXPECT_EQ(b.World().GetBuffer<LearnSkillBuffer>(b.Hero).Length(), 1);
+    b.Frames(80);
+    EXPECT_TRUE(b.World().GetBuffer<LearnSkillBuffer>(b.Hero).IsEmpty());
+    EXPECT_EQ(CountErrors(log, "did not appear"), 0);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/Renderer.h"
+#include "platform/engine/UICanvas.h"
+#include "platform/engine/UIGroup.h"
+#include "platform/engine/UIImage.h"
+#include "platform/engine/UIText.h"
 #include "tests/platform/engine/CallbackRecorder.h"
 
 namespace {
@@ -183,6 +187,10 @@ TEST(TemplateRegistry, BadDescriptionsAreLoggedAndRegisterNothing) {
         {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "Animator", "parameters": [{"name": "x", "type": "int"}]}]}}]})", "unknown type \"int\""},
         {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "Renderer", "material": {"colors": {"_C": [1, 1]}}}]}}]})", "material colour \"_C\" is not four floats"},
         {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "children": [{"name": "B", "active": 1}]}}]})", "object \"B\": \"active\" is not true or false"},
+        {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "UIImage", "fill": "Diagonal"}]}}]})", "\"fill\" is \"Diagonal\" (None, Horizontal, Radial360)"},
+        {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "UIRect", "size": [1, 2, 3]}]}}]})", "\"size\" is not two floats"},
+        {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "UIText", "text": 5}]}}]})", "\"text\" is not a text"},
+        {R"({"templates": [{"path": "A.prefab", "root": {"name": "A", "components": [{"type": "UIGroup", "alpha": "half"}]}}]})", "\"alpha\" is not a float"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -194,6 +202,39 @@ TEST(TemplateRegistry, BadDescriptionsAreLoggedAndRegisterNothing) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Template description case.json")) << log.Texts(LogLevel::Error)[0];
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.message)) << log.Texts(LogLevel::Error)[0];
     }
+}
+
+TEST(TemplateRegistry, OverlayElementsAreReadWithTheirMembers) {
+    Engine e;
+    LogCapture log;
+    const char* text = R"({"templates": [{"path": "Hud.prefab", "root": {"name": "Hud",
+        "components": [{"type": "UICanvas"}, {"type": "UIGroup", "alpha": 0.5, "blocksRaycasts": false}],
+        "children": [
+          {"name": "Bar", "components": [{"type": "UIImage", "size": [100, 12], "color": [0, 1, 0, 1],
+            "fill": "Horizontal", "fillAmount": 0.25, "sprite": "hud#bar", "raycastTarget": false}]},
+          {"name": "Label", "components": [{"type": "UIText", "size": [80, 20], "text": "鸣", "fontSize": 18,
+            "color": [1, 0, 0, 1]}]},
+          {"name": "Box", "components": [{"type": "UIRect", "size": [3, 4]}]}]}}]})";
+    ASSERT_EQ(e.Templates().LoadDescriptions(text, "hud.json"), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    SceneObject* hud = e.Instantiate(*e.Templates().Find("Hud.prefab"));
+    ASSERT_NE(hud->GetComponent<UICanvas>(), nullptr);
+    EXPECT_EQ(hud->GetComponent<UIGroup>()->Alpha, 0.5f);
+    EXPECT_FALSE(hud->GetComponent<UIGroup>()->BlocksRaycasts);
+    EXPECT_TRUE(hud->GetComponent<UIGroup>()->Interactable);
+    const auto* bar = hud->GetTransform().Find("Bar")->Object().GetComponent<UIImage>();
+    EXPECT_EQ(bar->Size.x, 100);
+    EXPECT_EQ(bar->Size.y, 12);
+    EXPECT_EQ(bar->color.g, 1);
+    EXPECT_EQ(bar->Fill, FillMethod::Horizontal);
+    EXPECT_EQ(bar->FillAmount, 0.25f);
+    EXPECT_EQ(bar->Sprite, "hud#bar");
+    EXPECT_FALSE(bar->RaycastTarget);
+    const auto* label = hud->GetTransform().Find("Label")->Object().GetComponent<UIText>();
+    EXPECT_EQ(label->Text, "鸣");
+    EXPECT_EQ(label->FontSize, 18);
+    EXPECT_EQ(label->color.r, 1);
+    EXPECT_EQ(hud->GetTransform().Find("Box")->Object().GetComponent<UIRect>()->Size.y, 4);
 }
 
 TEST(TemplateRegistry, ABadEntryLeavesTheGoodOnesAndTheEarlierTemplate) {
@@ -220,14 +261,6 @@ TEST(TemplateRegistry, ATooDeepTreeIsRefused) {
 }  // namespace
 
 namespace {
-
-TEST(TemplateRegistry, TheDemoContentsDescriptionsLoadCleanly) {
-    platform::engine::Engine e;
-    platform::engine::LogCapture log;
-    EXPECT_GT(e.Templates().LoadDescriptionFolder(std::string(GAME_CONTENT_DIR) + "/Templates"), 0u);
-    EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 0u);
-    EXPECT_NE(e.Templates().Find("Common/Shadow.prefab"), nullptr);
-}
 
 TEST(TemplateRegistry, AMissingFileOrFolderIsLogged) {
     platform::engine::Engine e;

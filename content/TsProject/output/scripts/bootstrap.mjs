@@ -3,6 +3,10 @@
 // play it themselves; otherwise a person starts from the main menu.
 import { startDemoBattle } from "./demo/battle.mjs";
 import { showMainMenu } from "./demo/menu.mjs";
+import { getServantChat } from "./demo/servantChat.mjs";
+
+// The game's questions through the JSON call function: {"func": name, "args": value}.
+const CALLS = { GetServantChatFunc: getServantChat };
 
 function autopilot() {
   return typeof GameRunner === "undefined" || GameRunner.Autopilot !== false;
@@ -11,6 +15,12 @@ function autopilot() {
 export default function main(host) {
   Dbg.Log("[bootstrap] scripts started on " + XPlatform.GetPlatform());
   host.JsOnUpdate = () => {};
+  host.JSCallFunc = (request) => {
+    const { func, args } = JSON.parse(request);
+    const call = CALLS[func];
+    if (!call) throw new Error("no script function " + func);
+    return call(args);
+  };
   if (autopilot()) {
     startDemoBattle(host);
     return;
