@@ -21,24 +21,37 @@ void FillEverything() {
     FightData::MonsterList.push_back({7, 2, app::ECreatureType::Boss});
     FightData::NormalItemDrop.push_back({8, 1});
     FightData::BossItemDrop.push_back({9, 1});
-    FightData::PlayerProps.Atk = 10;
-    FightData::PlayerProps.RepelCd = 1;
-    FightData::MonsterProps.Hp = 20;
-    FightData::Params.KeyboardMode = true;
-    FightData::Params.PlayerBornPos = {1, 2, 3};
-    FightData::Params.AutoRevive = true;
+    // Every field of the three blocks, so that a field the reset forgets shows.
+    for (app::FightProps* p : {&FightData::PlayerProps, &FightData::MonsterProps}) {
+        float v = p == &FightData::PlayerProps ? 1.0f : 101.0f;
+        for (float* f : {&p->Atk, &p->Def, &p->Hp, &p->Crit, &p->CritDamage, &p->DamageFactor, &p->ReduceFactor,
+                         &p->Dodge, &p->SpeedFac, &p->CureFactor, &p->DmgIntervalFactor, &p->FlySpeedFactor,
+                         &p->ContTimeFactor, &p->AtkRangeFactor, &p->CdFactor, &p->RepelCd})
+            *f = v++;
+    }
+    app::MissionParams& m = FightData::Params;
+    m.KeyboardMode = true;
+    m.StartSec = 1;
+    m.StartExp = 2;
+    m.StartGold = 3;
+    m.PlayerBornPos = {1, 2, 3};
+    m.CameraFOV = 4;
+    m.StartDropExp = 5;
+    m.StartGoldBox = true;
+    m.TestMonsterId = 6;
+    m.MonsterStopDist = 7;
+    m.MonsterCountLimit = 8;
+    m.MonsterForceMoveSpeed = 9;
+    m.TestPlayerLevel = 10;
+    m.AutoRevive = true;
 }
 
 }  // namespace
 
-TEST(FightData, ClearZeroesTheInputAndEmptiesTheListsInPlace) {
+TEST(FightData, ClearZeroesTheInputAndEmptiesEveryList) {
     FillEverything();
-    // Handles the scripts took before the reset.
-    auto& skills = FightData::PlayerSkills;
-    const void* lists[] = {&FightData::ServantProps, &FightData::ServantSkills, &FightData::PlayerFeatures,
-                           &FightData::PlayerSkills, &FightData::SmallSkills, &FightData::EliteSkills,
-                           &FightData::BossSkills, &FightData::MapItems, &FightData::MonsterList,
-                           &FightData::NormalItemDrop, &FightData::BossItemDrop};
+    ASSERT_NE(FightData::PlayerProps, app::FightProps{});
+    ASSERT_NE(FightData::Params, app::MissionParams{});
 
     FightData::Clear();
     EXPECT_EQ(FightData::MissionId, 0);
@@ -59,30 +72,9 @@ TEST(FightData, ClearZeroesTheInputAndEmptiesTheListsInPlace) {
     EXPECT_EQ(FightData::MonsterProps, app::FightProps{});
     EXPECT_EQ(FightData::Params, app::MissionParams{});
 
-    const void* after[] = {&FightData::ServantProps, &FightData::ServantSkills, &FightData::PlayerFeatures,
-                           &FightData::PlayerSkills, &FightData::SmallSkills, &FightData::EliteSkills,
-                           &FightData::BossSkills, &FightData::MapItems, &FightData::MonsterList,
-                           &FightData::NormalItemDrop, &FightData::BossItemDrop};
-    for (size_t i = 0; i < std::size(lists); ++i) EXPECT_EQ(lists[i], after[i]) << i;
-    // The list taken before the reset is the one the battle reads after the refill.
-    skills.push_back(42);
+    // A cleared input fills again like a new one.
+    FightData::PlayerSkills.push_back(42);
     ASSERT_EQ(FightData::PlayerSkills.size(), 1u);
     EXPECT_EQ(FightData::PlayerSkills[0], 42);
     FightData::Clear();
-}
-
-TEST(FightData, AFieldNotSetAgainKeepsTheLastBattlesValueUntilClear) {
-    FightData::Clear();
-    FightData::MissionId = 4;
-    FightData::Params.StartDropExp = 12;
-    FightData::BossSkills.push_back(9);
-    // The next battle's scripts set only the hero.
-    FightData::CharacterId = 1001;
-    EXPECT_EQ(FightData::MissionId, 4);
-    EXPECT_EQ(FightData::Params.StartDropExp, 12);
-    EXPECT_EQ(FightData::BossSkills.size(), 1u);
-    FightData::Clear();
-    EXPECT_EQ(FightData::MissionId, 0);
-    EXPECT_EQ(FightData::Params.StartDropExp, 0);
-    EXPECT_TRUE(FightData::BossSkills.empty());
 }

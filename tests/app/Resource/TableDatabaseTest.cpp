@@ -223,9 +223,8 @@ TEST(TableDatabase, CacheTypedViewsAndReplacementTexts) {
     auto first = TableDatabase::Load<Row>("Test/Cached", &errors);
     ASSERT_TRUE(first);
     EXPECT_EQ(first.GetSection(1)->Name, "one");
-    const std::string text = "id\tName\n1\tone\n";
-    EXPECT_EQ(first.table->md5,
-              app::XResource::CalcMD5CRC(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
+    // md5 of "id\tName\n1\tone\n", worked out outside the program (md5sum).
+    EXPECT_EQ(first.table->md5, "294f8757b7d91b05c929fdd6ed38bea7");
     // Another class for a cached name gets the first table; its rows read as absent.
     auto other = TableDatabase::Load<Other>("Test/Cached");
     ASSERT_TRUE(other);

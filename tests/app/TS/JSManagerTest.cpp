@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,13 @@ TEST_F(JSManagerTest, WithoutStartRunNothingStartsAndEventsAreLost) {
     EXPECT_EQ(Host->environment, nullptr);
     EXPECT_EQ(Live(), nullptr);
     JSManager::DispatchJSEvent("onDead");
+    // Started later, the scripts never hear of the event sent while nothing ran.
+    JSManager::StartRun();
+    Frames(21);
+    ASSERT_NE(Live(), nullptr);
+    for (const std::string& line : Trace()) EXPECT_EQ(line.find("event"), std::string::npos) << line;
+    JSManager::DispatchJSEvent("onDead");
+    EXPECT_EQ(Trace(), (std::vector<std::string>{"event onDead object:null"}));
 }
 
 TEST_F(JSManagerTest, ScriptsStartInThe21stUnpausedFrameAndThatFrameUpdates) {
@@ -166,11 +174,32 @@ TEST_F(JSManagerTest, EngineCallbacksReachTheScriptsAndDestructionDisposes) {
     JSManager::_paused = false;
     EXPECT_EQ(Trace(), (std::vector<std::string>{"focus false", "pause true", "pause false"}));
     platform::js::ScriptObject global = Host->environment->Global();
+    LogCapture log;
     E.Destroy(&Host->Object());
     Frames(1);
     EXPECT_EQ(Live(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "host saw dispose"));
+    EXPECT_FALSE(log.Contains(LogLevel::Info, "host saw quit"));
     // The trace outlives the disposed environment only as a dead handle.
     EXPECT_FALSE(global.IsAlive());
+}
+
+TEST_F(JSManagerTest, QuittingTellsTheScriptsBeforeTheHostIsDisposed) {
+    JSManager::StartRun();
+    Frames(21);
+    ASSERT_NE(Live(), nullptr);
+    LogCapture log;
+    E.Quit();
+    const auto lines = log.Texts(LogLevel::Info);
+    auto find = [&](std::string_view text) {
+        return std::find_if(lines.begin(), lines.end(),
+                            [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    const auto quit = find("host saw quit");
+    const auto dispose = find("host saw dispose");
+    ASSERT_NE(quit, lines.end());
+    ASSERT_NE(dispose, lines.end());
+    EXPECT_LT(quit - lines.begin(), dispose - lines.begin());
 }
 
 TEST_F(JSManagerTest, ScriptErrorsAreLoggedAndTheFramesGoOn) {

@@ -53,6 +53,10 @@ TEST(BulletAddScaleSystemTest, AGrowthOfHalfAPerSecondToOneTakesOneHundredAndOne
             if (grownRadius > 0) grownRadius += step;
         }
         b.Frames(101);
+        // Independently of the float sum: 101 frames of 0.02 s at 0.5 a second grow the factor by
+        // 1.01, so the bullet is 2.01 times its source scale.
+        EXPECT_NEAR(b.Factor(bullet), 1.01f, 1e-4f);
+        EXPECT_NEAR(b.Scale(bullet), source * 2.01f, 0.01f);
         EXPECT_TRUE(b.Growing(bullet));  // switched off by the update that finds it done
         EXPECT_EQ(b.Factor(bullet), factor);
         EXPECT_EQ(b.Props(bullet).BombRadius, grownRadius);

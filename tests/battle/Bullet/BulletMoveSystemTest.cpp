@@ -99,12 +99,18 @@ TEST(BulletMoveSystemTest, AnOrbitingBulletTurnsByItsOrbitSpeedEachFrame) {
     p.AroundRadiusX = p.AroundRadiusY = 2;
     p.VTurn = 1;
     p.AroundAngle = 0;
+    ASSERT_EQ(b.Dt(), 0.02f);
     b.Frames(1);
-    const float u = std::fmod(b.Dt() * (1.0f * 0.017453292f * 3.1415927f * 360.0f), 360.0f);
-    EXPECT_FLOAT_EQ(b.Props(e).AroundAngle, u);
-    const float3 expect = float3{10, 0, 0} + app::MathHelper::GetCirclePos(u, 2);
-    EXPECT_NEAR(b.Pos(e).x, expect.x, 1e-4f);
-    EXPECT_NEAR(b.Pos(e).y, expect.y, 1e-4f);
+    // Worked out by hand: one turn a second of VTurn is about 19.739208 degrees, so a 0.02 s frame
+    // turns 0.394784 degrees; on a circle of radius 2 around (10, 0) from the +y axis, clockwise,
+    // that is (10 + 2 sin 0.394784°, 2 cos 0.394784°).
+    EXPECT_NEAR(b.Props(e).AroundAngle, 0.394784f, 1e-5f);
+    EXPECT_NEAR(b.Pos(e).x, 10.013780f, 1e-4f);
+    EXPECT_NEAR(b.Pos(e).y, 1.999953f, 1e-4f);
+    b.Frames(49);
+    EXPECT_NEAR(b.Props(e).AroundAngle, 19.739208f, 1e-3f);
+    EXPECT_NEAR(b.Pos(e).x, 10.675479f, 1e-3f);
+    EXPECT_NEAR(b.Pos(e).y, 1.882479f, 1e-3f);
 }
 
 TEST(BulletMoveSystemTest, AForcedDistanceFlownExplodesTheBullet) {

@@ -48,8 +48,10 @@ TEST(ZPositionTest, DepthFollowsClassAndPosition) {
         EXPECT_FLOAT_EQ(p.z, c.Z) << static_cast<int>(c.Type) << " " << c.Pos.x << "," << c.Pos.y;
     }
     // Single precision, the y term plus base first, then the x term.
-    EXPECT_EQ(ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {3, 7, 0}).z,
-              (7.0f / 1000.0f + -0.1f) + 3.0f / 2000.0f);
+    // Worked out by hand in float: (2/1000 + -0.1) + 26/2000 rounds to -0x1.5c28f8p-4, while the
+    // other two orders of the sum round to -0x1.5c28f6p-4.
+    EXPECT_EQ(ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {26, 2, 0}).z, -0x1.5c28f8p-4f);
+    EXPECT_EQ(ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {3, 7, 0}).z, -0x1.76c8b4p-4f);
 #ifdef NDEBUG
     EXPECT_EQ(ZPositionSystem::GetPosZ({static_cast<EEntityType>(9), 0}, {0, 0, 0}).z, 0);
 #endif

@@ -113,19 +113,24 @@ Entity IdleItem(LootWorld& b, int32_t id, float3 at) {
 }
 
 TEST(DropItemIdle, ReachIsStrictAtOnePointTwoForItemsThatCannotBeMagnetised) {
-    LootWorld b;
-    b.Spawn();
-    const Entity item = IdleItem(b, Heart, {8, 0, 0});
-    ASSERT_TRUE(b.Is(item, 1));
-    const float3 at = b.World().GetComponent<EntityTransform>(item).Position;
-    b.World().GetComponent<EntityTransform>(b.Hero).Position = at - float3{1.2f, 0, 0};
-    b.Frames(3);
-    // 1.2 is not exactly representable: the distance the world sees is what counts.
-    const float d = std::sqrt(app::MathHelper::DistanceSq(b.HeroPos(), at));
-    EXPECT_EQ(b.Is(item, 2), d < 1.2f);
-    b.World().GetComponent<EntityTransform>(b.Hero).Position = at - float3{1.1f, 0, 0};
-    b.Frames(2);
-    EXPECT_TRUE(b.Is(item, 2) || !b.World().Exists(item));
+    struct Case {
+        float Distance;
+        bool Flies;
+    } cases[] = {{1.1f, true}, {1.19f, true}, {1.21f, false}, {1.3f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Distance);
+        LootWorld b;
+        b.Spawn();
+        const Entity item = IdleItem(b, Heart, {8, 0, 0});
+        ASSERT_TRUE(b.Is(item, 1));
+        const float3 at = b.World().GetComponent<EntityTransform>(item).Position;
+        b.World().GetComponent<EntityTransform>(b.Hero).Position = at - float3{c.Distance, 0, 0};
+        b.Frames(3);
+        if (c.Flies)
+            EXPECT_TRUE(b.Is(item, 2) || !b.World().Exists(item));
+        else
+            EXPECT_TRUE(b.Is(item, 1));
+    }
 }
 
 TEST(DropItemIdle, AnAutoFlyItemFliesFromAnywhere) {

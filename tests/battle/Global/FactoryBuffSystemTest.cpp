@@ -86,6 +86,11 @@ TEST(FactoryBuffSystemTest, ARepeatedBuffStacksOnTheOneTheFrameBeforeMade) {
     b.Queue(a, 5);
     b.Frames(2);
     EXPECT_EQ(b.Buffs(a), std::vector<int32_t>{5});  // the second saw the first: no second buff
+    // ...and stacked on it: a dropped second request would leave one layer.
+    const auto& list = b.World().GetBuffer<BuffEntities>(a);
+    ASSERT_EQ(list.Length(), 1);
+    EXPECT_EQ(b.World().GetComponent<BuffProperties>(list[0].Value).Layer, 2);
+    EXPECT_EQ(b.Global().CreateBuffData.Length(), 0);
 }
 
 }  // namespace

@@ -198,14 +198,15 @@ TEST(FactoryMonsterSystemTest, FormationsFollowTheirShapeAndABadShapeOrSpacingBu
         int32_t Shape;
         float Interval;
         bool Builds;
-    } cases[] = {{0, 90, true},
-                 {1, 2, true},
-                 {2, 2, true},
-                 {3, 2, true},
-                 {7, 2, false},
-                 {0, 0, false},
-                 {1, std::numeric_limits<float>::quiet_NaN(), false},
-                 {0, 0.0001f, false}};
+        int32_t Members;  // worked out by hand from the placement loops, both ends included
+    } cases[] = {{0, 90, true, 4},    // 0, 90, 180, 270 degrees
+                 {1, 2, true, 16},    // rows x = -4, -2, 0, 2, 4 twice; columns y = -2, 0, 2 twice
+                 {2, 2, true, 6},     // the two columns only
+                 {3, 2, true, 10},    // the two rows only
+                 {7, 2, false, 0},
+                 {0, 0, false, 0},
+                 {1, std::numeric_limits<float>::quiet_NaN(), false, 0},
+                 {0, 0.0001f, false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "shape " << c.Shape << " interval " << c.Interval);
         platform::engine::LogCapture log;
@@ -223,15 +224,7 @@ TEST(FactoryMonsterSystemTest, FormationsFollowTheirShapeAndABadShapeOrSpacingBu
         b.Frames(1);
         EXPECT_EQ(b.Global().SpawnFormationBuffer.Length(), 0);
         // Every position the placement loops visit holds one member.
-        int32_t expected = 0;
-        if (c.Builds && c.Shape == 0) expected = CreatureHelper::CountOvalPositions(c.Interval);
-        if (c.Builds && c.Shape > 0)
-            expected = CreatureHelper::CountRectPositions(c.Interval, r.Width, r.Height, {0, 0}, c.Shape != 2,
-                                                          c.Shape != 3);
-        if (c.Builds) {
-            EXPECT_GT(expected, 0);
-        }
-        EXPECT_EQ(static_cast<int32_t>(b.Monsters().size()), expected);
+        EXPECT_EQ(static_cast<int32_t>(b.Monsters().size()), c.Members);
         EXPECT_EQ(log.Count(LogLevel::Error) > 0, !c.Builds) << testing::PrintToString(log.Texts(LogLevel::Error));
         if (c.Shape == 7) {
             EXPECT_TRUE(log.Contains(LogLevel::Error, "不支持的阵型Shape:7"));

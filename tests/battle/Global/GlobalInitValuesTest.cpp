@@ -10,6 +10,7 @@
 #include "app/Game/XPlatform.h"
 #include "app/Utility/RandomSeed.h"
 #include "platform/engine/EngineLog.h"
+#include "platform/engine/EngineRandom.h"
 #include "tests/battle/BootTables.h"
 
 using namespace battle;
@@ -175,21 +176,47 @@ TEST(GlobalInitValuesTest, AMissingLevelRowIsNamed) {
     EXPECT_EQ(missing, 4);
 }
 
-TEST(GlobalInitValuesTest, DropsExpandByCountAndAListOfOneIsNotShuffled) {
+TEST(GlobalInitValuesTest, DropsExpandByCount) {
     const std::vector<app::MissionItemDrop> list = {{11, 3}, {12, 0}, {13, -1}, {14, 1}};
     const auto items = ExpandDrops<BossDropItems>(list);
     ASSERT_EQ(items.size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(items[static_cast<size_t>(i)].Value, 11);
     EXPECT_EQ(items[3].Value, 14);
     for (const auto& item : items) EXPECT_EQ(item.Index, 0);
+}
 
+// The shuffle is a forward Fisher-Yates over the engine's source: entry p swaps with a draw from
+// [p, n). The expected order is built from the source's own draws, taken directly, and the swaps
+// done by hand, so a backward walk, a draw from [0, n) or a skipped last step all show.
+TEST(GlobalInitValuesTest, ShuffleSwapsForwardWithDrawsFromTheEngineSource) {
+    for (const int32_t n : {2, 3, 7, 20}) {
+        std::vector<app::MissionItemDrop> list;
+        for (int32_t i = 0; i < n; ++i) list.push_back({100 + i, i + 1});
+
+        platform::engine::EngineRandom::Seed(12345u);
+        std::vector<int32_t> draws;
+        for (int32_t p = 0; p < n - 1; ++p) draws.push_back(platform::engine::EngineRandom::Range(p, n));
+        std::vector<app::MissionItemDrop> expected = list;
+        for (int32_t p = 0; p < n - 1; ++p)
+            std::swap(expected[static_cast<size_t>(p)], expected[static_cast<size_t>(draws[static_cast<size_t>(p)])]);
+
+        platform::engine::EngineRandom::Seed(12345u);
+        RandomSort(list);
+        EXPECT_EQ(list, expected) << "n = " << n;
+        // The shuffle took exactly n - 1 draws: the next draw is the source's (n)th.
+        const int32_t next = platform::engine::EngineRandom::Range(0, 1000000);
+        platform::engine::EngineRandom::Seed(12345u);
+        for (int32_t p = 0; p < n - 1; ++p) (void)platform::engine::EngineRandom::Range(p, n);
+        EXPECT_EQ(next, platform::engine::EngineRandom::Range(0, 1000000)) << "n = " << n;
+    }
+
+    // A list of one takes no draw at all.
+    platform::engine::EngineRandom::Seed(7u);
     std::vector<app::MissionItemDrop> one = {{5, 2}};
     RandomSort(one);
     EXPECT_EQ(one, (std::vector<app::MissionItemDrop>{{5, 2}}));
-
-    std::vector<app::MissionItemDrop> many;
-    for (int32_t i = 0; i < 20; ++i) many.push_back({i, 1});
-    std::vector<app::MissionItemDrop> shuffled = many;
-    RandomSort(shuffled);
-    EXPECT_TRUE(std::is_permutation(shuffled.begin(), shuffled.end(), many.begin()));
+    const int32_t afterOne = platform::engine::EngineRandom::Range(0, 1000000);
+    platform::engine::EngineRandom::Seed(7u);
+    EXPECT_EQ(afterOne, platform::engine::EngineRandom::Range(0, 1000000));
+    platform::engine::EngineRandom::Seed(platform::engine::EngineRandom::DefaultSeed);
 }

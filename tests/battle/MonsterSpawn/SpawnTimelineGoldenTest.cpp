@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -100,10 +98,8 @@ std::string PlayGolden() {
 TEST(SpawnTimelineGolden, OnePlaybackGivesTheExpectedRecordsTotalsAndDropOrder) {
     const std::string expectedPath = GoldenDir() + "/expected.txt";
     const std::string got = PlayGolden();
-    if (std::getenv("GAME_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(expectedPath, std::ios::binary) << got;
-        GTEST_SKIP() << "wrote " << expectedPath;
-    }
+    // The expected file is written by hand from the timeline rules, never from this program: a
+    // difference is a finding to read, not a file to regenerate.
     EXPECT_EQ(got, ReadFile(expectedPath));
     // Played twice, the same battle gives the same timeline.
     EXPECT_EQ(got, PlayGolden());

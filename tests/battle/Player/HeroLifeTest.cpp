@@ -6,6 +6,7 @@
 #include "battle/Creature/DamageBuffer.h"
 #include "battle/Creature/EnterDieTag.h"
 #include "battle/Creature/EnterHitTag.h"
+#include "battle/Creature/DisableHurtTag.h"
 #include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/Player/PlayerHitSystem.h"
 #include "battle/Player/PlayerProperties.h"
@@ -151,6 +152,8 @@ TEST(HeroDeath, TheMissionsReviveComesThreeSecondsOfPlayLater) {
     for (const int paused : {0, 25}) {
         HeroLifeWorld b(1, true);
         auto& w = b.World();
+        w.AddBuffer<HybridActionBuffer>(b.Hero);
+        w.SetBufferEnabled<HybridActionBuffer>(b.Hero, false);
         Kill(b);
         b.Frames(1);  // D
         ASSERT_TRUE(b.Dead());
@@ -164,10 +167,20 @@ TEST(HeroDeath, TheMissionsReviveComesThreeSecondsOfPlayLater) {
         b.Global().SetInPause(false);
         b.Frames(91);  // D + 181
         EXPECT_TRUE(b.Dead()) << paused;
+        b.TakeTriggers();
         b.Frames(1);  // D + 182
         EXPECT_FALSE(b.Dead()) << paused;
         EXPECT_FALSE(w.IsComponentEnabled<EnterReviveTag>(b.Hero));
         EXPECT_EQ(b.Creature().CurHp, b.Creature().MaxHp);
+        // The revive tells his skills and shows his view again; he is shut to hits for a while.
+        const auto triggers = b.TakeTriggers();
+        EXPECT_EQ(std::count(triggers.begin(), triggers.end(), ESkillTrigger::OnRevive), 1) << paused;
+        EXPECT_TRUE(w.IsComponentEnabled<DisableHurtTag>(b.Hero));
+        ASSERT_TRUE(w.IsBufferEnabled<HybridActionBuffer>(b.Hero));
+        auto actions = w.GetBuffer<HybridActionBuffer>(b.Hero);
+        ASSERT_GE(actions.Length(), 1);
+        EXPECT_EQ(actions[actions.Length() - 1].HybridActionType, HybridActionType::SetActive);
+        EXPECT_TRUE(actions[actions.Length() - 1].Value);
     }
 }
 

@@ -1,7 +1,6 @@
 // A hero world for hits, death and revive: 1/60 s frames, character rows with hit and death sounds
-// and effects (1 has them all, 2 none), a skill on the hero that records its triggers, and
-// stand-ins in two slots: the creature revive as the creature rules give it, and a script bridge
-// that leaves the hero's event queue for the test to read.
+// and effects (1 has them all, 2 none), a skill on the hero that records its triggers, the real
+// creature revive, and a script bridge stand-in that leaves the hero's event queue for the test to read.
 #pragma once
 
 #include <string>
@@ -23,40 +22,6 @@
 
 namespace battle::test {
 
-// Revives dead creatures whose revive request is enabled once its timer has reached its delay;
-// the timer counts the unscaled frame time, checked before it adds.
-class ReviveStandIn : public platform::ecs::SystemBase {
-public:
-    ReviveStandIn() : SystemBase("Creature_Revive") {}
-
-protected:
-    void OnCreate() override {
-        RequireForUpdate<GlobalInitialized>();
-        Reviving_ = Query<EnterReviveTag, CreatureProperties>();
-        Reviving_.WithAll<InDeadTag>();
-    }
-    void OnUpdate() override {
-        auto& w = GetWorld();
-        const auto global = GlobalAspect::TryGet(w, w.GetSingletonEntity<GlobalInitialized>());
-        if (!global || global->InPause()) return;
-        auto& cmd = Commands();
-        Reviving_.ForEach([&](platform::ecs::Entity e, EnterReviveTag& revive, CreatureProperties& creature) {
-            if (revive.Delay > 0 && revive.Timer < revive.Delay) {
-                revive.Timer += DeltaTime();
-                return;
-            }
-            cmd.SetComponentEnabled<EnterReviveTag>(e, false);
-            cmd.SetComponentEnabled<InDeadTag>(e, false);
-            creature.CurHp = creature.MaxHp;
-            cmd.SetComponent(e, DisableHurtTag{0, 0.3f});
-            cmd.SetComponentEnabled<DisableHurtTag>(e, true);
-        });
-    }
-
-private:
-    platform::ecs::EntityQuery<EnterReviveTag, CreatureProperties> Reviving_;
-};
-
 // The script bridge's slot, doing nothing.
 class QuietBridge : public platform::ecs::SystemBase {
 public:
@@ -64,7 +29,6 @@ public:
 };
 
 inline platform::ecs::SystemBase* HeroLifeSlots(platform::ecs::World& w, std::string_view name) {
-    if (name == "Creature_Revive") return &w.CreateSystem<ReviveStandIn>();
     if (name == "UISystem") return &w.CreateSystem<QuietBridge>();
     return nullptr;
 }

@@ -212,6 +212,26 @@ TEST(FactoryBulletTest, TailBounceAndBombMarkers) {
     EXPECT_TRUE(w.W.IsComponentEnabled<BulletBombTag>(e));
 }
 
+// A row with unlimited bounces (-1) keeps them even when the shooter carries a bounce buff, while
+// a counted row gets the buff's extra bounces.
+TEST(FactoryBulletTest, AnUnlimitedBounceRowIgnoresBounceBuffs) {
+    struct Case {
+        int32_t RowBounce;
+        int32_t Expected;
+    } cases[] = {{-1, -1}, {0, 2}, {3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.RowBounce);
+        BulletWorld w;
+        w.Buff(w.Shooter, app::BuffType::BulletBounce, BuffCommonData{.AddValue = 2});
+        BulletConfig& row = w.Row(1);
+        row.BounceCount = c.RowBounce;
+        w.Publish();
+        const Entity e = w.Shoot(w.Request(1));
+        ASSERT_FALSE(e.IsNull());
+        EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxBounceCount, c.Expected);
+    }
+}
+
 TEST(FactoryBulletTest, AZeroDirectionGivesNoRotation) {
     BulletWorld w;
     w.Row(1);
