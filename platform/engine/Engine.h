@@ -19,6 +19,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/SceneObject.h"
 #include "platform/engine/TemplateRegistry.h"
+#include "platform/engine/TextMeasurer.h"
 #include "platform/engine/WorldClock.h"
 
 namespace platform::engine {
@@ -64,6 +65,11 @@ public:
     void SetResolution(int32_t width, int32_t height, bool fullScreen);
     const DeviceFacts& Device() const { return Device_; }
     void SetDevice(DeviceFacts facts) { Device_ = std::move(facts); }
+
+    // --- text layout ---
+    // Empty until a renderer with real fonts installs one; UIText then falls back to an estimate.
+    const TextMeasurer& GetTextMeasurer() const { return TextMeasurer_; }
+    void SetTextMeasurer(TextMeasurer measurer) { TextMeasurer_ = std::move(measurer); }
 
     // --- input ---
     // Fed between frames by whoever owns the devices; its per-frame edges roll over when a frame
@@ -130,6 +136,7 @@ private:
 
     DisplaySettings Display_;
     DeviceFacts Device_;
+    TextMeasurer TextMeasurer_;
     InputState Input_;
     WorldClock Clock_;
     RoutineScheduler Routines_;
