@@ -128,30 +128,32 @@ SoundSource* Sound::LoopSource(int32_t soundId) {
     return found != LoopSources_.end() ? found->second.Get() : nullptr;
 }
 
-void Sound::PlayAudio(int32_t soundId) {
-    if (SoundBackend* backend = InstalledBackend()) return backend->PlayAudio(soundId);
-    if (!CheckCanPlay(soundId)) return;
+// The shared steps of a one-shot and a loop: the gate, the play time (taken also when the clip
+// then fails) and the cached clip. Null when nothing is to play.
+std::shared_ptr<AudioClip> Sound::AcceptEffect(int32_t soundId, float& volume) {
+    if (!CheckCanPlay(soundId)) return nullptr;
     const std::shared_ptr<const SoundDeploy> row = SoundDeploy::GetDeploy(soundId);
     PrevPlayTime[soundId] = Now(*BoundEngine());
-    const std::shared_ptr<AudioClip> clip = LoadSoundResourceImpl(row->resource, true);
-    if (!clip) {
-        Dbg::LogError("The AudioClip[resource={0}] is null.", row->resource);
-        return;
-    }
+    std::shared_ptr<AudioClip> clip = LoadSoundResourceImpl(row->resource, true);
+    if (!clip) Dbg::LogError("The AudioClip[resource={0}] is null.", row->resource);
+    volume = row->volume;
+    return clip;
+}
+
+void Sound::PlayAudio(int32_t soundId) {
+    if (SoundBackend* backend = InstalledBackend()) return backend->PlayAudio(soundId);
+    float volume = 0;
+    const std::shared_ptr<AudioClip> clip = AcceptEffect(soundId, volume);
+    if (!clip) return;
     if (!OneShot_) OneShot_ = platform::engine::RefTo(MakeSource("SoundOneShot"));
-    if (AudioSource* source = SourceOf(OneShot_)) source->PlayOneShot(clip, GlobalAudioVolume_ * row->volume);
+    if (AudioSource* source = SourceOf(OneShot_)) source->PlayOneShot(clip, GlobalAudioVolume_ * volume);
 }
 
 void Sound::PlayLoop(int32_t soundId) {
     if (SoundBackend* backend = InstalledBackend()) return backend->PlayLoop(soundId);
-    if (!CheckCanPlay(soundId)) return;
-    const std::shared_ptr<const SoundDeploy> row = SoundDeploy::GetDeploy(soundId);
-    PrevPlayTime[soundId] = Now(*BoundEngine());
-    const std::shared_ptr<AudioClip> clip = LoadSoundResourceImpl(row->resource, true);
-    if (!clip) {
-        Dbg::LogError("The AudioClip[resource={0}] is null.", row->resource);
-        return;
-    }
+    float volume = 0;
+    const std::shared_ptr<AudioClip> clip = AcceptEffect(soundId, volume);
+    if (!clip) return;
     platform::engine::Ref<SoundSource>& loop = LoopSources_[soundId];
     if (AudioSource* running = SourceOf(loop)) running->Stop();
     else loop = platform::engine::RefTo(MakeSource("SoundLoop_" + std::to_string(soundId)));
@@ -160,7 +162,7 @@ void Sound::PlayLoop(int32_t soundId) {
     source->SetLoop(true);
     source->SetClip(clip);
     // Taken now: a later change of the effect volume leaves a running loop as it is.
-    source->SetVolume(row->volume * GlobalAudioVolume_);
+    source->SetVolume(volume * GlobalAudioVolume_);
     source->Play();
 }
 

@@ -92,6 +92,7 @@ public:
     static SoundBackend* SetBackend(SoundBackend* backend);
 
 private:
+    static std::shared_ptr<platform::audio::AudioClip> AcceptEffect(int32_t soundId, float& volume);
     static SoundSource* MakeSource(const std::string& name);
     static void DestroySource(platform::engine::Ref<SoundSource>& source);
     static void PlayTrack(MusicAudioSource& record, const char* name, std::shared_ptr<platform::audio::AudioClip> clip,

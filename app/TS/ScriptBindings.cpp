@@ -9,7 +9,7 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
           XGameSettingBinding(engine), EnumResolutionBinding(), XResourceBinding(), TableDatabaseBinding(),
           FightDataBinding(env), UIDataTransferBinding(env), UIEventToCSharpBinding(), VirtualMoveJoystickBinding(),
           EMoveJoyModeBinding(), GameRunnerBinding(), TouchMgrBinding(engine), BattleUIBinding(),
-          SceneManagerBinding(engine)})
+          SceneManagerBinding(engine), SoundBinding(engine), SoundListenterBinding(engine), PcControllerBinding()})
         ok = env.Install(binding) && ok;
     return ok;
 }

@@ -33,6 +33,9 @@ platform::js::ClassBinding TouchMgrBinding(platform::engine::Engine& engine);
 platform::js::ClassBinding BattleUIBinding();
 // The engine's scenes; the listeners the scripts add go with env.
 platform::js::ClassBinding SceneManagerBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding SoundBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding SoundListenterBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding PcControllerBinding();
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

@@ -32,5 +32,7 @@ export function startDemoBattle(host) {
   Dbg.Log("[demo] mission " + missionId + ", hero " + heroId + ", bosses " + outcome.bosses);
   XResource.LoadScene(BATTLE_SCENE, 0, () => {
     inBattle = true;
+    // The meadow's theme, row 6 of the sound table; silent until a run starts the sound player.
+    if (typeof Sound !== "undefined") Sound.PlayMusic(6, true, "");
   });
 }
