@@ -76,7 +76,8 @@ void TouchMgr::Update() {
         for (const platform::engine::Touch& t : input.Touches()) {
             const float3 pos{t.Position.x, t.Position.y, 0};
             if (t.Phase == TouchPhase::Began) SendBegan(t.FingerId, pos);
-            else if (t.Phase == TouchPhase::Ended) SendEnd(t.FingerId, pos);
+            // A touch the platform takes away ends like a lifted one, so no stick stays held.
+            else if (t.Phase == TouchPhase::Ended || t.Phase == TouchPhase::Canceled) SendEnd(t.FingerId, pos);
         }
         return;
     }

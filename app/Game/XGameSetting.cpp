@@ -1,18 +1,19 @@
 #include "app/Game/XGameSetting.h"
 
 #include "app/Debug/Dbg.h"
+#include "app/Sound/Sound.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/NumericCast.h"
 
 namespace app {
 
-// The sound player takes the volumes from here once it is part of the build.
 void XGameSetting::SetAudioVolume(float value) {
     if (value > 1) {
         Dbg::LogError("设置音量错误，大于1了，当前值:{0}", value);
         value = 1;
     }
     _audioVolume = value;
+    Sound::SetGlobalAudioVolume(value);
 }
 
 void XGameSetting::SetMusicVolume(float value) {
@@ -21,6 +22,7 @@ void XGameSetting::SetMusicVolume(float value) {
         value = 1;
     }
     _musicVolume = value;
+    Sound::SetGlobalMusicVolume(value);
 }
 
 int32_t XGameSetting::GetXResolution(EnumResolution xResolution) {

@@ -34,7 +34,8 @@ public:
     static inline bool ControllerShake = false;
 
     // Effect and music volume, 0 until the scripts set them; a value above 1 is logged and taken as
-    // 1, a negative one is kept as it is.
+    // 1, a negative one is kept as it is. Setting one sets the sound player's factor too (the music
+    // factor also reaches the playing tracks).
     static float AudioVolume() { return _audioVolume; }
     static void SetAudioVolume(float value);
     static float MusicVolume() { return _musicVolume; }

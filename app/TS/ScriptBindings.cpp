@@ -11,7 +11,7 @@ bool InstallScriptBindings(platform::js::JsEnvironment& env, platform::engine::E
           EMoveJoyModeBinding(), GameRunnerBinding(), TouchMgrBinding(engine), BattleUIBinding(),
           SceneManagerBinding(engine), AdSdkBinding(), AdCodeBinding(), GPGSBinding(), AppleGameCenterBinding(),
           SteamSdkBinding(), SteamManagerBinding(), AnalyticsSdkBinding(), NetClientBinding(),
-          NetClientInstanceBinding(env)})
+          NetClientInstanceBinding(env), SoundBinding(engine), SoundListenterBinding(engine), PcControllerBinding()})
         ok = env.Install(binding) && ok;
     for (const platform::js::ClassBinding& binding : UIBindings(env, engine)) ok = env.Install(binding) && ok;
     return ok;

@@ -48,6 +48,9 @@ platform::js::ClassBinding AnalyticsSdkBinding();
 platform::js::ClassBinding NetClientBinding();
 // Instance objects are made in env, which must outlive the installed table.
 platform::js::ClassBinding NetClientInstanceBinding(platform::js::JsEnvironment& env);
+platform::js::ClassBinding SoundBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding SoundListenterBinding(platform::engine::Engine& engine);
+platform::js::ClassBinding PcControllerBinding();
 // The host object handed to the bootstrap module.
 platform::js::ClassBinding HostBinding(JavaScriptLauncher& host);
 

@@ -49,6 +49,9 @@ struct GameOptions {
     platform::js::ScriptLimits ScriptLimits;
     // Not an option: tests run content without the scripts built into the program.
     bool BuiltinScripts = true;
+    // Opens the sound card (SDL's dummy driver without one) and the game pads and makes the desktop
+    // controller; a window run sets it, a headless run opens no device.
+    bool Devices = false;
     // Not an option either: tests read the battle world after each battle frame.
     std::function<void(platform::ecs::World&)> AfterBattleFrame;
     // Nor this: tests feed the engine's input before every frame.

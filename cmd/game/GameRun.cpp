@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BattleSession.h"
+#include "DeviceSession.h"
 #include "EventRecorder.h"
 #include "GameDisplay.h"
 #include "GameStartUp.h"
@@ -185,6 +186,10 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         engine.SetDevice(device);
     }
     StartUp(engine, options);
+    // Made after the start-up (the controller's template comes through the resource host), and
+    // gone after the engine's quit.
+    std::unique_ptr<DeviceSession> devices;
+    if (options.Devices) devices = std::make_unique<DeviceSession>(engine);
     // The developer channel runs beside the mission; with no preview scene yet, the commands it
     // receives are answered in the log.
     app::AbsentResourcePreview preview;

@@ -65,20 +65,21 @@ TEST_F(TouchMgrTest, ListenersAreRegisteredOnceAndRemovedFromBothLists) {
     EXPECT_TRUE(TouchMgr::EndTouch.empty());
 }
 
-TEST_F(TouchMgrTest, MobileDispatchSendsOnlyBeganAndEndedInTouchOrder) {
+TEST_F(TouchMgrTest, MobileDispatchSendsBeganAndEndedInTouchOrderAndACancelEndsLikeALift) {
     TouchMgr::Init(E);
     TouchMgr::RegController(&A);
     TouchMgr::RegController(&B);
     E.Input().BeginTouch(3, {10, 20});
     E.Input().BeginTouch(5, {30, 40});
     E.RunFrame();
-    E.Input().MoveTouch(3, {11, 21});  // moved, stationary and cancelled send nothing
-    E.Input().CancelTouch(5);
+    E.Input().MoveTouch(3, {11, 21});  // moved and stationary send nothing
+    E.Input().CancelTouch(5);          // cancelled ends at its last point
     E.RunFrame();
     E.Input().EndTouch(3, {12, 22});
     E.RunFrame();
     EXPECT_EQ(Log, (std::vector<std::string>{"a began 3 (10, 20, 0)", "b began 3 (10, 20, 0)", "a began 5 (30, 40, 0)",
-                                             "b began 5 (30, 40, 0)", "a end 3 (12, 22, 0)", "b end 3 (12, 22, 0)"}));
+                                             "b began 5 (30, 40, 0)", "a end 5 (30, 40, 0)", "b end 5 (30, 40, 0)",
+                                             "a end 3 (12, 22, 0)", "b end 3 (12, 22, 0)"}));
 }
 
 TEST_F(TouchMgrTest, ElsewhereTheLeftMouseButtonIsFingerZeroPressFirst) {

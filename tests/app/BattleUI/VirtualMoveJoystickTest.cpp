@@ -149,17 +149,16 @@ TEST_F(MoveStickTest, ASecondFingerTakesTheStickOver) {
     ExpectStatics(EMoveJoyMode::Walk, {0, 1}, 0.2f);
 }
 
-TEST_F(MoveStickTest, ACancelledFingerKeepsHoldingUntilForcedOff) {
+TEST_F(MoveStickTest, ACancelledFingerEndsTheHoldAndStopsTheHero) {
     Press(0, 0);
     Drag(0, 20);
-    E.Input().CancelTouch(0);
-    Frame();
-    VirtualMoveJoystick::Percent = 0.9f;
-    Frame();  // the touch is gone, the stick still writes from its last point
-    EXPECT_EQ(P.Stick->FingerId, 0);
     ExpectStatics(EMoveJoyMode::Walk, {0, 1}, 0.4f);
-    TouchMgr::ForceTouchEndAll();
+    E.Input().CancelTouch(0);  // the window lost the focus, say
+    Frame();
     EXPECT_EQ(P.Stick->FingerId, -1);
+    EXPECT_FALSE(P.Stick->InFingerTouch);
+    ExpectStatics(EMoveJoyMode::None, {0, 0}, 0.4f);
+    Frame();
     ExpectStatics(EMoveJoyMode::None, {0, 0}, 0.4f);
 }
 

@@ -49,7 +49,6 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
       if (overlay) overlay.setLevel(leveller.level, leveller.fraction());
     }
     if (eventName === "onKillBoss" && outcome.bossesKilled === 0 && signedIn()) GPGS.SetAchievement("first_boss");
-    }
     if (player) player.onEvent(eventName, eventParam);
     const decided = outcome.onEvent(eventName, eventParam);
     if (decided) {
@@ -83,5 +82,7 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
     overlay = new Overlay();
     overlay.setLevel(leveller.level, leveller.fraction());
     if (!autopilot) BattleUI.Load();
+    // The meadow's theme, row 6 of the sound table; silent until a run starts the sound player.
+    if (typeof Sound !== "undefined") Sound.PlayMusic(6, true, "");
   });
 }
