@@ -97,6 +97,10 @@ void GameDisplay::PumpEvents() {
 
 bool GameDisplay::CloseRequested() const { return P_->Window && P_->Window->CloseRequested(); }
 
+void GameDisplay::AddRawEventHook(std::function<void(const SDL_Event&)> hook) {
+    if (P_->Window) P_->Window->AddRawEventHook(std::move(hook));
+}
+
 std::string GameDisplay::ShotName(const std::string& file, double seconds, bool several) {
     if (!several) return file;
     const std::filesystem::path path(file);

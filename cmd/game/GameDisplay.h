@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GameOptions.h"
+
+union SDL_Event;
 
 namespace platform::ecs {
 class World;
@@ -31,6 +34,9 @@ public:
     // Between frames: the window's events into the engine.
     void PumpEvents();
     bool CloseRequested() const;
+    // Every window event, before the window's own handling (the devices' hot-plug and focus);
+    // headless there are no events and the hook is never called.
+    void AddRawEventHook(std::function<void(const SDL_Event&)> hook);
     // After a frame: draws and shows it in a window; writes the screenshots that are due.
     void AfterFrame(double battleSeconds, bool inBattle);
     // At the end of the run: a screenshot without a time is the last frame; times never reached

@@ -111,6 +111,7 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
         if (arg == "--window") {
             options.Window = true;
             options.Headless = false;
+            options.Devices = true;  // a person at a window hears the game and may hold a pad
             continue;
         }
         if (arg == "--autopilot" || arg == "--no-autopilot") {

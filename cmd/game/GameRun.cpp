@@ -223,6 +223,7 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         fmt::print(err, "game: {}\n", displayError);
         return leave(kExitBadArguments);
     }
+    if (devices) display->AddRawEventHook([&devices](const SDL_Event& event) { devices->HandleEvent(event); });
     // A window without --dt plays in real time: each frame steps the wall time the last one took.
     const bool realTime = display->Windowed() && !options.FixedStep;
     Clock::time_point lastFrame = Clock::now();
