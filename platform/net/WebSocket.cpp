@@ -2,7 +2,8 @@
 // every other file reaches it through WebSocket.h. Each client and server owns one I/O context
 // run by one thread; all stream work happens there, and events leave through the owner's
 // dispatcher.
-#include <utility>  // before Asio: its awaitable header needs std::exchange on g++ 12
+#include <coroutine>  // before Asio: its awaitable support builds on it
+#include <utility>    // before Asio: its awaitable header needs std::exchange on g++ 12
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
