@@ -32,7 +32,10 @@ std::optional<WebSocketUrl> WebSocketUrl::Parse(std::string_view text, std::stri
     if (pathAt != std::string_view::npos) {
         std::string_view target = rest.substr(pathAt);
         target = target.substr(0, target.find('#'));
-        url.Target = target.front() == '/' ? std::string(target) : "/" + std::string(target);
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on "/" + std::string.
+        url.Target.clear();
+        if (target.front() != '/') url.Target.push_back('/');
+        url.Target.append(target);
     } else {
         url.Target = "/";
     }
