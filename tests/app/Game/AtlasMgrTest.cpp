@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Game/UILayer.h"
 #include "app/Resource/XResource.h"
 #include "platform/engine/Engine.h"
@@ -63,8 +65,11 @@ TEST_F(AtlasMgrTest, AFailedTagIsAnsweredFromTheCacheWithoutASecondLoad) {
     {
         LogCapture log;
         EXPECT_EQ(AtlasMgr::LoadSprite("ghost"), nullptr);
-        EXPECT_EQ(log.Texts(LogLevel::Error),
-                  (std::vector<std::string>{"load atlas emptyghost  Atlas/ghost.spriteatlas"}));
+        // The package layer below names its own miss first; the atlas line comes last.
+        const std::vector<std::string> errors = log.Texts(LogLevel::Error);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "load atlas emptyghost  Atlas/ghost.spriteatlas");
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), errors.back()), 1);
     }
     Engine.Templates().Create("Atlas/ghost.spriteatlas", "ghost").AddComponent<platform::ui::UISpriteAtlas>();
     LogCapture log;

@@ -301,7 +301,10 @@ TEST_F(GameRunInProcess, ABrokenTemplateFileExitsNamingIt) {
         std::ofstream(files.back(), std::ios::binary | std::ios::trunc) << c.Text;
         LogCapture log;
         GameOptions options;
+        // Loose templates, as "--content DIR" reads them: the Editor platform.
         options.Content.ContentDir = dir.string();
+        options.Content.LooseAssets = true;
+        options.Platform = app::EPlatform::Editor;
         std::string out, err;
         EXPECT_EQ(Run(options, out, err), kExitBadContent);
         EXPECT_NE(err.find("broken template file: Template description "), std::string::npos) << err;
