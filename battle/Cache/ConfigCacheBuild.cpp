@@ -270,7 +270,10 @@ void AssignBulletDepthBudgets(CacheProperties& p) {
     std::string named;
     for (const auto& cycle : cycles) {
         if (!named.empty()) named += "; ";
-        for (size_t i = 0; i < cycle.size(); ++i) named += (i ? " " : "") + std::to_string(cycle[i]);
+        for (size_t i = 0; i < cycle.size(); ++i) {
+            if (i) named += ' ';
+            named += std::to_string(cycle[i]);
+        }
     }
     app::Dbg::LogWarning(
         "bullet rows that make one another's bullets in a cycle: {0}; bullets made from their bullets stop after one "
