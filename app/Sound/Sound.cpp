@@ -198,7 +198,7 @@ void Sound::PlayMusic(const std::string& resource, const std::string&, bool loop
     if (BoundEngine() == nullptr) return;
     std::shared_ptr<AudioClip> clip = LoadSoundResourceImpl(resource, false);
     if (!clip) return;
-    if (!Music) Music.emplace();
+    if (!Music) Music = MusicAudioSource{};
     // The pause flag is left as it is: a new track plays, but OpenSound will not resume it.
     PlayTrack(*Music, "SoundBgm", std::move(clip), loop, volume);
 }
@@ -222,7 +222,7 @@ void Sound::PlayEnvironmentMusic(int32_t id, bool loop, float) {
     if (!row) return;
     std::shared_ptr<AudioClip> clip = LoadSoundResourceImpl(row->resource, false);
     if (!clip) return;
-    if (!Environment) Environment.emplace();
+    if (!Environment) Environment = MusicAudioSource{};
     PlayTrack(*Environment, "SoundEnvironment", std::move(clip), loop, row->volume);
 }
 
