@@ -9,10 +9,10 @@ target_compile_options(game_flags INTERFACE
 
 add_compile_options(-ffp-contract=off)
 
-# g++ 12 at -O3 reports impossible overlaps in std::string's "literal" + string (a known false
+# g++ 12 at -O3 (Release) reports impossible overlaps in std::string's "literal" + string (a known false
 # positive of its -Wrestrict); with warnings as errors it would fail Release builds of sound code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  target_compile_options(game_flags INTERFACE -Wno-restrict)
+  target_compile_options(game_flags INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
 
 if(GAME_SANITIZE)
