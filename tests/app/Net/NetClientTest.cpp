@@ -17,6 +17,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/app/Net/RoomServer.h"
+#include "tests/support/ClosedPort.h"
 #include "tests/support/TestCertificates.h"
 
 namespace app {
@@ -78,17 +79,7 @@ protected:
         ASSERT_EQ(Outcomes[0].Code, 1) << Outcomes[0].Text;
     }
 
-    static int ClosedPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    static int ClosedPort() { return ::testing_support::ClosedLoopbackPort(); }
 
     platform::engine::LogCapture Log;
     platform::engine::Engine Engine;

@@ -20,6 +20,7 @@
 #include "platform/engine/SceneObject.h"
 #include "tests/app/Resource/StoreFolder.h"
 #include "tests/platform/http/LoopbackServer.h"
+#include "tests/support/ClosedPort.h"
 
 namespace app::testing_support {
 
@@ -84,17 +85,7 @@ protected:
     }
 
     // A port on loopback that takes no connection.
-    static int ClosedPort() {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        return ntohs(addr.sin_port);
-    }
+    static int ClosedPort() { return ::testing_support::ClosedLoopbackPort(); }
 
     platform::engine::LogCapture Log;
     platform::engine::Engine Engine;

@@ -42,6 +42,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
+#include "tests/support/ClosedPort.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/net/TcpSocket.h"
 
@@ -378,19 +379,7 @@ export default function main(host) {
     if (frames === 30) GameRunner.Finish("win");
   };
 })");
-    int port = 0;
-    {
-        // A port that was free a moment ago takes no connection now.
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        socklen_t len = sizeof addr;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
-        port = ntohs(addr.sin_port);
-    }
+    const int port = ::testing_support::ClosedLoopbackPort();
     const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/v";
     fs::create_directories(content / "JsonCfg");
     std::ofstream(content / "JsonCfg/webInit.json")
