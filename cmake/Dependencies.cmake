@@ -18,6 +18,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(MOZJS REQUIRED IMPORTED_TARGET mozjs-102)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_mixer)
 pkg_check_modules(SDL2TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+# Dear ImGui for the developer overlay (its SDL2 input back end is in the library).
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 
 if(GAME_TESTS)
   find_package(GTest REQUIRED)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Debug/DebugGUI.h"
 #include "platform/engine/NumericCast.h"
 
 namespace app {
@@ -86,5 +87,7 @@ void Dbg::WriteColor(std::string_view message, platform::engine::Color color) {
     line += "</color>";
     Write(platform::engine::LogLevel::Info, std::move(line));
 }
+
+void Dbg::AddGUIWatch(std::string_view key, std::string_view value) { DebugGUI::TryAddDbgItem(key, value); }
 
 }  // namespace app

@@ -111,6 +111,9 @@ public:
     }
     static std::string ColorHex(platform::engine::Color color);
 
+    // Shows the value under the key in the debug overlay's list (the key keeps its first place).
+    static void AddGUIWatch(std::string_view key, std::string_view value);
+
     // A desktop has no in-game console of the platform: lines already reach stderr.
     static void InitDebugConsole() {}
 

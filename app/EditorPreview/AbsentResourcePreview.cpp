@@ -10,10 +10,10 @@ void AbsentResourcePreview::TestGunSkill(const TestGunSkillRequest& request) {
                                          " skills: the resource preview is not built yet");
 }
 
-std::optional<std::string> AbsentResourcePreview::ShowPreview(std::string_view contentPath) {
+std::optional<std::string> AbsentResourcePreview::ShowByPath(std::string_view contentPath) {
     return "cannot show " + std::string(contentPath) + ": the resource preview is not built yet";
 }
 
-void AbsentResourcePreview::Clear() {}
+void AbsentResourcePreview::ClearShown() {}
 
 }  // namespace app

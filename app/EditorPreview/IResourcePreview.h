@@ -28,8 +28,8 @@ public:
     virtual ~IResourcePreview() = default;
     virtual void TestGunSkill(const TestGunSkillRequest& request) = 0;
     // The error text when the path cannot be shown.
-    virtual std::optional<std::string> ShowPreview(std::string_view contentPath) = 0;
-    virtual void Clear() = 0;
+    virtual std::optional<std::string> ShowByPath(std::string_view contentPath) = 0;
+    virtual void ClearShown() = 0;
 };
 
 // Stands in while the program has no preview scene: every request is logged and answered with
@@ -37,8 +37,8 @@ public:
 class AbsentResourcePreview final : public IResourcePreview {
 public:
     void TestGunSkill(const TestGunSkillRequest& request) override;
-    std::optional<std::string> ShowPreview(std::string_view contentPath) override;
-    void Clear() override;
+    std::optional<std::string> ShowByPath(std::string_view contentPath) override;
+    void ClearShown() override;
 };
 
 }  // namespace app

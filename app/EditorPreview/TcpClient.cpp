@@ -1,9 +1,9 @@
 #include "app/EditorPreview/TcpClient.h"
 
-#include <charconv>
 #include <filesystem>
 
 #include "app/EditorPreview/PreviewIni.h"
+#include "app/EditorPreview/PreviewText.h"
 #include "app/EditorPreview/TestGunSkillData.h"
 #include "platform/engine/EngineLog.h"
 
@@ -16,30 +16,9 @@ using platform::net::IoStatus;
 using platform::net::Ipv4Address;
 using platform::net::TcpSocket;
 
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view blanks = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
-bool ParseWhole(std::string_view text, int32_t& value) {
-    text = Trim(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
-
-// Pieces of text split on one character, as many as there are.
-std::vector<std::string_view> Split(std::string_view text, char on) {
-    std::vector<std::string_view> pieces;
-    for (size_t start = 0;;) {
-        const size_t end = text.find(on, start);
-        pieces.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return pieces;
-        start = end + 1;
-    }
-}
+using preview_text::ParseWhole;
+using preview_text::Split;
+using preview_text::Trim;
 
 // A received path names content and nothing else: relative, no way up, no drive or control
 // characters, so it can never reach a file outside the content tree.
@@ -208,15 +187,17 @@ TcpClient::ConnectStep TcpClient::SocketConnect() {
         return ConnectStep::NotFinished;
     }
     if (result == ConnectResult::Failed && !socket->IsOpen() && error.starts_with("socket")) return ConnectStep::Failed;
+    if (result == ConnectResult::Failed) {
+        // A refusal (no tool listening yet) is retried like an unanswered attempt, so a tool
+        // started after the game is still found.
+        socket->Close();
+        ReportProblem(Problem::Refused, "connect failed port:" + std::to_string(port_));
+        mBConnected_ = false;
+        return ConnectStep::NotFinished;
+    }
     {
         std::lock_guard lock(socketLock_);
         serverSocket_ = socket;
-    }
-    if (result == ConnectResult::Failed) {
-        // A refused attempt finished too; the read loop that follows ends the thread.
-        ReportProblem(Problem::Refused, error);
-        mBConnected_ = false;
-        return ConnectStep::Finished;
     }
     // The first text after connecting is read by the read loop like every later one, so a
     // "reject" sent at once counts too.
@@ -243,6 +224,7 @@ void TcpClient::SocketReceive() {
             if (!Pause(timing_.RetryPause)) break;
         } else {
             bool rejected = false;
+            bool lost = false;
             while (!stopping_ && !rejected) {
                 if (!WaitForRoom()) break;
                 std::shared_ptr<TcpSocket> socket;
@@ -256,19 +238,32 @@ void TcpClient::SocketReceive() {
                                                : IoStatus::Error;
                 if (status == IoStatus::TimedOut) continue;
                 if (status == IoStatus::Error) {
-                    ReportProblem(Problem::Shutdown, "**********server shutdown, exit!**********");
-                    receiving_ = false;
-                    return;
+                    // A reset connection takes the retry road: the tool may come back.
+                    ReportProblem(Problem::Lost, error.empty() ? "connection lost" : error);
+                    {
+                        std::lock_guard lock(socketLock_);
+                        serverSocket_.reset();
+                    }
+                    mBConnected_ = false;
+                    lost = true;
+                    break;
                 }
                 if (status == IoStatus::Closed) {
-                    SocketConnect();
+                    if (SocketConnect() != ConnectStep::Finished) {
+                        lost = true;
+                        break;
+                    }
                     continue;
                 }
                 std::string text(reinterpret_cast<const char*>(recvData.data()), recvLen);
                 rejected = text == "reject";
                 AppendReceived(std::move(text));
             }
-            if (!rejected) break;
+            if (lost) {
+                if (!Pause(timing_.RetryPause)) break;
+            } else if (!rejected) {
+                break;
+            }
         }
         if (++tries >= timing_.MaxTries) {
             AddLog(std::string(kRetryFinished));
@@ -338,7 +333,7 @@ void TcpClient::LoadObj(std::string_view strFileFullName) {
         EngineLog::Info(std::string(path));
     }
     std::optional<std::string> error = CheckContentPath(path);
-    if (!error) error = preview_.ShowPreview(path);
+    if (!error) error = preview_.ShowByPath(path);
     if (error) {
         ShowError(*error);
         return;
@@ -346,7 +341,7 @@ void TcpClient::LoadObj(std::string_view strFileFullName) {
     if (mBDebug_) uiNetinfo_ = "load obj ok: " + std::string(path);
 }
 
-void TcpClient::UnloadObj() { preview_.Clear(); }
+void TcpClient::UnloadObj() { preview_.ClearShown(); }
 
 void TcpClient::Send(std::string_view strSend) {
     if (!mBConnected_) return;

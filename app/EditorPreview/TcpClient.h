@@ -82,7 +82,7 @@ private:
     enum class ConnectStep { Failed, NotFinished, Finished };
     // Connection problems also reach the engine log, so that a run without the status display
     // shows them: the first of a kind, then every tenth.
-    enum class Problem { TimedOut, SocketFailed, Refused, Shutdown, Count };
+    enum class Problem { TimedOut, SocketFailed, Refused, Lost, Count };
     void ReportProblem(Problem kind, const std::string& text);
     std::array<std::atomic<int32_t>, static_cast<size_t>(Problem::Count)> problemCounts_{};
 

@@ -34,16 +34,19 @@ BattleSession::BattleSession(platform::engine::Engine& engine) : Engine_(engine)
     World_.SetResource(&engine.Input());
     Runner_.Steps().FixedStep->Add(World_.CreateSystem<platform::physics::PhysicsStepSystem>());
     engine.AttachBattle(&Runner_);
-    engine.Scenes().Register(std::string(app::XPath::ContentURL) + std::string(SceneName),
-                             [this](platform::engine::Engine& e) { Build(e); });
+    for (const std::string_view scene : {SceneName, TestSceneName})
+        engine.Scenes().Register(std::string(app::XPath::ContentURL) + std::string(scene),
+                                 [this](platform::engine::Engine& e) { Build(e); });
 }
 
 BattleSession::~BattleSession() {
     Engine_.AttachBattle(nullptr);
-    const std::string name = std::string(app::XPath::ContentURL) + std::string(SceneName);
-    Engine_.Scenes().Register(name, [name](platform::engine::Engine&) {
-        app::Dbg::LogError("{0}: no battle world runs in this program any more", name);
-    });
+    for (const std::string_view scene : {SceneName, TestSceneName}) {
+        const std::string name = std::string(app::XPath::ContentURL) + std::string(scene);
+        Engine_.Scenes().Register(name, [name](platform::engine::Engine&) {
+            app::Dbg::LogError("{0}: no battle world runs in this program any more", name);
+        });
+    }
     if (BattleSceneObject* object = Object_.Get()) object->Session = nullptr;
     Unbuild();
 }

@@ -27,6 +27,8 @@ class BattleSession {
 public:
     // The content path the scripts load.
     static constexpr std::string_view SceneName = "Battle.scene";
+    // The resource preview's test fights load this one beside the preview; it builds the same.
+    static constexpr std::string_view TestSceneName = "Scenes/FightScene_Test.scene";
 
     explicit BattleSession(platform::engine::Engine& engine);
     BattleSession(const BattleSession&) = delete;

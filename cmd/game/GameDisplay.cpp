@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/Debug/GUIHelper.h"
 #include "app/Game/UILayer.h"
 #include "app/View/BattleSprites.h"
+#include "platform/devgui/ImGuiLayer.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
@@ -30,6 +32,7 @@ struct GameDisplay::Parts {
     std::unique_ptr<platform::render::ScenePass> Pass;
     std::unique_ptr<app::BattleSprites> Sprites;
     std::unique_ptr<platform::render::FontLibrary> Fonts;  // text layout when nothing is drawn
+    std::unique_ptr<platform::devgui::ImGuiLayer> Gui;     // the developer overlay, over everything
     std::vector<double> Times;  // sorted, not yet taken
     bool Several = false;
     bool DrawnThisFrame = false;
@@ -84,6 +87,16 @@ std::unique_ptr<GameDisplay> GameDisplay::Create(platform::engine::Engine& engin
     });
     // The scripts' screens, above the battle.
     platform::ui::UIRenderPass::Install(*p->Renderer, app::UILayer::Stage, &app::UILayer::Packages);
+    // The debug overlay and the preview panel, last.
+    p->Gui = platform::devgui::ImGuiLayer::Create(*p->Renderer, p->Window ? p->Window->Handle() : nullptr, error);
+    if (!p->Gui) return nullptr;
+    platform::engine::Engine* clock = &engine;
+    p->Gui->InstallOverlay([clock] { return clock->Clock().UnscaledDeltaTime(); },
+                           [](platform::devgui::ImmediateGui& gui) { app::GUIHelper::DrawPass(gui); });
+    if (p->Window) {
+        platform::devgui::ImGuiLayer* gui = p->Gui.get();
+        p->Window->AddRawEventHook([gui](const SDL_Event& event) { gui->ProcessEvent(event); });
+    }
     platform::render::Renderer2D* renderer = p->Renderer.get();
     engine.SetTextMeasurer([renderer](std::string_view text, float size) { return renderer->Fonts().Measure(text, size); });
     return std::unique_ptr<GameDisplay>(new GameDisplay(std::move(p)));

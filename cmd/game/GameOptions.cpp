@@ -56,7 +56,7 @@ bool ParseScriptLimits(std::string_view text, platform::js::ScriptLimits& out) {
 const char* GameUsage() {
     return "usage: game [debug] [resource_view] [-port:N] [options]\n"
            "  debug             read the content as loose files below the content root\n"
-           "  resource_view     the same; the resource preview is not built yet, the mission is played\n"
+           "  resource_view     the same, and the resource preview opens instead of the launcher\n"
            "  -port:N           connect the developer channel to a tool on this machine's port N\n"
            "  --headless        no window (the default)\n"
            "  --window          play in a desktop window in real time (with --dt: in fixed steps)\n"

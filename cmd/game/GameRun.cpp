@@ -177,7 +177,6 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         fmt::print(err, "game: {}\n", *error);
         return kExitBadContent;
     }
-    if (options.ResourceView) app::Dbg::LogWarning("resource_view: the resource preview is not built yet; the mission is played");
 
     if (options.NotBatched) {
         // As a device without instancing reports itself: the battle then draws through views only.
@@ -190,11 +189,11 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     // gone after the engine's quit.
     std::unique_ptr<DeviceSession> devices;
     if (options.Devices) devices = std::make_unique<DeviceSession>(engine);
-    // The developer channel runs beside the mission; with no preview scene yet, the commands it
-    // receives are answered in the log.
+    // Without the preview the developer channel runs beside the mission, and the commands it
+    // receives are answered in the log; the preview holds a channel of its own.
     app::AbsentResourcePreview preview;
     std::unique_ptr<app::TcpClient> channel;
-    if (options.DeveloperPort != 0) {
+    if (options.DeveloperPort != 0 && !options.ResourceView) {
         app::Dbg::LogWarning("-port:{0}: the developer channel connects to its tool on this port; the resource preview "
                              "is not built yet, so its commands are only logged; the mission is played",
                              options.DeveloperPort);
@@ -272,6 +271,12 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
         if (!session.Started()) {
             display->AfterFrame(0, false);
             if (!finished.empty()) break;
+            // The preview waits for its developer; --max-seconds bounds a run without one.
+            if (options.ResourceView) {
+                if (options.MaxSeconds > 0 && static_cast<double>(runFrames) * dt + kTimeSlack >= options.MaxSeconds)
+                    break;
+                continue;
+            }
             // A person at the menu takes the time they need.
             if (app::GameRunner::Autopilot && static_cast<double>(runFrames) * dt + kTimeSlack >= kBattleStartSeconds) {
                 fmt::print(err, "game: no script started a battle within {} s of frame time (is {} in the content?)\n",

@@ -5,10 +5,13 @@
 
 #include "app/Business/AnalyticsSdk.h"
 #include "app/Business/SteamSdk.h"
+#include "app/Debug/DebugGUI.h"
+#include "app/EditorPreview/ResourcePreview.h"
 #include "app/Game/GlobalCoroutine.h"
 #include "app/Game/MissionCache.h"
 #include "app/Net/Http.h"
 #include "app/Net/WebRequestManager.h"
+#include "app/Resource/TableT/TableDatabase.h"
 #include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XResource.h"
 #include "app/Startup/FirstStart.h"
@@ -16,7 +19,9 @@
 #include "app/Startup/StartScenes.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneObject.h"
 
 namespace game {
 
@@ -37,6 +42,24 @@ void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
     app::WebRequestManager::SetTips = app::FirstStart::SetTips;
     if (options.BuiltinScripts) app::RegisterContentScripts();
     app::Http::GameTime = [&engine] { return engine.Clock().ElapsedTime(); };
+
+    // The launcher's start-up object always carries the debug overlay.
+    app::GameInit::AddDebugOverlay = [](platform::engine::SceneObject& object) {
+        if (object.GetComponent<app::DebugGUI>() == nullptr) object.AddComponent<app::DebugGUI>();
+    };
+    app::DebugGUI::IsWindowsDebug = [] { return app::XPlatform::isWindowsDebug; };
+    app::DebugGUI::Restart = [] {
+        app::TableDatabase::ClearCache();
+        app::JSManager::Restart();
+    };
+    if (options.ResourceView) {
+        app::FirstStart::PreviewAvailable = [] { return true; };
+        app::RegisterPreviewScene(engine);
+        app::ResourcePreview::ChannelArgs.clear();
+        if (options.DeveloperPort != 0)
+            app::ResourcePreview::ChannelArgs.push_back("-port:" + std::to_string(options.DeveloperPort));
+        app::ResourcePreview::ChannelDataPath = platform::engine::AppFolders::DataPath();
+    }
 
     std::vector<std::string> commandLine;
     if (options.Debug) commandLine.emplace_back("debug");
@@ -66,6 +89,13 @@ void ShutDown() {
     app::XResource::ShippedTextZip.clear();
     app::GlobalCoroutine::StartCoroutine = nullptr;
     app::GlobalCoroutine::StopCoroutine = nullptr;
+    app::GameInit::AddDebugOverlay = nullptr;
+    app::DebugGUI::IsWindowsDebug = nullptr;
+    app::DebugGUI::Restart = nullptr;
+    app::FirstStart::PreviewAvailable = nullptr;
+    app::ResourcePreview::ResetStatics();
+    app::ResourcePreview::ChannelArgs.clear();
+    app::ResourcePreview::ChannelDataPath.clear();
 }
 
 }  // namespace game

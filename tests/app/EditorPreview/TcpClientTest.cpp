@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/engine/EngineLog.h"
+#include "tests/support/ClosedPort.h"
 
 namespace app {
 namespace {
@@ -22,11 +23,11 @@ using platform::net::TcpSocket;
 class RecordingPreview final : public IResourcePreview {
 public:
     void TestGunSkill(const TestGunSkillRequest& request) override { Fights.push_back(request); }
-    std::optional<std::string> ShowPreview(std::string_view contentPath) override {
+    std::optional<std::string> ShowByPath(std::string_view contentPath) override {
         Shown.emplace_back(contentPath);
         return std::nullopt;
     }
-    void Clear() override { ++Clears; }
+    void ClearShown() override { ++Clears; }
     std::vector<TestGunSkillRequest> Fights;
     std::vector<std::string> Shown;
     int Clears = 0;
@@ -251,26 +252,62 @@ TEST(TcpClientTest, AClosedConnectionIsReconnectedAndReadOn) {
     EXPECT_TRUE(client.Receiving());
 }
 
-TEST(TcpClientTest, NoToolListeningEndsTheThreadWithItsStatusLines) {
+TEST(TcpClientTest, NoToolListeningIsRetriedUntilTheTriesRunOut) {
     LogCapture capture;
-    uint16_t port = 0;
-    {
-        ToolPeer gone;
-        port = gone.Listener.Port();
-    }
+    const int port = testing_support::ClosedLoopbackPort();
     RecordingPreview preview;
-    TcpClient client(preview, {"-port:" + std::to_string(port)}, "/nonexistent/Assets", FastTiming());
+    TcpClientTiming timing = FastTiming();
+    timing.MaxTries = 3;
+    TcpClient client(preview, {"-port:" + std::to_string(port)}, "/nonexistent/Assets", timing);
     client.InitSocket();
     std::vector<std::string> lines;
-    EXPECT_TRUE(TakeLinesUntil(client, "**********server shutdown, exit!**********", &lines));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "ready to connect ip:127.0.0.1, port:" + std::to_string(port));
+    EXPECT_TRUE(TakeLinesUntil(client, "!!!!!!!!!retry 30 finish\xEF\xBC\x8C" "faild connect !", &lines));
+    const std::string ready = "ready to connect ip:127.0.0.1, port:" + std::to_string(port);
+    const std::string failed = "connect failed port:" + std::to_string(port);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), ready), 3);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), failed), 3);
     EXPECT_FALSE(client.Connected());
     EXPECT_TRUE(RunFramesUntil(client, [&] { return !client.Receiving(); }));
     client.Send("nobody hears this");  // must neither block nor fail loudly
-    // A headless run shows the refusal and the end in the log.
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "developer channel: " + lines[1])) << lines[1];
-    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "developer channel: **********server shutdown, exit!**********"));
+    // A headless run shows the refusal in the log.
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "developer channel: " + failed));
+}
+
+TEST(TcpClientTest, AToolStartedAfterTheGameIsFoundWithinTwoSeconds) {
+    LogCapture capture;
+    const int port = testing_support::ClosedLoopbackPort();
+    RecordingPreview preview;
+    TcpClient client(preview, {"-port:" + std::to_string(port)}, "/nonexistent/Assets");  // the real 1 s pause
+    client.InitSocket();
+    std::this_thread::sleep_for(300ms);  // the first attempt is refused
+    TcpListener late;
+    std::string error;
+    ASSERT_TRUE(late.Listen(Ipv4Address::Loopback(), static_cast<uint16_t>(port), error)) << error;
+    const auto begin = std::chrono::steady_clock::now();
+    std::optional<TcpSocket> peer = late.Accept(2s);
+    ASSERT_TRUE(peer.has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    ASSERT_TRUE(peer->SendAll("debug#1", error)) << error;
+    EXPECT_TRUE(RunFramesUntil(client, [&] { return client.DebugOn(); }));
+    EXPECT_TRUE(client.Connected());
+}
+
+TEST(TcpClientTest, AResetConnectionIsReconnected) {
+    LogCapture capture;
+    ToolPeer tool;
+    RecordingPreview preview;
+    TcpClient client(preview, {tool.PortArgument()}, "/nonexistent/Assets", FastTiming());
+    client.InitSocket();
+    ASSERT_TRUE(tool.Accept());
+    ASSERT_TRUE(RunFramesUntil(client, [&] { return client.Connected(); }));
+    // Closing with unread bytes makes the kernel answer with a reset, not an orderly end.
+    client.Send("unread");
+    std::this_thread::sleep_for(50ms);
+    tool.Peer.Close();
+    ASSERT_TRUE(tool.Accept());
+    tool.Say("debug#1");
+    EXPECT_TRUE(RunFramesUntil(client, [&] { return client.DebugOn(); }));
+    EXPECT_TRUE(client.Receiving());
 }
 
 TEST(TcpClientTest, QuitStopsASilentConnectionPromptly) {

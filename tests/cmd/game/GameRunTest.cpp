@@ -209,11 +209,14 @@ TEST(GameRun, TheTextSummaryProgressAndProfile) {
     EXPECT_NE(run.Err.find("LoadScene:Battle.scene"), std::string::npos);
 }
 
-TEST(GameRun, DeveloperSwitchesPlayTheMissionAndSayWhatIsNotBuilt) {
-    const ProgramRun view = RunProgram({"resource_view", "--json", "--max-seconds", "1"});
+TEST(GameRun, DeveloperSwitchesOpenThePreviewOrPlayTheMission) {
+    // The preview waits for its developer: no battle in the second it is given.
+    const ProgramRun view = RunProgram({"resource_view", "--json", "--max-seconds", "1",
+                                        "-port:" + std::to_string(testing_support::ClosedLoopbackPort())});
     EXPECT_EQ(view.Status, kExitOk) << view.Err;
-    EXPECT_NE(view.Err.find("resource_view: the resource preview is not built yet"), std::string::npos) << view.Err;
-    EXPECT_NE(view.LastLine().find("\"frames\":50"), std::string::npos) << view.Out;
+    EXPECT_NE(view.Err.find("LoadScene:ResourcePreview.scene"), std::string::npos) << view.Err;
+    EXPECT_EQ(view.Err.find("LoadScene:Launcher.scene"), std::string::npos) << view.Err;
+    EXPECT_NE(view.LastLine().find("\"frames\":0"), std::string::npos) << view.Out;
     const ProgramRun port = RunProgram({"-port:7001", "debug", "--json", "--max-seconds", "1"});
     EXPECT_EQ(port.Status, kExitOk) << port.Err;
     EXPECT_NE(port.Err.find("-port:7001: the developer channel connects to its tool on this port"), std::string::npos) << port.Err;
