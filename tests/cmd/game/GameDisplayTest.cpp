@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "RunSupport.h"
 
 namespace game {
 namespace {
@@ -69,33 +70,7 @@ nlohmann::ordered_json Summary(const ProgramResult& run) {
     return j;
 }
 
-struct Picture {
-    int W = 0, H = 0;
-    std::vector<uint8_t> Px;
-    explicit Picture(const fs::path& file) {
-        SDL_Surface* s = IMG_Load(file.string().c_str());
-        if (s == nullptr) return;
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        W = c->w;
-        H = c->h;
-        for (int y = 0; y < H; ++y) {
-            const auto* row = static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch;
-            Px.insert(Px.end(), row, row + W * 4);
-        }
-        SDL_FreeSurface(c);
-    }
-    // Pixels within `slack` of the colour in the box [x0, x1) x [y0, y1).
-    int Count(int x0, int y0, int x1, int y1, int r, int g, int b, int slack = 12) const {
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(H, y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(W, x1); ++x) {
-                const uint8_t* p = &Px[(static_cast<size_t>(y) * W + x) * 4];
-                n += std::abs(p[0] - r) <= slack && std::abs(p[1] - g) <= slack && std::abs(p[2] - b) <= slack;
-            }
-        return n;
-    }
-};
+using test_support::Picture;
 
 // The demo's art colours: the hero's robe, the slimes' bodies, the meadow's ground.
 void ExpectTheBattleIsVisible(const Picture& pic, const std::string& what) {

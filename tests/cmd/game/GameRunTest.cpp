@@ -1,6 +1,7 @@
 // The program end to end: exit statuses, the summary, the content checks. Most cases run the
 // built program itself, so every run starts from a fresh process.
 #include "GameRun.h"
+#include "RunSupport.h"
 
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
@@ -255,24 +256,8 @@ protected:
         return dir;
     }
 
-    int Run(GameOptions options, std::string& out, std::string& err) {
-        std::FILE* o = std::tmpfile();
-        std::FILE* e = std::tmpfile();
-        int status = -1;
-        {
-            platform::engine::Engine engine;
-            status = RunGame(engine, options, o, e);
-        }
-        auto slurp = [](std::FILE* f) {
-            std::string text;
-            std::rewind(f);
-            for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-            std::fclose(f);
-            return text;
-        };
-        out = slurp(o);
-        err = slurp(e);
-        return status;
+    int Run(const GameOptions& options, std::string& out, std::string& err) {
+        return test_support::RunInProcess(options, out, err);
     }
 
     std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();

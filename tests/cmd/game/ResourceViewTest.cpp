@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameRun.h"
+#include "RunSupport.h"
 #include "app/Debug/GUIHelper.h"
 #include "app/EditorPreview/ResourcePreview.h"
 #include "app/Game/FightData.h"
@@ -107,23 +108,7 @@ protected:
     }
 
     int Run(const GameOptions& options, std::string& out, std::string& err) {
-        std::FILE* o = std::tmpfile();
-        std::FILE* e = std::tmpfile();
-        int status = -1;
-        {
-            platform::engine::Engine engine;
-            status = RunGame(engine, options, o, e);
-        }
-        auto slurp = [](std::FILE* f) {
-            std::string text;
-            std::rewind(f);
-            for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-            std::fclose(f);
-            return text;
-        };
-        out = slurp(o);
-        err = slurp(e);
-        return status;
+        return test_support::RunInProcess(options, out, err);
     }
 
     platform::net::TcpListener Tool;
@@ -170,28 +155,14 @@ TEST_F(ResourceView, ATestSkillLineFromTheToolRunsAFightWithThatSkill) {
         << testing::PrintToString(dps);
 }
 
-struct Picture {
-    int W = 0, H = 0;
-    std::vector<uint8_t> Px;
-    explicit Picture(const fs::path& file) {
-        SDL_Surface* s = IMG_Load(file.string().c_str());
-        if (s == nullptr) return;
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        W = c->w;
-        H = c->h;
-        for (int y = 0; y < H; ++y) {
-            const auto* row = static_cast<const uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch;
-            Px.insert(Px.end(), row, row + W * 4);
-        }
-        SDL_FreeSurface(c);
-    }
+struct Picture : test_support::Picture {
+    using test_support::Picture::Picture;
     // Pixels whose every channel is above `at` (white text).
     int White(int x0, int y0, int x1, int y1, int at = 200) const {
         int n = 0;
         for (int y = std::max(0, y0); y < std::min(H, y1); ++y)
             for (int x = std::max(0, x0); x < std::min(W, x1); ++x) {
-                const uint8_t* p = &Px[(static_cast<size_t>(y) * W + x) * 4];
+                const uint8_t* p = At(x, y);
                 n += p[0] > at && p[1] > at && p[2] > at;
             }
         return n;
@@ -199,10 +170,8 @@ struct Picture {
     int Differs(const Picture& other, int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                const size_t i = (static_cast<size_t>(y) * W + x) * 4;
-                n += Px[i] != other.Px[i] || Px[i + 1] != other.Px[i + 1] || Px[i + 2] != other.Px[i + 2];
-            }
+            for (int x = x0; x < x1; ++x)
+                n += !std::equal(At(x, y), At(x, y) + 3, other.At(x, y));
         return n;
     }
 };
