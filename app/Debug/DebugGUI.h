@@ -21,6 +21,9 @@ public:
     // Watched items, key to value, in the order their keys were first added.
     using WatchList = std::vector<std::pair<std::string, std::string>>;
 
+    // Also when the engine goes without destroying its objects one by one.
+    ~DebugGUI() override { GUIHelper::RemoveDrawer(this); }
+
     float m_UpdateShowDeltaTime = 0;
     float m_FrameUpdate = 0;
     float m_FPS = 0;

@@ -36,6 +36,8 @@ public:
     static constexpr std::string_view NotSeqMaterial = "所选的材质球不是序列帧动画类型，无法预览";
 
     static inline platform::engine::Ref<ResourcePreview> Inst;
+    // Also when the engine goes without destroying its objects one by one.
+    ~ResourcePreview() override { GUIHelper::RemoveDrawer(this); }
 
     // The scene's references.
     platform::engine::Ref<platform::engine::SceneObject> ResourceViewer;
