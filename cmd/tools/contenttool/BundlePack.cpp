@@ -101,8 +101,9 @@ BundlePackResult PackBundles(const fs::path& contentDir) {
             }
         }
     }
-    for (const fs::path& file : SortedFiles(contentDir, std::string(kSceneSuffix), false)) {
-        const std::string path = file.filename().generic_string();
+    // Scenes by content path: "Battle.scene" at the top, "Scenes/FightScene_Test.scene" below.
+    for (const fs::path& file : SortedFiles(contentDir, std::string(kSceneSuffix), true)) {
+        const std::string path = fs::relative(file, contentDir).generic_string();
         std::optional<Json> doc = ReadJson(file, result.Errors, path);
         if (!doc) continue;
         Asset scene;

@@ -70,9 +70,10 @@ protected:
 
     // The demo content with one table finding: a buff without a type.
     fs::path ContentWithAFinding() {
-        const fs::path dir = fs::path(::testing::TempDir()) /
-                             ("resource_view_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
+        const fs::path base = fs::path(::testing::TempDir()) /
+                              ("resource_view_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        const fs::path dir = base / "content";
+        fs::remove_all(base);
         fs::create_directories(dir);
         for (const char* part : {"Tables", "Templates", "AutoMaterial", "Art"})
             fs::copy(fs::path(GAME_CONTENT_DIR) / part, dir / part, fs::copy_options::recursive);
