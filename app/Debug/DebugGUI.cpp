@@ -39,12 +39,7 @@ void DebugGUI::Update() {
 }
 
 void DebugGUI::Refresh(float deltaTime, int32_t screenWidth, int32_t screenHeight) {
-    m_FrameUpdate += 1;
-    m_UpdateShowDeltaTime += deltaTime;
-    if (m_UpdateShowDeltaTime < 1.0f) return;
-    m_FPS = m_FrameUpdate / m_UpdateShowDeltaTime;
-    m_FrameUpdate = 0;
-    m_UpdateShowDeltaTime = 0;
+    if (!GUIHelper::CountFrame(deltaTime, m_UpdateShowDeltaTime, m_FrameUpdate, m_FPS)) return;
     TryAddDbgItem("FPS:", GUIHelper::RoundedText(m_FPS, 0));
     TryAddDbgItem("MEM:", MemoryText(TotalAllocatedMemory ? TotalAllocatedMemory() : AllocatorBytes()));
     TryAddDbgItem("REZ:", std::to_string(screenWidth) + "x" + std::to_string(screenHeight));

@@ -53,6 +53,16 @@ std::string GUIHelper::GUITextField(float x, float y, float w, float h, std::str
     return _current->TextField({x, y, w, h}, str);
 }
 
+bool GUIHelper::CountFrame(float deltaTime, float& seconds, float& frames, float& fps) {
+    frames += 1;
+    seconds += deltaTime;
+    if (seconds < 1.0f) return false;
+    fps = frames / seconds;
+    frames = 0;
+    seconds = 0;
+    return true;
+}
+
 std::string GUIHelper::RoundedText(double value, int32_t decimals) {
     if (!std::isfinite(value)) return "0";
     const double scale = std::pow(10.0, decimals);

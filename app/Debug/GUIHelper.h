@@ -43,6 +43,9 @@ public:
     static void GUIButton(std::string_view str, float x, float y, float width, float height,
                           const std::function<void()>& callBack);
     static std::string GUITextField(float x, float y, float w, float h, std::string_view str);
+    // One frame of a frame-rate meter: once a second has gathered, fps = frames / seconds and both
+    // counters start again; true then.
+    static bool CountFrame(float deltaTime, float& seconds, float& frames, float& fps);
     // The value rounded to that many decimals, ties to even, in the shortest invariant form
     // ("60", "123.46", "0").
     static std::string RoundedText(double value, int32_t decimals);

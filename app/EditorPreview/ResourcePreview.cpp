@@ -116,12 +116,7 @@ void ResourcePreview::Update() {
 }
 
 void ResourcePreview::Refresh(float deltaTime) {
-    m_FrameUpdate += 1;
-    m_UpdateShowDeltaTime += deltaTime;
-    if (m_UpdateShowDeltaTime < 1.0f) return;
-    m_FPS = m_FrameUpdate / m_UpdateShowDeltaTime;
-    m_FrameUpdate = 0;
-    m_UpdateShowDeltaTime = 0;
+    if (!GUIHelper::CountFrame(deltaTime, m_UpdateShowDeltaTime, m_FrameUpdate, m_FPS)) return;
     m_fpsStr = "Fps:" + GUIHelper::RoundedText(m_FPS, 0);
     const uint64_t bytes =
         DebugGUI::TotalAllocatedMemory ? DebugGUI::TotalAllocatedMemory() : DebugGUI::AllocatorBytes();
