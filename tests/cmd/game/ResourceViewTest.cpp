@@ -53,7 +53,7 @@ protected:
         std::string error;
         ASSERT_TRUE(Tool.Listen(platform::net::Ipv4Address::Loopback(), 0, error)) << error;
         // The demo's mission; the preview's own default names none of the demo's.
-        app::ResourcePreview::_missionId = "1";
+        app::ResourcePreview::_missionId = "1001";
     }
     void TearDown() override {
         app::XPlatform::isWindowsDebug = false;
@@ -128,8 +128,8 @@ std::string DpsLabel() {
 TEST_F(ResourceView, ATestSkillLineFromTheToolRunsAFightWithThatSkill) {
     LogCapture log(false);
     GameOptions options = Options(ContentWithAFinding());
-    options.MaxSeconds = 8;
-    SayWhenConnected(options, {"testskill#{0,{1001},5,0,200,0,0,0,1001,0}"});
+    options.MaxSeconds = 12;
+    SayWhenConnected(options, {"testskill#{0,{1001},20,3,200,0,0,0,1001,0}"});
     int battleFrames = 0;
     bool heroHasTheSkill = false;
     std::vector<std::string> dps;
@@ -142,18 +142,19 @@ TEST_F(ResourceView, ATestSkillLineFromTheToolRunsAFightWithThatSkill) {
     };
     std::string out, err;
     ASSERT_EQ(Run(options, out, err), kExitOk) << err;
+    EXPECT_NE(out.find("\"kills\":"), std::string::npos) << out;
     EXPECT_TRUE(log.Contains(LogLevel::Info, "LoadScene:ResourcePreview.scene")) << err;
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "test skill exec:{0,{1001},5,0,200,0,0,0,1001,0}"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "test skill exec:{0,{1001},20,3,200,0,0,0,1001,0}"));
     EXPECT_TRUE(log.Contains(LogLevel::Info, "LoadScene:Scenes/FightScene_Test.scene"));
     EXPECT_GT(battleFrames, 100);
     EXPECT_TRUE(heroHasTheSkill);
     EXPECT_EQ(app::FightData::PlayerSkills, std::vector<int32_t>{1001});
     EXPECT_EQ(app::FightData::CharacterId, 1001);
-    EXPECT_EQ(app::FightData::Params.MonsterCountLimit, 5);
+    EXPECT_EQ(app::FightData::Params.MonsterCountLimit, 20);
     ASSERT_FALSE(dps.empty());
     EXPECT_EQ(dps.front(), "0");
     EXPECT_TRUE(std::any_of(dps.begin(), dps.end(), [](const std::string& d) { return d != "0" && d != "(none)"; }))
-        << testing::PrintToString(dps);
+        << testing::PrintToString(dps) << out;
 }
 
 struct Picture : test_support::Picture {
