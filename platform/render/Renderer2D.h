@@ -53,7 +53,8 @@ public:
 
     // --- a frame ---
     void BeginFrame(engine::Color clear);
-    // Corners in order top left, top right, bottom right, bottom left (any shape), with their uvs.
+    // Corners in order top left, top right, bottom right, bottom left (any shape), with their uvs
+    // over the texture's own picture (0..1), wherever the picture lies on its atlas page.
     void DrawQuad(const Texture& texture, const engine::float2 (&corners)[4], const engine::float2 (&uvs)[4],
                   SDL_Color color, BlendKind blend = BlendKind::Alpha);
     // A convex fan around corners[0].

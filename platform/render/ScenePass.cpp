@@ -27,28 +27,6 @@ constexpr float kPi = 3.14159265358979f;
 
 float ZAngle(engine::quaternion q) { return 2.0f * std::atan2(q.z, q.w); }
 
-// The animator's clip: attacking, moving, a state it was told to play, else its first state.
-int32_t ClipRowOf(const engine::Animator& a, float& speed) {
-    const auto& states = a.States();
-    auto rowOf = [&](std::string_view name) -> int32_t {
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i] == name) return static_cast<int32_t>(i);
-        return -1;
-    };
-    speed = 1;
-    int32_t row = -1;
-    if (a.HasParameter("Attack", engine::AnimatorParameterType::Bool) && a.GetBool("Attack")) row = rowOf("Attack");
-    if (row < 0 && a.HasParameter("InMove", engine::AnimatorParameterType::Bool) && a.GetBool("InMove")) {
-        row = rowOf("Run");
-        if (row >= 0 && a.HasParameter("MoveSpeedFactor", engine::AnimatorParameterType::Float)) {
-            const float f = a.GetFloat("MoveSpeedFactor");
-            speed = f > 0 ? f : 1;
-        }
-    }
-    if (row < 0 && !a.CurrentState().empty()) row = rowOf(a.CurrentState());
-    return row < 0 ? 0 : row;
-}
-
 SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a * alpha}); }
 
 }  // namespace
@@ -91,8 +69,10 @@ void ScenePass::GatherObject(engine::SceneObject& object) {
     in.Position = t.Position();
     in.AxisX = {c * scale.x, s * scale.x};
     in.AxisY = {-s * scale.y, c * scale.y};
-    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled())
-        in.ClipRow = ClipRowOf(*animator, in.ClipSpeed);
+    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled()) {
+        in.ClipRow = std::max(animator->ShownState(), 0);
+        in.ClipTime = animator->StateTime;
+    }
     Resolve(in);
 }
 
@@ -116,7 +96,8 @@ void ScenePass::Resolve(const SpriteInput& in) {
         LastDefaults_ = ReadDefaults(m);
         LastTexture_ = m.Texture.empty() ? &Renderer_->Textures().White() : &Renderer_->Textures().Get(m.Texture);
     }
-    const ShaderInputs s = EvaluateShader(LastDefaults_, in.Overrides, Time_, in.ClipRow, in.ClipSpeed);
+    const ShaderInputs s =
+        EvaluateShader(LastDefaults_, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
     if (s.Tiling.x == 0 || s.Tiling.y == 0 || !(s.Alpha > 0)) return;
     const Texture& tex = *LastTexture_;
 

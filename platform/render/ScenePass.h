@@ -34,8 +34,10 @@ struct SpriteInput {
     engine::float3 Position;
     engine::float2 AxisX{1, 0};
     engine::float2 AxisY{0, 1};
+    // An animator's clip: its row of the sheet and the seconds since it began.
     int32_t ClipRow = -1;
     float ClipSpeed = 1;
+    float ClipTime = 0;
 };
 
 // How world units reach the frame: the camera's place and half height.
@@ -61,7 +63,8 @@ public:
     void AddSprite(const SpriteInput& sprite);
 
     // The whole pass into an open frame of the renderer. camera null: the main camera, and without
-    // one nothing of the world is drawn (the canvases are). time drives looping animations.
+    // one nothing of the world is drawn (the canvases are). time drives the materials' looping
+    // animations; an animator's clip runs on its own time from the start of its state.
     void Draw(Renderer2D& renderer, const engine::Camera* camera, double time);
 
     size_t SpritesDrawn() const { return Drawn_; }
