@@ -127,11 +127,18 @@ void ScenePass::Resolve(const SpriteInput& in) {
             it.Uvs[i] = {(col + u) / static_cast<float>(cols), (row + v) / static_cast<float>(rows)};
         }
         it.Tex = &tex;
-        const float keep = 1 - std::clamp(s.BlendOpacity, 0.0f, 1.0f);
-        it.Color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, s.Tint.a * s.Alpha});
-        const float op = 1 - keep;
-        it.Add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, s.Tint.a * s.Alpha})
-                        : SDL_Color{0, 0, 0, 0};
+        const float op = std::clamp(s.BlendOpacity, 0.0f, 1.0f), keep = 1 - op;
+        const float alpha = s.Tint.a * s.Alpha;
+        if (tex.SilhouetteShift > 0) {
+            // The silhouette beside the picture, blended over it by the opacity: the tint comes
+            // from the same texture and stays in the batch.
+            it.Color = ToSdlColor({s.Tint.r, s.Tint.g, s.Tint.b, alpha});
+            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r, s.BlendColor.g, s.BlendColor.b, op * alpha}) : SDL_Color{0, 0, 0, 0};
+        } else {
+            it.Color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, alpha});
+            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, alpha})
+                            : SDL_Color{0, 0, 0, 0};
+        }
         Items_.push_back(it);
     };
     if (s.Kind == ShaderKind::Bar) {
@@ -163,8 +170,16 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     for (const Key& key : Keys_) {
         const Item& it = Items_[key.Index];
         renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Color);
-        if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0)
+        if (it.Tex->SilhouetteShift > 0) {
+            if (it.Add.a != 0) {
+                Texture beside = *it.Tex;
+                beside.U0 += beside.SilhouetteShift;
+                beside.U1 += beside.SilhouetteShift;
+                renderer.DrawQuad(beside, it.Corners, it.Uvs, it.Add);
+            }
+        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
             renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Add, BlendKind::Add);
+        }
     }
     Drawn_ = Items_.size();
 

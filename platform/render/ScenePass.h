@@ -78,7 +78,7 @@ private:
         engine::float2 Uvs[4];
         const Texture* Tex;
         SDL_Color Color;
-        SDL_Color Add;  // the tint added through the silhouette; alpha 0: none
+        SDL_Color Add;  // the tint drawn through the silhouette; none when it adds nothing
     };
     void GatherObject(engine::SceneObject& object);
     void Resolve(const SpriteInput& sprite);

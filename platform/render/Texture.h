@@ -21,6 +21,9 @@ struct Texture {
     bool Placeholder = false;  // the magenta stand-in for a picture that did not load
     bool Shared = false;       // on an atlas page: the page outlives it
     float U0 = 0, V0 = 0, U1 = 1, V1 = 1;
+    // On a page the silhouette also lies beside the picture, this far to its right in u, so that
+    // a tint is drawn from the same texture as the picture (and in the same batch); 0: not there.
+    float SilhouetteShift = 0;
 
     // A uv over the picture alone, on the texture it is drawn from.
     float MapU(float u) const { return U0 + (U1 - U0) * u; }

@@ -114,7 +114,8 @@ Texture TextureCache::Pack(SDL_Surface* surface, int inset) {
     if (surface == nullptr) return {};
     Page* page = nullptr;
     int x = 0, y = 0;
-    if (!Place(surface->w, surface->h, page, x, y)) return FromSurface(surface);
+    const int shift = surface->w + 2 * kPagePadding;  // picture, padding, silhouette
+    if (!Place(shift + surface->w, surface->h, page, x, y)) return FromSurface(surface);
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
     if (rgba == nullptr) return {};
     Texture t;
@@ -128,13 +129,15 @@ Texture TextureCache::Pack(SDL_Surface* surface, int inset) {
     t.V0 = static_cast<float>(y + inset) / ph;
     t.U1 = static_cast<float>(x + rgba->w - inset) / pw;
     t.V1 = static_cast<float>(y + rgba->h - inset) / ph;
-    const SDL_Rect at{x, y, rgba->w, rgba->h};
+    t.SilhouetteShift = static_cast<float>(shift) / pw;
+    const SDL_Rect at{x, y, rgba->w, rgba->h}, beside{x + shift, y, rgba->w, rgba->h};
     SDL_LockSurface(rgba);
     SDL_UpdateTexture(page->Picture, &at, rgba->pixels, rgba->pitch);
     SDL_UnlockSurface(rgba);
     Whiten(rgba);
     SDL_LockSurface(rgba);
     SDL_UpdateTexture(page->Silhouette, &at, rgba->pixels, rgba->pitch);
+    SDL_UpdateTexture(page->Picture, &beside, rgba->pixels, rgba->pitch);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return t;

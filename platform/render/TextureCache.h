@@ -2,9 +2,10 @@
 // does not load logs one line naming it and gets the magenta placeholder from then on.
 //
 // Loaded pictures are packed into atlas pages as they come (rows of pictures, left to right), so
-// that consecutive sprites of different sheets share one texture and batch together; the white
-// texture and the placeholder live on the first page too. A picture larger than a page keeps a
-// texture of its own.
+// that consecutive sprites of different sheets share one texture and batch together; each picture's
+// silhouette lies beside it on the same page, so that tinted sprites batch too. The white texture
+// and the placeholder live on the first page. A picture too large for a page keeps a texture of its
+// own.
 #pragma once
 
 #include <memory>
@@ -23,7 +24,7 @@ namespace platform::render {
 class TextureCache {
 public:
     static constexpr int kPageWidth = 2048;
-    static constexpr int kPageHeight = 1024;
+    static constexpr int kPageHeight = 2048;
     // Empty pixels around every picture on a page, so that neighbours never bleed in.
     static constexpr int kPagePadding = 2;
 

@@ -286,13 +286,17 @@ TEST(ScenePassTest, SheetsThatAlternateInDepthShareOneBatchAndKeepTheirPixels) {
         if (i % 2 == 1) {
             m->Columns = 2;
             m->SetFloat("_Frame", static_cast<float>(i / 2 % 2));
+        } else if (i == 2) {  // a hit flash halfway to white
+            m->SetFloat("_BlendOpacity", 0.5f);
+            m->SetColor("_BlendColor", {1, 1, 1, 1});
         }
     }
     s.Draw();
-    EXPECT_EQ(s.R->LastFrame().Batches, 1) << "one atlas page for both sheets";
+    EXPECT_EQ(s.R->LastFrame().Batches, 1) << "one atlas page for both sheets and the tint";
     EXPECT_EQ(s.R->Textures().PageCount(), 1u);
     // World x = -4 + 0.8 i lands at 80 + 12 (-4 + 0.8 i) pixels.
     EXPECT_TRUE(Near(s.At(32, 60), {255, 0, 0}));
+    EXPECT_TRUE(Near(s.At(51, 60), {255, 128, 128}, 4)) << "sprite 2: tinted";
     EXPECT_TRUE(Near(s.At(42, 60), {0, 0, 255})) << "sprite 1: cell 0 of the second sheet";
     EXPECT_TRUE(Near(s.At(61, 60), {0, 255, 0})) << "sprite 3: cell 1";
 }
