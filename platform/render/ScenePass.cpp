@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
@@ -27,6 +28,34 @@ constexpr float kPi = 3.14159265358979f;
 
 float ZAngle(engine::quaternion q) { return 2.0f * std::atan2(q.z, q.w); }
 
+// Higher depths first: the float's order made an unsigned integer's, then reversed. Both zeros
+// are one depth.
+uint32_t DepthKey(float z) {
+    uint32_t bits = 0;
+    const float v = z == 0 ? 0.0f : z;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return ~bits;
+}
+
+// Least significant byte first, stable; bytes that every key shares are skipped.
+void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    scratch.resize(keys.size());
+    uint64_t all = keys.empty() ? 0 : keys.front(), any = 0;
+    for (const uint64_t k : keys) {
+        all &= k;
+        any |= k;
+    }
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((any ^ all) >> shift & 0xff) == 0) continue;  // one value in this byte
+        size_t count[257] = {};
+        for (const uint64_t k : keys) ++count[(k >> shift & 0xff) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const uint64_t k : keys) scratch[count[k >> shift & 0xff]++] = k;
+        keys.swap(scratch);
+    }
+}
+
 SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a * alpha}); }
 
 }  // namespace
@@ -50,6 +79,7 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
     Items_.reserve(8192);
     Keys_.reserve(8192);
+    SortScratch_.reserve(8192);
     Canvases_.reserve(64);
 }
 
@@ -78,18 +108,20 @@ void ScenePass::GatherObject(engine::SceneObject& object) {
 
 void ScenePass::AddSprite(const SpriteInput& sprite) { Resolve(sprite); }
 
+bool ScenePass::InView(const SpriteInput& in) const {
+    if (!HaveView_) return false;
+    // The half diagonal bounds the quad.
+    const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
+    const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
+                    0.5f * View_.PixelsPerUnit();
+    return !(c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
+             c.y - r > static_cast<float>(View_.Height));
+}
+
 void ScenePass::Resolve(const SpriteInput& in) {
     ++Gathered_;
-    if (!HaveView_ || in.Material == nullptr) return;
-    // Off the frame: nothing more to work out (the half diagonal bounds the quad).
-    {
-        const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
-        const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
-                        0.5f * View_.PixelsPerUnit();
-        if (c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
-            c.y - r > static_cast<float>(View_.Height))
-            return;
-    }
+    // Off the frame: nothing more to work out.
+    if (in.Material == nullptr || !InView(in)) return;
     const engine::Material& m = *in.Material;
     if (&m != LastMaterial_) {
         LastMaterial_ = &m;
@@ -164,11 +196,10 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     for (Provider& p : Providers_) p(*this);
 
     Keys_.clear();
-    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back({Items_[i].Z, i});
-    std::sort(Keys_.begin(), Keys_.end(),
-              [](const Key& a, const Key& b) { return a.Z != b.Z ? a.Z > b.Z : a.Index < b.Index; });
-    for (const Key& key : Keys_) {
-        const Item& it = Items_[key.Index];
+    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back(uint64_t{DepthKey(Items_[i].Z)} << 32 | i);
+    RadixSort(Keys_, SortScratch_);
+    for (const uint64_t key : Keys_) {
+        const Item& it = Items_[static_cast<uint32_t>(key)];
         renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Color);
         if (it.Tex->SilhouetteShift > 0) {
             if (it.Add.a != 0) {

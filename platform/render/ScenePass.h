@@ -61,6 +61,9 @@ public:
     // Called every frame after the scene objects are gathered; it calls AddSprite.
     void AddProvider(Provider provider) { Providers_.push_back(std::move(provider)); }
     void AddSprite(const SpriteInput& sprite);
+    // Whether the sprite's quad can reach the frame (place and axes only): a provider may skip
+    // reading the rest of a sprite that cannot.
+    bool InView(const SpriteInput& sprite) const;
 
     // The whole pass into an open frame of the renderer. camera null: the main camera, and without
     // one nothing of the world is drawn (the canvases are). time drives the materials' looping
@@ -88,11 +91,11 @@ private:
     engine::Engine& Engine_;
     std::vector<Provider> Providers_;
     std::vector<Item> Items_;
-    struct Key {
-        float Z;
-        uint32_t Index;  // into Items_, which is the order gathered
-    };
-    std::vector<Key> Keys_;  // sorted instead of the items themselves
+    // Sorted instead of the items themselves: the depth (higher first) in the upper half, the
+    // index into Items_ (the order gathered) in the lower, so that plain integer order is the
+    // drawing order.
+    std::vector<uint64_t> Keys_;
+    std::vector<uint64_t> SortScratch_;
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;
