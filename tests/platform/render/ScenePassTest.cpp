@@ -333,4 +333,32 @@ TEST(ScenePassTest, AnAnimatorsClipStartsWithItsStateNotOnTheClock) {
     EXPECT_TRUE(Near(s.At(80, 60), {60, 200, 0}));
 }
 
+TEST(ScenePassTest, AnImagesSpriteIsCutByItsFillFromAnAtlasPage) {
+    struct Case {
+        float Amount;
+        bool Left, Right;
+    };
+    const Case cases[] = {{1, true, true}, {0.5f, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        Scene s;
+        // Another picture first, so that the sprite does not start the page.
+        rendertest::WriteSheet(s.Dir + "/other.png", {kGreen}, 1, 1);
+        rendertest::WriteSheet(s.Dir + "/bar.png", {kRed}, 1, 1, {kBlue});
+        s.R->Textures().Get("other.png");
+        platform::engine::SceneObject& canvas = s.E.CreateObject("canvas");
+        canvas.AddComponent<platform::engine::UICanvas>();
+        platform::engine::SceneObject& img = s.E.CreateObject("img", &canvas.GetTransform());
+        img.GetTransform().SetLocalPosition({80, 60, 0});
+        auto& image = img.AddComponent<platform::engine::UIImage>();
+        image.Size = {40, 20};
+        image.Sprite = "bar.png";
+        image.Fill = platform::engine::FillMethod::Horizontal;
+        image.FillAmount = c.Amount;
+        s.Draw();
+        EXPECT_EQ(Near(s.At(65, 60), {255, 0, 0}), c.Left) << c.Amount;
+        EXPECT_EQ(Near(s.At(95, 60), {0, 0, 255}), c.Right) << c.Amount;
+        EXPECT_FALSE(Near(s.At(80, 60), {0, 255, 0})) << "never the page's other picture";
+    }
+}
+
 }  // namespace
