@@ -28,7 +28,13 @@ BattleSprites::BattleSprites(platform::ecs::World& world, platform::engine::Temp
 }
 
 const BattleSprites::Look& BattleSprites::LookOf(uint32_t hash) {
-    if (auto it = Looks_.find(hash); it != Looks_.end()) return it->second;
+    // Entities come chunk by chunk, so neighbours mostly share their look.
+    if (LastLook_ != nullptr && LastHash_ == hash) return *LastLook_;
+    if (auto it = Looks_.find(hash); it != Looks_.end()) {
+        LastHash_ = hash;
+        LastLook_ = &it->second;
+        return it->second;
+    }
     // A look not seen yet: find its template among the registered paths (once per look).
     Look look;
     std::string name = "look " + std::to_string(hash);

@@ -59,6 +59,7 @@ std::string Renderer2D::BackendName() const {
 
 void Renderer2D::BeginFrame(engine::Color clear) {
     Current_ = Stats{};
+    if (!Submit_) return;  // the clear is SDL's work too
     if (Target_) SDL_SetRenderTarget(Renderer_, Target_);
     const SDL_Color c = ToSdlColor(clear);
     SDL_SetRenderDrawBlendMode(Renderer_, SDL_BLENDMODE_NONE);

@@ -75,7 +75,8 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba);
     bool SavePng(const std::string& path);
 
-    // Off: batches are built and counted but not handed to SDL (to time the renderer's own part).
+    // Off: batches are built and counted but not handed to SDL, nor is the frame cleared (to time the
+    // renderer's own part).
     void SetSubmit(bool submit) { Submit_ = submit; }
 
     struct Stats {
