@@ -88,6 +88,12 @@ struct Clicker {
     }
     void Step(platform::engine::Engine& engine) {
         if (Phase == 0) return;
+        // The window pumps what was pushed at the start of the next frame: one frame more before
+        // the release has been seen.
+        if (Phase == 3) {
+            Phase = 0;
+            return;
+        }
         const float x = X, y = Y;
         if (Window) {
             Push(Phase == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y);
@@ -95,7 +101,7 @@ struct Clicker {
             engine.Input().SetMousePosition({x, static_cast<float>(engine.Display().ScreenHeight) - y, 0});
             engine.Input().SetMouseButton(MouseButton::Left, Phase == 1);
         }
-        Phase = Phase == 1 ? 2 : 0;
+        Phase = Phase == 1 ? 2 : Window ? 3 : 0;
     }
 };
 
@@ -208,9 +214,16 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
     EXPECT_EQ(stage, Stage::Done) << "back on the menu after the result";
 }
 
-// Off until it is mended: since the window, the packages and the hero's display came together it
-// no longer reaches the result screen within the suite's time-out.
-TEST_F(DemoPlay, DISABLED_FromTheMenuThroughLevelUpsToTheResultScreen) { PlayFromTheMenu(false, false); }
+TEST_F(DemoPlay, FromTheMenuThroughLevelUpsToTheResultScreen) { PlayFromTheMenu(false, false); }
+
+// The same in a window (the offscreen video driver), clicked with SDL mouse events that the
+// window turns into the engine's input; the hero dies after the first level-up.
+TEST_F(DemoPlay, InAWindowWithSyntheticMouseEvents) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PlayFromTheMenu(true, true);
+    unsetenv("SDL_VIDEODRIVER");
+}
 
 }  // namespace
 }  // namespace game
