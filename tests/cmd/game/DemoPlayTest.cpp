@@ -225,5 +225,86 @@ TEST_F(DemoPlay, InAWindowWithSyntheticMouseEvents) {
     unsetenv("SDL_VIDEODRIVER");
 }
 
+// A pad at the menu, end to end: SDL's virtual pad plugged in through the window, its d-pad and
+// its A button read by the desktop controller, which sends "joyUp" and "joyConfirm" to the menu
+// script; the mission one row above the demo's own starts.
+TEST_F(DemoPlay, APadMovesTheMenuAndStartsTheMissionItChose) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL drops pad input while no window has the keyboard focus, which an offscreen one never gets.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    LogCapture log;
+    GameOptions options;
+    options.Autopilot = false;
+    options.Window = true;
+    options.Devices = true;
+    options.FixedStep = true;
+    options.Json = true;
+    options.Quiet = true;
+    options.Content.ContentDir = GAME_CONTENT_DIR;
+    options.MaxSeconds = 5;
+
+    SDL_Joystick* pad = nullptr;
+    int padIndex = -1;
+    int menuFrames = 0;
+    std::string choiceBefore, choiceAfter;
+    int32_t started = 0;
+    auto press = [&](SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(pad, button, down ? 1 : 0);
+    };
+    options.BeforeFrame = [&](platform::engine::Engine& engine) {
+        if (started == 0 && app::FightData::MissionId != 0) {
+            started = app::FightData::MissionId;
+            app::GameRunner::Finish("win");
+            return;
+        }
+        UIObject* menu = Screen("Main");
+        if (menu == nullptr) return;
+        const std::string choice = menu->GetChild("choice")->Text;
+        if (pad == nullptr) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = "Menu Pad";
+            padIndex = SDL_JoystickAttachVirtualEx(&desc);
+            pad = padIndex >= 0 ? SDL_JoystickOpen(padIndex) : nullptr;
+            choiceBefore = choice;
+            return;
+        }
+        ++menuFrames;
+        // Up is held until the choice moves, then let go; then A is pressed for a frame.
+        if (choiceAfter.empty()) {
+            const bool moved = choice != choiceBefore;
+            press(SDL_CONTROLLER_BUTTON_DPAD_UP, !moved);
+            if (moved) choiceAfter = choice;
+        } else {
+            press(SDL_CONTROLLER_BUTTON_A, menuFrames % 2 == 0);
+        }
+        if (menuFrames > 600) engine.RequestQuit();  // the pad never reached the menu
+    };
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = -1;
+    {
+        platform::engine::Engine engine;
+        status = RunGame(engine, options, out, err);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    if (pad != nullptr) SDL_JoystickClose(pad);
+    if (padIndex >= 0) SDL_JoystickDetachVirtual(padIndex);
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+
+    EXPECT_EQ(status, kExitOk);
+    ASSERT_GE(padIndex, 0) << SDL_GetError();
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Info, "Controller OnDeviceChanged"));
+    EXPECT_EQ(choiceBefore.rfind("Ashen Meadow", 0), 0u) << choiceBefore;
+    EXPECT_EQ(choiceAfter.rfind("Thinning Field", 0), 0u) << "one row up: " << choiceAfter;
+    EXPECT_EQ(started, 3) << "the chosen mission starts";
+}
+
 }  // namespace
 }  // namespace game
