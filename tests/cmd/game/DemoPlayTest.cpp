@@ -105,8 +105,8 @@ struct Clicker {
     }
 };
 
-void PlayFromTheMenu(bool window, bool shortBattle) {
-    LogCapture log;
+// A person's run: no autopilot, fixed steps, the demo content.
+GameOptions PersonsRun(bool window, double maxSeconds) {
     GameOptions options;
     options.Autopilot = false;
     options.Window = window;
@@ -114,7 +114,27 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
     options.Json = true;
     options.Quiet = true;
     options.Content.ContentDir = GAME_CONTENT_DIR;
-    options.MaxSeconds = 900;
+    options.MaxSeconds = maxSeconds;
+    return options;
+}
+
+// The run's exit status; what it prints is not read.
+int Play(const GameOptions& options) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = -1;
+    {
+        platform::engine::Engine engine;
+        status = RunGame(engine, options, out, err);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+}
+
+void PlayFromTheMenu(bool window, bool shortBattle) {
+    LogCapture log;
+    GameOptions options = PersonsRun(window, 900);
 
     enum class Stage { Menu, Battle, Result, Back, Done };
     Stage stage = Stage::Menu;
@@ -188,15 +208,7 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
         world.Query<const battle::SkillProperties>().ForEach(
             [&](const battle::SkillProperties& skill) { heroSkills.insert(skill.Id); });
     };
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = -1;
-    {
-        platform::engine::Engine engine;
-        status = RunGame(engine, options, out, err);
-    }
-    std::fclose(out);
-    std::fclose(err);
+    const int status = Play(options);
     for (const auto& entry : log.Entries())
         if (entry.Text.rfind("[demo] skill ", 0) == 0) picked.push_back(std::stoi(entry.Text.substr(13)));
 
@@ -234,15 +246,8 @@ TEST_F(DemoPlay, APadMovesTheMenuAndStartsTheMissionItChose) {
     // SDL drops pad input while no window has the keyboard focus, which an offscreen one never gets.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     LogCapture log;
-    GameOptions options;
-    options.Autopilot = false;
-    options.Window = true;
+    GameOptions options = PersonsRun(true, 5);
     options.Devices = true;
-    options.FixedStep = true;
-    options.Json = true;
-    options.Quiet = true;
-    options.Content.ContentDir = GAME_CONTENT_DIR;
-    options.MaxSeconds = 5;
 
     SDL_Joystick* pad = nullptr;
     int padIndex = -1;
@@ -284,15 +289,7 @@ TEST_F(DemoPlay, APadMovesTheMenuAndStartsTheMissionItChose) {
         }
         if (menuFrames > 600) engine.RequestQuit();  // the pad never reached the menu
     };
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = -1;
-    {
-        platform::engine::Engine engine;
-        status = RunGame(engine, options, out, err);
-    }
-    std::fclose(out);
-    std::fclose(err);
+    const int status = Play(options);
     if (pad != nullptr) SDL_JoystickClose(pad);
     if (padIndex >= 0) SDL_JoystickDetachVirtual(padIndex);
     unsetenv("SDL_VIDEODRIVER");
