@@ -480,7 +480,9 @@ TEST(BulletBehaviourActionSystemTest, HomingOnASummonPicksOneOfTheSourcesSummons
         EXPECT_EQ(p.HeadingMethod, EHeadingMethod::SummonMonster);
         EXPECT_EQ(p.HeadBehaviourId, 60);
         EXPECT_EQ(p.HeadingToTarget, c.Homes ? five : Entity::Null());
-        if (c.Homes) EXPECT_EQ(p.VTurn, 3);
+        if (c.Homes) {
+            EXPECT_EQ(p.VTurn, 3);
+        }
         const float offset = std::hypot(p.HeadingOffset.x, p.HeadingOffset.y);
         if (c.Scatter == 0) {
             EXPECT_EQ(offset, 0);
@@ -577,7 +579,7 @@ TEST(BulletBehaviourActionSystemTest, ResettingTheHitListLetsTheSameCreatureBeHi
         RuleBattle b(c.Rules);
         const Entity target = b.Monster({0, 0, 0});
         b.Frames(1);
-        const Entity e = b.Fire(43);  // stands still on the creature
+        b.Fire(43);  // stands still on the creature
         b.Frames(5);
         const size_t hits = b.DamagesOn(target).size();
         if (c.Again) {

@@ -155,9 +155,9 @@ TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
     EXPECT_EQ(bullet.Id, 0);
 }
 
-// The cache entity owns its row arrays and colliders: unloading the battle scene releases every one
+// The cache entity owns its row arrays: unloading the battle scene releases every one
 // of them, so each battle builds from fresh tables and none outlives its scene.
-TEST(ConfigCacheTest, TheBlobsAndCollidersGoWhenTheBattleSceneUnloads) {
+TEST(ConfigCacheTest, TheRowArraysGoWhenTheBattleSceneUnloads) {
     LogCapture quiet;
     test::BootedBattle b;
     b.Boot();
@@ -166,7 +166,7 @@ TEST(ConfigCacheTest, TheBlobsAndCollidersGoWhenTheBattleSceneUnloads) {
     std::vector<std::weak_ptr<const void>> held;
     {
         const CacheProperties& p = b.World().GetComponent<CacheProperties>(b.Scene.Cache);
-        for (const std::shared_ptr<const void> blob :
+        for (const std::shared_ptr<const void>& blob :
              {std::shared_ptr<const void>(p.MonsterConfig), std::shared_ptr<const void>(p.PlayerConfig),
               std::shared_ptr<const void>(p.BulletConfig), std::shared_ptr<const void>(p.BulletBehaviourConfig),
               std::shared_ptr<const void>(p.DropItemConfig), std::shared_ptr<const void>(p.BuffConfig),

@@ -398,7 +398,9 @@ TEST(SpawnTable, ExtremeCellsAreRefusedOrBuiltNeverOverflowed) {
             EXPECT_EQ(r.LinearData.EndCount, p[2]->Count);
             EXPECT_EQ(r.LinearData.WaveCount, p[3]->Count);
             EXPECT_EQ(r.LinearData.MaxAliveLimit, p[6]->Count);
-            if (p[3]->Count < 0) EXPECT_EQ(r.LinearData.HpWaveNeedCount, 0);
+            if (p[3]->Count < 0) {
+                EXPECT_EQ(r.LinearData.HpWaveNeedCount, 0);
+            }
         }
     }
     // About 1 - (14/16)^7 of the rows hold a cell beyond a float.

@@ -19,6 +19,7 @@
 #include "battle/Player/LocalPlayerDpsBuffer.h"
 #include "battle/Player/PlayerMapItemInfo.h"
 #include "battle/Creature/SummonEntities.h"
+#include "battle/Creature/SkillEntities.h"
 #include "battle/Skill/SkillProperties.h"
 #include "battle/Skill/SkillTag.h"
 #include "platform/engine/EngineLog.h"
