@@ -371,8 +371,8 @@ TEST(BulletBehaviourActionSystemTest, AMissingBulletRowKeepsTheQueueAndAMissingR
     EXPECT_EQ(w.GetBuffer<BulletActionBuffer>(e).Length(), 1);
 }
 
-// A bullet standing on its shoot point has no offset to start the orbit from: it starts along
-// the flight direction, with a radius of 0 for the growth to widen.
+// A bullet standing on its shoot point has no offset on the plane to start the orbit from: it
+// starts along the flight direction, with no radius but the draw depth for the growth to widen.
 TEST(BulletBehaviourActionSystemTest, AnOrbitOfTheShootPointStartsAlongTheFlightWhenStandingOnIt) {
     struct Case {
         float3 Direction;
@@ -385,8 +385,9 @@ TEST(BulletBehaviourActionSystemTest, AnOrbitOfTheShootPointStartsAlongTheFlight
         const Entity e = b.Fire(43, {1, 2, 0}, c.Direction);
         const BulletProperties& p = b.Props(e);
         ExpectNearXY(b.Pos(e), {1, 2, 0});
-        EXPECT_EQ(p.AroundRadiusX, 0);
-        EXPECT_EQ(p.AroundRadiusY, 0);
+        // No offset on the plane: at most the gap of draw depth.
+        EXPECT_LT(p.AroundRadiusX, 0.1f);
+        EXPECT_EQ(p.AroundRadiusY, p.AroundRadiusX);
         EXPECT_NEAR(std::fmod(p.AroundAngle + 360.0f, 360.0f), c.Angle, 1e-3f);
         ExpectNearXY(p.AroundPos, {1, 2, 0});
         EXPECT_EQ(p.VTurn, 2);
@@ -513,7 +514,7 @@ TEST(BulletBehaviourActionSystemTest, AVolleyOrderCarriesItsCountIntervalDirecti
         {"five at once", "44\t5\t0\t0\t0\t0", 44, 0, 0, 5, 0, {0, 1, 0}, false},
         {"no count is one", "44\t0\t0\t0\t0\t0", 44, 0, 0, 1, 0, {0, 1, 0}, false},
         {"a compass angle", "44.7\t1\t0.5\t0\t45\t1", 44, 0.5f, 0.5f, 1, 0, {h, h, 0}, false},
-        {"turned clockwise from the flight", "44\t2\t0\t0\t-90\t0", 44, 0, 0, 2, 0, {1, 0, 0}, false},
+        {"turned three quarters from the flight", "44\t2\t0\t0\t270\t0", 44, 0, 0, 2, 0, {1, 0, 0}, false},
         {"no bullet id", "0\t1\t0\t0\t0\t0", 0, 0, 0, 1, 0, {0, 1, 0}, true},
     };
     for (const Case& c : cases) {
@@ -561,8 +562,12 @@ TEST(BulletBehaviourActionSystemTest, AVolleyOrderCarriesItsCountIntervalDirecti
     }
 }
 
-// Clearing the hit list lets a piercing bullet hit the creature it already hit in the next hit step.
+// Clearing the hit list lets a piercing bullet hit the creature it already hit in the next hit step;
+// without it the hit stays listed for the row's interval of 10 s.
 TEST(BulletBehaviourActionSystemTest, ResettingTheHitListLetsTheSameCreatureBeHitAgain) {
+    const std::string rows =
+        "id\tResourceId\tScale\tVelocity\tContTime\tBehaviour\tDamageInterval\n"
+        "46\t3\t1\t0\t0\t60\t10\n";
     const std::string every = "Interval\t0\t0\t\t\t\t";
     struct Case {
         const char* Name;
@@ -570,24 +575,41 @@ TEST(BulletBehaviourActionSystemTest, ResettingTheHitListLetsTheSameCreatureBeHi
         bool Again;
     };
     const Case cases[] = {
-        {"without the reset", Rule(60, "None", "\t\t\t\t\t\t"), false},
+        {"without the reset", Rule(60, "SetVelocity", "0\t0\t\t\t\t\t", 0, every), false},
         {"with the reset every frame", Rule(60, "ResetDamageInterval", "\t\t\t\t\t\t", 0, every), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         platform::engine::LogCapture log;
-        RuleBattle b(c.Rules);
+        test::BulletBattle b(rows, std::string(kHeader) + c.Rules, true);
         const Entity target = b.Monster({0, 0, 0});
         b.Frames(1);
-        b.Fire(43);  // stands still on the creature
+        b.HeroShot(46, {0, 0, 0});  // stands still on the creature
         b.Frames(5);
         const size_t hits = b.DamagesOn(target).size();
         if (c.Again) {
-            EXPECT_GE(hits, 3u);
+            EXPECT_GE(hits, 4u);
         } else {
             EXPECT_EQ(hits, 1u);
         }
     }
+}
+
+// A random angle turns the volley's direction by a draw of the bullet's own generator.
+TEST(BulletBehaviourActionSystemTest, AVolleyAtARandomAngleStaysAUnitDirection) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "bh_ShootBullet", "44\t1\t0\t0\t-1\t0\t"));
+    auto& w = b.World();
+    if (!w.HasBuffer<ShootBulletBuffer>(b.Hero)) w.AddBuffer<ShootBulletBuffer>(b.Hero);
+    w.SetBufferEnabled<ShootBulletBuffer>(b.Hero, false);
+    std::vector<ShootBulletBuffer> orders;
+    b.Probe->Each = [&] {
+        auto queue = w.GetBuffer<ShootBulletBuffer>(b.Hero);
+        if (orders.empty()) orders.assign(queue.begin(), queue.end());
+    };
+    b.Fire(40);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_NEAR(std::hypot(orders[0].Direction.x, orders[0].Direction.y), 1, 1e-5f);
 }
 
 // A row whose rule shoots its own bullet every tenth of a second, and a pair whose rules shoot

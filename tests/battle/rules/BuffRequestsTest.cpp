@@ -324,17 +324,19 @@ TEST_F(BuffRequests, ANewBuffsDurationFollowsTheHoldersAndTheAttackersTimeFactor
         BuffHelper::AddBuff(g, w.C(), CreateBuffData(holder, 40, attacker, 0, EBuffFrom::Skill, 5), w.L(), cb);
         cb.Playback();
         int found = 0;
-        w.W.Query<const BuffTag, const BuffTimeProperty>().ForEach(
-            [&](platform::ecs::Entity e, const BuffTag& tag, const BuffTimeProperty& t) {
-                if (tag.BuffId != 40) return;
-                ++found;
-                if (c.Expected > 0) {
-                    EXPECT_TRUE(w.W.IsComponentEnabled<BuffTimeProperty>(e));
-                    EXPECT_NEAR(t.ContTime, c.Expected + 0.1f, 1e-5f);
-                } else {
-                    EXPECT_FALSE(w.W.IsComponentEnabled<BuffTimeProperty>(e));  // never times out
-                }
-            });
+        w.W.Query<const BuffTag>().ForEach([&](platform::ecs::Entity e, const BuffTag& tag) {
+            if (tag.BuffId != 40) return;
+            ++found;
+            const auto* t = w.W.TryGetComponent<BuffTimeProperty>(e);
+            if (c.Expected > 0) {
+                ASSERT_NE(t, nullptr);
+                EXPECT_TRUE(w.W.IsComponentEnabled<BuffTimeProperty>(e));
+                EXPECT_NEAR(t->ContTime, c.Expected + 0.1f, 1e-5f);
+            } else {
+                // Never times out.
+                EXPECT_TRUE(t == nullptr || !w.W.IsComponentEnabled<BuffTimeProperty>(e));
+            }
+        });
         EXPECT_EQ(found, 1);
     }
 }

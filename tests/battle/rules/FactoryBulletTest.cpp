@@ -355,7 +355,7 @@ TEST(FactoryBulletTest, BuffsAndRequestFactorsChangeTheirOwnSteps) {
          [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxBounceCount, 1); }},
         {"a skill's offset along the direction", [](BulletWorld& w, BulletConfig& row, BulletCreateBuffer& r) {
              row.SkillOffset = 0.5f;
-             r.SkillEntity = w.W.CreateEntity(SkillTag{42});
+             r.SkillEntity = w.W.CreateEntity(SkillTag{42}, EntityTransform{});
          },
          [](BulletWorld& w, Entity e) {
              EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Position.x, 1.5f);
@@ -393,7 +393,9 @@ TEST(FactoryBulletTest, BuffsAndRequestFactorsChangeTheirOwnSteps) {
              EXPECT_EQ(w.W.GetComponent<BulletCollisionTag>(e).CollisionWithBullet,
                        app::ECollisionBulletType::DestroyEnemyBullet);
              EXPECT_TRUE(w.W.HasComponent<platform::physics::BodyCollider>(e));
-             EXPECT_EQ(w.W.GetComponent<platform::physics::BodyMass>(e).InverseMass, 0);  // static
+             // Static: no mass that moves it.
+             const auto* mass = w.W.TryGetComponent<platform::physics::BodyMass>(e);
+             EXPECT_TRUE(mass == nullptr || mass->InverseMass == 0);
          }},
     };
     for (const Case& c : cases) {
