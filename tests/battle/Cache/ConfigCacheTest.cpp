@@ -191,37 +191,20 @@ TEST(CacheHelperTest, EveryOtherLookupLogsItsOwnMissText) {
         world.AddComponent(cacheEntity, std::move(c.Properties));
     }
     const auto lookup = world.Lookup<CacheProperties>();
-    // Each miss: found, the id left in the row, and the text.
-    auto monster = [&](int32_t id) {
-        MonsterConfig row;
-        row.Id = 5;
-        const bool found = CacheHelper::GetMonsterConfig(id, cacheEntity, lookup, row);
-        return std::pair(found, row.Id);
+    // Each miss: found, and the id left in a row that held 5.
+    auto miss = [&]<class Row>(bool (*get)(int32_t, platform::ecs::Entity, const CacheHelper::Lookup&, Row&)) {
+        return [&, get](int32_t id) {
+            Row row;
+            row.Id = 5;
+            const bool found = get(id, cacheEntity, lookup, row);
+            return std::pair(found, row.Id);
+        };
     };
-    auto player = [&](int32_t id) {
-        PlayerConfig row;
-        row.Id = 5;
-        const bool found = CacheHelper::GetPlayerConfig(id, cacheEntity, lookup, row);
-        return std::pair(found, row.Id);
-    };
-    auto behaviour = [&](int32_t id) {
-        BulletBehaviourConfig row;
-        row.Id = 5;
-        const bool found = CacheHelper::GetBulletBehaviourConfig(id, cacheEntity, lookup, row);
-        return std::pair(found, row.Id);
-    };
-    auto drop = [&](int32_t id) {
-        DropItemConfig row;
-        row.Id = 5;
-        const bool found = CacheHelper::GetDropItemConfig(id, cacheEntity, lookup, row);
-        return std::pair(found, row.Id);
-    };
-    auto skill = [&](int32_t id) {
-        SkillConfig row;
-        row.Id = 5;
-        const bool found = CacheHelper::GetSkillConfig(id, cacheEntity, lookup, row);
-        return std::pair(found, row.Id);
-    };
+    auto monster = miss(&CacheHelper::GetMonsterConfig);
+    auto player = miss(&CacheHelper::GetPlayerConfig);
+    auto behaviour = miss(&CacheHelper::GetBulletBehaviourConfig);
+    auto drop = miss(&CacheHelper::GetDropItemConfig);
+    auto skill = miss(&CacheHelper::GetSkillConfig);
     struct Case {
         std::function<std::pair<bool, int32_t>(int32_t)> Get;
         int32_t Id;

@@ -58,6 +58,17 @@ void ExpectHeading(float3 got, float x, float y) {
     EXPECT_NEAR(got.y / len, y, 1e-4f);
 }
 
+// The fields every queued bullet of these actions shares: the id 6001, the attack, the start, the
+// master as parent, the skill, and no splitting.
+void ExpectBullet(const BulletCreateBuffer& r, int32_t atk, float x, float y, const Scene& s) {
+    EXPECT_EQ(r.BulletId, 6001);
+    EXPECT_EQ(r.AtkValue.Atk, atk);
+    ExpectXY(r.ShootPos, x, y);
+    EXPECT_EQ(r.ParentCreature, s.Hero);
+    EXPECT_EQ(r.SkillEntity, s.Skill);
+    EXPECT_TRUE(r.DisableSplit);
+}
+
 template <class T>
 std::vector<T> Elements(World& w, Entity e) {
     std::vector<T> out;
@@ -71,28 +82,18 @@ const Case kCases[] = {
      [](const Left& l, const Scene& s) {
          ASSERT_EQ(l.Bullets.size(), 1u);
          const BulletCreateBuffer& r = l.Bullets[0];
-         EXPECT_EQ(r.BulletId, 6001);
-         EXPECT_EQ(r.AtkValue.Atk, 5);
-         ExpectXY(r.ShootPos, 3, 4);
-         EXPECT_EQ(r.ParentCreature, s.Hero);
-         EXPECT_EQ(r.SkillEntity, s.Skill);
+         ExpectBullet(r, 5, 3, 4, s);
          EXPECT_TRUE(r.ImmediatelyBomb);
          EXPECT_EQ(r.BombRadius, 2.5f);
-         EXPECT_TRUE(r.DisableSplit);
          EXPECT_TRUE(r.ForceHitCreature.IsNull());
      }},
     {"a bullet carried by the target", "BindBullet", {"6001", "0"}, false, false,
      [](const Left& l, const Scene& s) {
          ASSERT_EQ(l.Bullets.size(), 1u);
          const BulletCreateBuffer& r = l.Bullets[0];
-         EXPECT_EQ(r.BulletId, 6001);
-         EXPECT_EQ(r.AtkValue.Atk, 5);
-         ExpectXY(r.ShootPos, 3, 4);
+         ExpectBullet(r, 5, 3, 4, s);
          ExpectXY(r.Direction, 0, 1);
-         EXPECT_EQ(r.ParentCreature, s.Hero);
          EXPECT_EQ(r.TransformParent, s.Monster);
-         EXPECT_EQ(r.SkillEntity, s.Skill);
-         EXPECT_TRUE(r.DisableSplit);
          EXPECT_TRUE(r.DisableBounce);
          EXPECT_FALSE(r.ImmediatelyBomb);
      }},
@@ -132,13 +133,8 @@ const Case kCases[] = {
      [](const Left& l, const Scene& s) {
          ASSERT_EQ(l.Bullets.size(), 1u);
          const BulletCreateBuffer& r = l.Bullets[0];
-         EXPECT_EQ(r.BulletId, 6001);
-         EXPECT_EQ(r.AtkValue.Atk, 5);
-         ExpectXY(r.ShootPos, 3, 4);
+         ExpectBullet(r, 5, 3, 4, s);
          EXPECT_EQ(r.ForceHitCreature, s.Monster);
-         EXPECT_EQ(r.ParentCreature, s.Hero);
-         EXPECT_EQ(r.SkillEntity, s.Skill);
-         EXPECT_TRUE(r.DisableSplit);
      }},
     {"a hit without a bullet", "DirectDamage", {"0"}, false, false,
      [](const Left& l, const Scene&) { EXPECT_TRUE(l.Bullets.empty()); }},
@@ -157,13 +153,8 @@ const Case kCases[] = {
          ASSERT_EQ(l.Bullets.size(), 3u);
          std::vector<float> angles;
          for (const BulletCreateBuffer& r : l.Bullets) {
-             EXPECT_EQ(r.BulletId, 6001);
-             EXPECT_EQ(r.AtkValue.Atk, 9);
-             ExpectXY(r.ShootPos, 3, 4);  // the stored position
+             ExpectBullet(r, 9, 3, 4, s);  // from the stored position
              ExpectHeading(r.Direction, 0.6f, 0.8f);
-             EXPECT_EQ(r.ParentCreature, s.Hero);
-             EXPECT_EQ(r.SkillEntity, s.Skill);
-             EXPECT_TRUE(r.DisableSplit);
              ExpectXY(r.AroundPos, l.Master.x, l.Master.y);
              EXPECT_EQ(r.AroundRadiusX, 1.5f);
              EXPECT_EQ(r.AroundRadiusY, 1.5f);
@@ -183,16 +174,12 @@ const Case kCases[] = {
          ASSERT_EQ(l.Bullets.size(), 4u);
          std::vector<std::pair<float, float3>> byAngle;
          for (const BulletCreateBuffer& r : l.Bullets) {
-             EXPECT_EQ(r.BulletId, 6001);
-             EXPECT_EQ(r.AtkValue.Atk, 9);
-             ExpectXY(r.ShootPos, 0, 1000);
+             ExpectBullet(r, 9, 0, 1000, s);
              EXPECT_TRUE(r.AroundEntity.IsNull());
              ExpectXY(r.AroundPos, 3, 4);
              EXPECT_EQ(r.AroundRadiusX, 1);
              EXPECT_EQ(r.AroundRadiusY, 2);
              EXPECT_TRUE(r.ReverseAround);
-             EXPECT_EQ(r.ParentCreature, s.Hero);
-             EXPECT_TRUE(r.DisableSplit);
              byAngle.emplace_back(r.AroundDefaultAngle, r.Direction);
          }
          std::sort(byAngle.begin(), byAngle.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
