@@ -28,6 +28,18 @@ ConfigCacheContent Build() {
     return c;
 }
 
+// A world whose one cache entity holds the cache of the boot tables.
+struct CachedWorld {
+    platform::ecs::World World;
+    platform::ecs::Entity Cache;
+    CachedWorld() {
+        test::UseBootTables();
+        Cache = World.CreateEntity();
+        ConfigCacheContent c = Build();
+        World.AddComponent(Cache, std::move(c.Properties));
+    }
+};
+
 }  // namespace
 
 TEST(ConfigCacheTest, RowsKeepTableOrderAndTheRenamedColumns) {
@@ -124,13 +136,9 @@ TEST(ConfigCacheTest, LookupsScanFromTheStartAndZeroTheRowOnAMiss) {
 }
 
 TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
-    test::UseBootTables();
-    platform::ecs::World world;
-    const platform::ecs::Entity cacheEntity = world.CreateEntity();
-    {
-        ConfigCacheContent c = Build();
-        world.AddComponent(cacheEntity, std::move(c.Properties));
-    }
+    CachedWorld cached;
+    platform::ecs::World& world = cached.World;
+    const platform::ecs::Entity cacheEntity = cached.Cache;
     const auto lookup = world.Lookup<CacheProperties>();
 
     LogCapture log;
@@ -183,13 +191,9 @@ TEST(ConfigCacheTest, TheRowArraysGoWhenTheBattleSceneUnloads) {
 
 // The five other lookups: a miss logs one error with the lookup's own text and zeroes the row.
 TEST(CacheHelperTest, EveryOtherLookupLogsItsOwnMissText) {
-    test::UseBootTables();
-    platform::ecs::World world;
-    const platform::ecs::Entity cacheEntity = world.CreateEntity();
-    {
-        ConfigCacheContent c = Build();
-        world.AddComponent(cacheEntity, std::move(c.Properties));
-    }
+    CachedWorld cached;
+    platform::ecs::World& world = cached.World;
+    const platform::ecs::Entity cacheEntity = cached.Cache;
     const auto lookup = world.Lookup<CacheProperties>();
     // Each miss: found, and the id left in a row that held 5.
     auto miss = [&]<class Row>(bool (*get)(int32_t, platform::ecs::Entity, const CacheHelper::Lookup&, Row&)) {
