@@ -8,6 +8,7 @@ import { Autopilot } from "./autopilot.mjs";
 import { Player } from "./player.mjs";
 import { Overlay } from "./overlay.mjs";
 import { showResult } from "./result.mjs";
+import { offerRevive } from "./reviveOffer.mjs";
 
 export const BATTLE_SCENE = "Battle.scene";
 
@@ -43,6 +44,7 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
   host.JSDoEvent = (eventName, eventParam) => {
     if (overlay) overlay.onEvent(eventName, eventParam);
     if (finished) return;
+    if (!autopilot && offerRevive(host, outcome, eventName, overlay)) return;
     if (eventName === "onAddExp") {
       if (pilot) pilot.onExp(eventParam | 0);
       else player.onExp(eventParam | 0);
