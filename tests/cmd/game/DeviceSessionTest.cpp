@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "GameRun.h"
 #include "app/Controller/PcController.h"
@@ -27,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DeviceSessionTest, ARunOfTheDemoWithDevicesMixesMusicAndEffects) {
-    const fs::path out = fs::temp_directory_path() / "game_devices_disk_audio.raw";
+    // Other test programs (and other checkouts' suites) may run at the same time.
+    const fs::path out = fs::temp_directory_path() / ("game_devices_disk_audio_" + std::to_string(getpid()) + ".raw");
     fs::remove(out);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);

@@ -91,6 +91,7 @@ TEST_F(ReviveOffer, ASecondDeathIsUndoneOnlyByAFullAdvertView) {
         enum class Stage { Menu, Battle, Offer, Answer, Done };
         Stage stage = Stage::Menu;
         int clickPhase = 0;
+        int menuFrames = 0;
         float clickX = 0, clickY = 0;
         int64_t battleFrames = 0;
         bool offerSeen = false;
@@ -113,7 +114,8 @@ TEST_F(ReviveOffer, ASecondDeathIsUndoneOnlyByAFullAdvertView) {
                 return;
             }
             if (stage == Stage::Menu) {
-                if (UIObject* menu = Shown("Main")) {
+                // The menu is laid out a few frames after it opens.
+                if (UIObject* menu = Shown("Main"); menu && ++menuFrames > 5) {
                     click(*menu->GetChild("start"));
                     stage = Stage::Battle;
                 }
@@ -156,7 +158,10 @@ TEST_F(ReviveOffer, ASecondDeathIsUndoneOnlyByAFullAdvertView) {
         EXPECT_EQ(stage, Stage::Done) << "the battle settled the death";
         EXPECT_EQ(offerSeen, c.Offered);
         EXPECT_EQ(logged("[demo] revive offered"), c.Offered);
-        EXPECT_EQ(logged("[demo] revived by an advert"), c.Revived);
+        std::string adLog;  // what the ad network said, for a failure's message
+        for (const auto& entry : log.Entries())
+            if (entry.Text.find("AdSdk") != std::string::npos) adLog += entry.Text + "\n";
+        EXPECT_EQ(logged("[demo] revived by an advert"), c.Revived) << adLog;
         EXPECT_EQ(logged("[demo] dead"), !c.Revived);
         EXPECT_EQ(logged("[demo] revive declined"), c.Offered && !c.Revived);
         app::AdSdk::UseNetwork(nullptr);

@@ -1,6 +1,6 @@
 // A person's window run of the demo, on SDL's offscreen video and disk audio drivers, played with
 // real SDL events: a click on the menu starts the mission, a virtual game pad held by the player
-// rumbles when the battle asks for a controller shake (the hero is hit), a mouse drag on the
+// rumbles when the battle asks for a controller shake (the hero is marked hit), a mouse drag on the
 // on-screen stick walks the hero to the right, and the music and effects reach the disk driver's
 // file as sound.
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "GameRun.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Controller/PcController.h"
+#include "platform/input/Gamepads.h"
 #include "app/Game/FightData.h"
 #include "app/Game/GameRunner.h"
 #include "app/Game/UILayer.h"
@@ -26,6 +27,7 @@
 #include "app/Resource/XPath.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "battle/Creature/EnterHitTag.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/UI/UIDataTransfer.h"
 #include "platform/ecs/EntityQuery.h"
@@ -74,11 +76,14 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", AudioFile.string().c_str(), 1);
+        // The hidden offscreen window never has the focus, and SDL drops a pad's input then.
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     }
     void TearDown() override {
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
         fs::remove(AudioFile);
         app::GameRunner::Autopilot = true;
         app::VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
@@ -108,14 +113,16 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
     options.FixedStep = true;
     options.Quiet = true;
     options.Content.ContentDir = GAME_CONTENT_DIR;
-    options.MaxSeconds = 120;
+    options.MaxSeconds = 40;
 
     enum class Stage { Menu, Feel, Drag, Done };
     Stage stage = Stage::Menu;
     std::unique_ptr<testing_support::VirtualPad> pad;
     bool padHeld = false;
     int clickPhase = 0;  // 1: press next, 2: release next
+    int menuFrames = 0;
     int clickX = 0, clickY = 0;
+    bool pressed = false;
     bool dragging = false;
     int dragFrames = 0;   // battle frames walked by the stick, not paused
     float walked = 0;     // the hero's x over those frames
@@ -139,9 +146,9 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
         if (UIObject* choice = Shown("LevelUp"); choice && stage != Stage::Menu) {
             const auto& cards = choice->GetChild("choices")->Children();
             if (cards.empty()) return;
-            if (dragging) {
+            if (pressed) {
                 PushMouse(SDL_MOUSEBUTTONUP, 420, 520);
-                dragging = false;
+                pressed = dragging = false;
                 return;
             }
             click(*cards.front());
@@ -149,7 +156,8 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
         }
         switch (stage) {
             case Stage::Menu:
-                if (UIObject* menu = Shown("Main")) {
+                // The menu is laid out a few frames after it opens.
+                if (UIObject* menu = Shown("Main"); menu && ++menuFrames > 5) {
                     click(*menu->GetChild("start"));
                     stage = Stage::Feel;
                 }
@@ -169,7 +177,7 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
                 // on a card takes that back to the mouse, so the press is made again.
                 if (app::PcController::Instance->CurrentDevice() == nullptr) {
                     padHeld = !padHeld;
-                    pad->Button(SDL_CONTROLLER_BUTTON_RIGHTSTICK, padHeld);
+                    pad->Button(SDL_CONTROLLER_BUTTON_A, padHeld);
                 }
                 break;
             }
@@ -179,9 +187,12 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
                     dragging = false;
                     stage = Stage::Done;
                     app::GameRunner::Finish("win");
-                } else if (!dragging) {
-                    // Down in the stick's touch area (the lower left), then 120 pixels to the right.
+                } else if (!pressed) {
+                    // Down in the stick's touch area (the lower left); the base jumps there.
                     PushMouse(SDL_MOUSEBUTTONDOWN, 300, 520);
+                    pressed = true;
+                } else if (!dragging) {
+                    // Then 120 pixels to the right, held.
                     PushMouse(SDL_MOUSEMOTION, 420, 520);
                     dragging = true;
                     haveLast = false;
@@ -191,6 +202,12 @@ TEST_F(WindowDevices, APadFeelsTheHitsTheMouseWalksTheHeroAndTheMusicIsMixed) {
         }
     };
     options.AfterBattleFrame = [&](platform::ecs::World& world) {
+        // While the pad is the player's device, the hero is hit as the damage step marks him: his
+        // hit step asks for a controller shake, and the battle's drain hands it to the pad.
+        const platform::ecs::Entity hero = world.GetSingletonEntity<battle::LocalPlayerTag>();
+        if (stage == Stage::Feel && !hero.IsNull() && app::PcController::Instance &&
+            app::PcController::Instance->CurrentDevice() != nullptr)
+            world.SetComponentEnabled<battle::EnterHitTag>(hero, true);
         bool found = false;
         float x = 0, y = 0;
         world.Query<const battle::LocalPlayerTag, const platform::ecs::EntityTransform>().ForEach(

@@ -83,7 +83,10 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
     inBattle = true;
     overlay = new Overlay();
     overlay.setLevel(leveller.level, leveller.fraction());
-    if (!autopilot) BattleUI.Load();
+    if (!autopilot) {
+      TouchMgr.Init();  // the stick hears the mouse and fingers only through the dispatcher
+      BattleUI.Load();
+    }
     // The meadow's theme, row 6 of the sound table; silent until a run starts the sound player.
     if (typeof Sound !== "undefined") Sound.PlayMusic(6, true, "");
   });
