@@ -11,15 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "GameRun.h"
+#include "PersonRun.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Business/AdSdk.h"
 #include "app/Game/FightData.h"
-#include "app/Game/GameRunner.h"
-#include "app/Game/UILayer.h"
-#include "app/Resource/TableT/TableDatabase.h"
-#include "app/Resource/XPath.h"
-#include "app/TS/BuiltinScripts.h"
-#include "app/TS/JSManager.h"
 #include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
@@ -32,31 +27,15 @@ namespace {
 using platform::engine::LogCapture;
 using platform::engine::MouseButton;
 using platform::ui::UIObject;
+using testing_support::Shown;
 
 constexpr const char* OfferTitle = "Defeated! Revive?";
-
-UIObject* Shown(const char* component) {
-    for (const auto& child : app::UILayer::Stage.Root().Children())
-        if (child->Name() == component && child->IsShown()) return child.get();
-    return nullptr;
-}
 
 class ReviveOffer : public ::testing::Test {
 protected:
     void TearDown() override {
         app::AdSdk::UseNetwork(nullptr);
-        app::GameRunner::Autopilot = true;
-        app::VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
-        app::JSManager::_paused = true;
-        app::BuiltinScripts::Clear();
-        app::FightData::Clear();
-        battle::UIDataTransfer::UIEvents.clear();
-        battle::UIDataTransfer::InPause = false;
-        app::TableDatabase::ClearCache();
-        app::TableDatabase::ClearTextCache();
-        app::UILayer::Clear();
-        platform::engine::AppFolders::SetContentRoot(ContentRoot_);
-        app::XPath::ReloadRoots();
+        testing_support::ResetAfterPersonRun(ContentRoot_);
     }
     std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();
 };

@@ -17,16 +17,11 @@
 #include <unistd.h>
 
 #include "GameRun.h"
+#include "PersonRun.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Controller/PcController.h"
 #include "platform/input/Gamepads.h"
 #include "app/Game/FightData.h"
-#include "app/Game/GameRunner.h"
-#include "app/Game/UILayer.h"
-#include "app/Resource/TableT/TableDatabase.h"
-#include "app/Resource/XPath.h"
-#include "app/TS/BuiltinScripts.h"
-#include "app/TS/JSManager.h"
 #include "battle/Creature/EnterHitTag.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/UI/UIDataTransfer.h"
@@ -44,12 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::ui::UIObject;
-
-UIObject* Shown(const char* component) {
-    for (const auto& child : app::UILayer::Stage.Root().Children())
-        if (child->Name() == component && child->IsShown()) return child.get();
-    return nullptr;
-}
+using testing_support::Shown;
 
 // Window pixels, top left origin, as SDL reports the mouse.
 void PushMouse(Uint32 type, int x, int y) {
@@ -85,20 +75,7 @@ protected:
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
         fs::remove(AudioFile);
-        app::GameRunner::Autopilot = true;
-        app::VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
-        app::VirtualMoveJoystick::Direction = {};
-        app::VirtualMoveJoystick::Percent = 0;
-        app::JSManager::_paused = true;
-        app::BuiltinScripts::Clear();
-        app::FightData::Clear();
-        battle::UIDataTransfer::UIEvents.clear();
-        battle::UIDataTransfer::InPause = false;
-        app::TableDatabase::ClearCache();
-        app::TableDatabase::ClearTextCache();
-        app::UILayer::Clear();
-        platform::engine::AppFolders::SetContentRoot(ContentRoot_);
-        app::XPath::ReloadRoots();
+        testing_support::ResetAfterPersonRun(ContentRoot_);
     }
     // Other test programs may run at the same time: the file is this process's own.
     const fs::path AudioFile = fs::temp_directory_path() / ("game_window_disk_audio_" + std::to_string(getpid()) + ".raw");
