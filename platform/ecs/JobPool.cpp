@@ -14,6 +14,13 @@ void Pause() {
 #endif
 }
 
+// A short wait spins; a longer one lets the core go to another thread, which on a busy machine may
+// be the very one holding the batch waited for.
+void Relax(int round) {
+    if (round < 256) Pause();
+    else std::this_thread::yield();
+}
+
 // How long an idle worker keeps looking for the next run before it sleeps.
 constexpr auto kSpinTime = std::chrono::microseconds(200);
 
@@ -60,7 +67,7 @@ void JobPool::WorkerMain(uint32_t worker) {
         if (g == seen) {
             const auto until = std::chrono::steady_clock::now() + kSpinTime;
             for (int i = 0; g == seen && !Stop_.load(std::memory_order_relaxed); ++i) {
-                Pause();
+                Relax(i);
                 g = Generation_.load();
                 if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
             }
@@ -109,9 +116,9 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
         Wake_.notify_all();
     }
     Drain(0);
-    while (Finished_.load(std::memory_order_acquire) != batches) Pause();
+    for (int i = 0; Finished_.load(std::memory_order_acquire) != batches; ++i) Relax(i);
     Open_.store(false);
-    while (Busy_.load() != 0) Pause();
+    for (int i = 0; Busy_.load() != 0; ++i) Relax(i);
     Current_ = nullptr;
     Running_.store(false, std::memory_order_release);
 }

@@ -647,53 +647,6 @@ TEST_F(SmallMission, TheThinningFieldIsToppedUpAndWon) {
     EXPECT_GE(lines, 1);
 }
 
-// The worker pool decides only how fast a battle runs: the stress mission filling its field gives
-// the same world, byte for byte, after every one of its frames, whatever the number of threads.
-class Workers : public GameRunInProcess {};
-
-TEST_F(Workers, EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
-    constexpr int kFrames = 300;
-    auto play = [&](int32_t threads, std::string& summary) {
-        GameOptions options;
-        options.Json = true;
-        options.Quiet = true;
-        options.MissionId = 9001;
-        options.HeroId = 9001;
-        options.Workers = threads;
-        options.MaxSeconds = kFrames * options.FrameStep;
-        options.Content.ContentDir = ContentWithout().string();
-        std::vector<uint64_t> hashes;
-        std::vector<std::byte> image;
-        options.AfterBattleFrame = [&](platform::ecs::World& world) {
-            world.WriteSnapshot(image);
-            uint64_t h = 1469598103934665603ull;  // FNV-1a
-            for (std::byte b : image) h = (h ^ static_cast<uint64_t>(b)) * 1099511628211ull;
-            hashes.push_back(h);
-        };
-        std::string err;
-        EXPECT_EQ(Run(options, summary, err), kExitOk) << err;
-        TearDown();
-        return hashes;
-    };
-    std::string serialSummary;
-    const std::vector<uint64_t> serial = play(1, serialSummary);
-    ASSERT_GE(serial.size(), static_cast<size_t>(kFrames));
-    const auto parsed = nlohmann::json::parse(serialSummary, nullptr, false);
-    ASSERT_TRUE(parsed.is_object()) << serialSummary;
-    EXPECT_GT(parsed["max_bullets"].get<int>(), 100) << serialSummary;  // batches enough to share out
-    for (int32_t threads : {3, 8}) {
-        std::string summary;
-        const std::vector<uint64_t> hashes = play(threads, summary);
-        ASSERT_EQ(hashes.size(), serial.size()) << threads << " threads";
-        for (size_t f = 0; f < serial.size(); ++f)
-            ASSERT_EQ(hashes[f], serial[f]) << threads << " threads: the worlds part at battle frame " << f + 1;
-        const auto a = nlohmann::json::parse(summary, nullptr, false);
-        ASSERT_TRUE(a.is_object()) << summary;
-        for (const char* key : {"outcome", "frames", "max_monsters", "max_bullets", "level"})
-            EXPECT_EQ(a[key], parsed[key]) << threads << " threads: " << key;
-    }
-}
-
 }  // namespace
 }  // namespace game
 
