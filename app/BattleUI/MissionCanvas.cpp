@@ -23,11 +23,14 @@ void MissionCanvas::Register(platform::engine::TemplateRegistry& templates) {
     stickObject.GetTransform().SetLocalPosition({AreaX, AreaY, 0});
     platform::engine::SceneObject& bg = engine.CreateObject("Bg", &stickObject.GetTransform());
     platform::engine::SceneObject& fore = engine.CreateObject("Fore", &stickObject.GetTransform());
+    // A blue base under a white knob.
     auto& bgImage = bg.AddComponent<platform::engine::UIImage>();
-    bgImage.Size = {100, 100};
+    bgImage.Size = {BaseSize, BaseSize};
+    bgImage.color = BaseColor;
     bgImage.RaycastTarget = false;
     auto& foreImage = fore.AddComponent<platform::engine::UIImage>();
-    foreImage.Size = {40, 40};
+    foreImage.Size = {KnobSize, KnobSize};
+    foreImage.color = KnobColor;
     foreImage.RaycastTarget = false;
     auto& stick = stickObject.AddComponent<VirtualMoveJoystick>();
     stick.Bg = platform::engine::RefTo(&bgImage);

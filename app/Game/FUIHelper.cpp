@@ -1,13 +1,12 @@
 #include "app/Game/FUIHelper.h"
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 
 #include "app/Debug/Dbg.h"
 #include "app/Game/UILayer.h"
 #include "app/Game/XPlatform.h"
+#include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XPath.h"
 
 namespace app {
@@ -33,7 +32,25 @@ bool IsPlainFileName(std::string_view name) {
 
 }  // namespace
 
-FuiBundleAccess FUIHelper::Bundles = FUIHelper::SourceFolderBundles();
+FuiBundleAccess FUIHelper::Bundles = FUIHelper::AssetBundles();
+
+FuiBundleAccess FUIHelper::AssetBundles() {
+    FuiBundleAccess access;
+    access.IsOpen = [](const std::string& bundle) {
+        const LoadedAssetBundle* loaded = XAssetBundle::GetLoadedAssetBundle(bundle);
+        return loaded != nullptr && loaded->assetBundle != nullptr;
+    };
+    access.Load = [](const std::string& bundle) { XAssetBundle::LoadAssetBundle(bundle); };
+    // Read without taking a reference: the package stays open as long as the registry holds it.
+    access.ReadAsset = [](const std::string& bundle, const std::string& assetName) -> std::optional<std::vector<uint8_t>> {
+        const LoadedAssetBundle* loaded = XAssetBundle::GetLoadedAssetBundle(bundle);
+        if (loaded == nullptr || loaded->assetBundle == nullptr) return std::nullopt;
+        const XAssetBundle::Bytes* bytes = loaded->assetBundle->Find(XPath::GetAssetNamePath(assetName));
+        if (bytes == nullptr) return std::nullopt;
+        return *bytes;
+    };
+    return access;
+}
 
 std::string FUIHelper::AssetName(const std::string& packageName, const std::string& file) {
     return "UI/" + packageName + "/" + file;
@@ -42,39 +59,6 @@ std::string FUIHelper::AssetName(const std::string& packageName, const std::stri
 std::string FUIHelper::LooseFolder(const std::string& packageName) {
     const std::string_view prefix = XPath::ContentURL;
     return ContentFolder() + std::string(XPath::FuiRoot.substr(prefix.size())) + packageName + "/";
-}
-
-FuiBundleAccess FUIHelper::SourceFolderBundles() {
-    auto opened = std::make_shared<std::set<std::string>>();
-    // A bundle stands for the folder whose lower-cased name it carries.
-    auto folderOf = [](const std::string& bundle) -> std::optional<std::string> {
-        std::error_code ec;
-        const std::filesystem::path root = ContentFolder() + "UI";
-        for (const auto& entry : std::filesystem::directory_iterator(root, ec)) {
-            if (!entry.is_directory(ec)) continue;
-            const std::string name = entry.path().filename().string();
-            if (bundle == XPath::GetFuiBundleName(name, true) || bundle == XPath::GetFuiBundleName(name, false))
-                return name;
-        }
-        return std::nullopt;
-    };
-    FuiBundleAccess access;
-    access.IsOpen = [opened](const std::string& bundle) { return opened->contains(bundle); };
-    access.Load = [opened, folderOf](const std::string& bundle) {
-        if (folderOf(bundle)) opened->insert(bundle);
-    };
-    access.ReadAsset = [opened](const std::string& bundle, const std::string& assetName)
-        -> std::optional<std::vector<uint8_t>> {
-        if (!opened->contains(bundle) || assetName.find("..") != std::string::npos) return std::nullopt;
-        // Each package holds only its own folder's files.
-        const size_t slash = assetName.find('/', 3);
-        if (assetName.rfind("UI/", 0) != 0 || slash == std::string::npos) return std::nullopt;
-        const std::string folder = assetName.substr(3, slash - 3);
-        if (bundle != XPath::GetFuiBundleName(folder, true) && bundle != XPath::GetFuiBundleName(folder, false))
-            return std::nullopt;
-        return ReadWholeFile(ContentFolder() + assetName);
-    };
-    return access;
 }
 
 void FUIHelper::AddPackage(const std::string& packageName) {

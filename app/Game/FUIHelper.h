@@ -28,10 +28,9 @@ struct FuiBundleAccess {
 
 class FUIHelper {
 public:
-    // Filled by the asset-package registry. Until it is, the packages' source folders in the
-    // content stand in for the built packages (each "opened" when its folder exists).
+    // The asset-package registry (XAssetBundle) by default; tests put their own packages here.
     static FuiBundleAccess Bundles;
-    static FuiBundleAccess SourceFolderBundles();
+    static FuiBundleAccess AssetBundles();
 
     static void AddPackage(const std::string& packageName);
 

@@ -46,6 +46,14 @@ platform::ui::float2 UILayer::ScreenToStage(platform::engine::Engine& engine, pl
 
 void UIStageDriver::OnCreate() {
     Instance = platform::engine::RefTo(this);
+    // Screens made before the driver's first frame are laid out on the screen, not on an empty
+    // stage that their first press would find them moved from.
+    FitToScreen();
+}
+
+void UIStageDriver::FitToScreen() {
+    const platform::engine::DisplaySettings& display = GetEngine().Display();
+    UILayer::Stage.SetSize({static_cast<float>(display.ScreenWidth), static_cast<float>(display.ScreenHeight)});
 }
 
 void UIStageDriver::OnDestroy() {
@@ -54,8 +62,7 @@ void UIStageDriver::OnDestroy() {
 
 void UIStageDriver::Update() {
     platform::engine::Engine& engine = GetEngine();
-    const platform::engine::DisplaySettings& display = engine.Display();
-    UILayer::Stage.SetSize({static_cast<float>(display.ScreenWidth), static_cast<float>(display.ScreenHeight)});
+    FitToScreen();
     PressOnUI = false;
     const platform::engine::InputState& input = engine.Input();
     if (XPlatform::isMobile()) {

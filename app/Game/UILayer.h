@@ -44,6 +44,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void FitToScreen();
     bool FingerDown_ = false;
 };
 

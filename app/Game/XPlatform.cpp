@@ -6,17 +6,12 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Resource/LocalStorage.h"
+#include "app/Utility/AsciiCase.h"
 #include "platform/engine/Engine.h"
 
 namespace app {
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return text;
-}
 
 #ifdef NDEBUG
 constexpr bool kDebugBuild = false;
@@ -40,12 +35,12 @@ std::string XPlatform::GetPlatform() { return std::string(EnumName(Platform)); }
 void XPlatform::TestBatching(const platform::engine::DeviceFacts& device) {
     const std::string& version = device.GraphicsDeviceVersion;
     Dbg::Log("graphicVersion version:" + version);
-    if (Lower(device.GraphicsDeviceName).find("powervr") != std::string::npos) {
+    if (AsciiLower(device.GraphicsDeviceName).find("powervr") != std::string::npos) {
         NotSupportBatcher = true;
         Dbg::LogWarning("PowerVR graphics processor (" + device.GraphicsDeviceName + "): the batcher is off");
         return;
     }
-    if (Lower(version).starts_with("vulkan")) {
+    if (AsciiLower(version).starts_with("vulkan")) {
         // "Vulkan 1.0.2": the major and minor version after the word and a blank. A text too
         // short to hold them has no number, which leaves batching on, as for a later version.
         if (version.size() < 10) return;

@@ -10,18 +10,11 @@
 #include "app/Net/Http.h"
 #include "app/Resource/TableT/SandboxStorage.h"
 #include "app/Resource/XPath.h"
+#include "app/Utility/AsciiCase.h"
 #include "app/Utility/FileHelper.h"
 
 namespace app {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string TextOf(const XResource::Bytes& bytes) { return FileHelper::DecodeUTF8CopyTo(bytes); }
 
@@ -221,14 +214,14 @@ bool WebRequestManager::DownloadBundles(const BundlesVersion& bundlesVer, const 
     for (const DownFileVersion& entry : bundlesVer.bundles) {
         counters->Report();
         const std::string pkgMd5 = pkg.GetVersion(entry.path);
-        if (Lower(pkgMd5) == Lower(entry.md5)) {
+        if (EqualsIgnoringCase(pkgMd5, entry.md5)) {
             counters->DownCount += 1;
             Dbg::Log("DownloadBundles " + entry.path + " same md5 => package:" + pkgMd5 + " download:" + entry.md5);
             continue;
         }
         if (local) {
             const std::string localMd5 = local->GetVersion(entry.path);
-            if (Lower(localMd5) == Lower(entry.md5)) {
+            if (EqualsIgnoringCase(localMd5, entry.md5)) {
                 counters->DownCount += 1;
                 Dbg::Log("DownloadBundles " + entry.path + " same md5 => local:" + localMd5 + " download:" + entry.md5);
                 continue;
@@ -263,7 +256,7 @@ bool WebRequestManager::DownloadBundles(const BundlesVersion& bundlesVer, const 
             url, *temp,
             [counters, failed, url, path, md5, storeName](XResource::DownloadedFile file) {
                 // A package replaces the old copy only when it is the one the list names.
-                if (md5.empty() || Lower(file.Md5) != Lower(md5)) {
+                if (md5.empty() || !EqualsIgnoringCase(file.Md5, md5)) {
                     Dbg::LogError("[hotfixcheck]DownloadBundles md5 mismatch urlPath:" + url + " expected:" + md5 +
                                   " actual:" + file.Md5 + " size:" + std::to_string(file.Size));
                     SandboxStorage::Discard(file.TempPath);

@@ -11,19 +11,11 @@
 #include "app/Resource/TableT/TableDatabase.h"
 #include "app/Resource/XPath.h"
 #include "app/Resource/XResource.h"
+#include "app/Utility/AsciiCase.h"
 #include "app/Utility/FileHelper.h"
 
 namespace app {
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-bool SameMd5(std::string_view a, std::string_view b) { return Lower(a) == Lower(b); }
 
 bool IsStoreName(std::string_view name) {
     std::string error;
@@ -65,7 +57,7 @@ std::optional<SandboxStorage::Bytes> CheckedStoredFile(const std::string& path, 
     std::optional<SandboxStorage::Bytes> bytes = SandboxStorage::getInstance().Read(path);
     if (!bytes) return std::nullopt;
     const std::string digest = XResource::CalcMD5CRC(*bytes);
-    if (!SameMd5(digest, md5)) {
+    if (!EqualsIgnoringCase(digest, md5)) {
         Dbg::LogError("[hotfixcheck]stored file " + path + " is not the listed one, expected:" + md5 + " actual:" + digest);
         return std::nullopt;
     }
@@ -114,7 +106,7 @@ void XResource::DownloadTable(FinishCallback onFinished) {
                 finish();
             });
         },
-        tryLocal);
+        tryLocal, nullptr, RequestKind::List);
 }
 
 void XResource::DownloadTables(const TablesVersion& tablesVer, const std::string& RootUrl, FinishCallback onFinished) {
@@ -140,7 +132,7 @@ void XResource::DownloadTables(const TablesVersion& tablesVer, const std::string
     counters->OnFinished = std::move(onFinished);
     auto fetch = [&](const DownFileVersion& entry, const std::string& storedPath) {
         const std::string shippedMd5 = shipped.GetVersion(entry.path);
-        if (SameMd5(shippedMd5, entry.md5)) {
+        if (EqualsIgnoringCase(shippedMd5, entry.md5)) {
             // The shipped copy is current: an override of an earlier download goes.
             SandboxStorage::getInstance().Write(storedPath, nullptr);
             return;
@@ -149,23 +141,30 @@ void XResource::DownloadTables(const TablesVersion& tablesVer, const std::string
         const std::string url = RootUrl + XPath::GetUniqueNameByFullpath(storedPath);
         Dbg::Log(url + ":" + entry.md5);
         const std::string md5 = entry.md5;
-        LoadBytes(
-            url,
-            [counters, url, storedPath, md5](Bytes bytes) {
-                const std::string digest = CalcMD5CRC(bytes);
-                if (SameMd5(digest, md5)) {
-                    SandboxStorage::getInstance().Write(storedPath, bytes);
+        auto answered = [counters] {
+            counters->Answered += 1;
+            counters->FinishWhenAllAnswered();
+        };
+        std::optional<std::string> temp = SandboxStorage::getInstance().TempPathFor(storedPath);
+        if (!temp) {
+            answered();
+            return;
+        }
+        // Streamed to a temporary file beside the stored copy, its md5 worked out on the way, as
+        // packages are: the old copy is replaced only by the listed bytes.
+        DownloadFile(
+            url, *temp,
+            [answered, url, storedPath, md5](DownloadedFile file) {
+                if (EqualsIgnoringCase(file.Md5, md5)) {
+                    SandboxStorage::getInstance().Adopt(storedPath, file.TempPath);
                 } else {
                     Dbg::LogError("[hotfixcheck]DownloadTables md5 mismatch urlPath:" + url + " expected:" + md5 +
-                                  " actual:" + digest);
+                                  " actual:" + file.Md5);
+                    SandboxStorage::Discard(file.TempPath);
                 }
-                counters->Answered += 1;
-                counters->FinishWhenAllAnswered();
+                answered();
             },
-            [counters] {
-                counters->Answered += 1;
-                counters->FinishWhenAllAnswered();
-            });
+            answered);
     };
     for (const DownFileVersion& entry : tablesVer.tables)
         if (IsStoreName(entry.path)) fetch(entry, TablePath(entry.path));
@@ -195,7 +194,7 @@ std::string XResource::LoadUTF8Xml(std::string_view path) {
     if (downloaded && IsStoreName(path)) {
         const TablesVersion shipped = ShippedList();
         const std::string md5 = downloaded->GetVersion(path);
-        if (downloaded->time > shipped.time && !SameMd5(md5, shipped.GetVersion(path)) &&
+        if (downloaded->time > shipped.time && !EqualsIgnoringCase(md5, shipped.GetVersion(path)) &&
             SandboxStorage::getInstance().Contains(path)) {
             if (std::optional<SandboxStorage::Bytes> bytes = CheckedStoredFile(std::string(path), md5)) {
                 Dbg::Log("load fix " + std::string(path));
@@ -243,7 +242,8 @@ platform::engine::Routine XResource::RequestHotFixVer(std::string jsonName,
     platform::engine::RoutineHandle request;
     if (inst != nullptr)
         request = inst->StartRoutine(
-            RequestBytes(url, [answer](Bytes bytes) { *answer = std::move(bytes); }, nullptr, std::move(onProgress)));
+            RequestBytes(url, [answer](Bytes bytes) { *answer = std::move(bytes); }, nullptr, std::move(onProgress),
+                         RequestKind::List));
     co_await request;
     if (!*answer) {
         Dbg::LogError("Request {0} Error from:{1}", jsonName, url);

@@ -8,20 +8,12 @@
 #include "app/Game/XPlatform.h"
 #include "app/Resource/XPath.h"
 #include "app/Resource/XResource.h"
+#include "app/Utility/AsciiCase.h"
 #include "app/Utility/FileHelper.h"
 #include "platform/archive/ZipReader.h"
 
 namespace app {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 std::shared_ptr<AssetBundle> OpenFile(const std::string& path) {
     std::optional<AssetBundle::Bytes> bytes = FileHelper::GetBytesFromFile(path);

@@ -5,6 +5,7 @@
 
 #include "app/Debug/Dbg.h"
 #include "app/Resource/XResourcesUtility.h"
+#include "app/Utility/AsciiCase.h"
 #include "platform/engine/AppFolders.h"
 
 namespace app {
@@ -67,13 +68,6 @@ std::string RemoveAll(std::string text, std::string_view what) {
 std::string ReplaceChars(std::string text, std::string_view chars, char with) {
     for (char& c : text) {
         if (chars.find(c) != std::string_view::npos) c = with;
-    }
-    return text;
-}
-
-std::string ToLower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
@@ -149,7 +143,7 @@ std::string XPath::GetAbName(std::string_view path) {
     return GetUniquePath(RemoveAll(rest, parts.back()));
 }
 
-std::string XPath::GetUniquePath(std::string_view path) { return ToLower(ReplaceChars(FormatPath(path), "/.", '_')); }
+std::string XPath::GetUniquePath(std::string_view path) { return AsciiLower(ReplaceChars(FormatPath(path), "/.", '_')); }
 
 std::string XPath::GetUniqueNameByFullpath(std::string_view path) {
     std::string key = RemoveAll(FormatPath(path), FullContentURL);
@@ -165,7 +159,7 @@ std::string XPath::GetMatPrefabPath(std::string_view url) {
 }
 
 std::string XPath::GetFuiBundleName(std::string_view packageName, bool isDesc) {
-    return "fui_" + ToLower(std::string(packageName)) + std::string(isDesc ? FuiDescSuffix : FuiResSuffix);
+    return "fui_" + AsciiLower(packageName) + std::string(isDesc ? FuiDescSuffix : FuiResSuffix);
 }
 
 std::string XPath::FullPathToProjectPath(std::string_view fullPath) {

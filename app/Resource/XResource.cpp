@@ -11,6 +11,7 @@
 #include "app/Game/XPlatform.h"
 #include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XPath.h"
+#include "app/Utility/AsciiCase.h"
 #include "app/Utility/FileHelper.h"
 #include "platform/archive/ZipReader.h"
 #include "platform/engine/Engine.h"
@@ -21,20 +22,6 @@ namespace {
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // Reads the archive file at `path` into `cache`; false when the file is missing or no archive.

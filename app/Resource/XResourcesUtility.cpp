@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "app/Utility/AsciiCase.h"
+
 namespace app {
 namespace {
 
@@ -49,10 +51,7 @@ ResourceType XResourcesUtility::GetResourceTypeByPath(std::string_view path) {
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos) return ResourceType::folder;
-    std::string extension(name.substr(dot));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string extension = AsciiLower(name.substr(dot));
     for (const ExtensionRow& row : kExtensions) {
         if (row.Extension == extension) return row.Type;
     }

@@ -57,6 +57,8 @@ void FirstStart::Update() {
 
 void FirstStart::OnDestroy() {
     if (Inst.Get() == this) Inst = nullptr;
+    // The loading screen goes with its scene.
+    Screen.reset();
     _startLoadSceneTime = 0;
     _loadSceneAnimating = false;
 }

@@ -1,6 +1,6 @@
 // What the start-up chain shows while it works: the loading bar, the tip label and the fade of
-// the loading images. The UI layer draws them; without one the recording screen keeps the values
-// (headless runs and tests read them back).
+// the loading images. The game shows them on the UI stage (UILoadingScreen); the recording screen
+// keeps the values for tests that read them back.
 #pragma once
 
 #include <string>

@@ -17,7 +17,7 @@ namespace app {
 
 inline constexpr std::string_view FirstScene = "Start.scene";
 
-// Registers both builders; `screen` makes the first scene's loading screen (null: a recording one).
+// Registers both builders; `screen` makes the first scene's loading screen (null: UILoadingScreen).
 void RegisterStartScenes(platform::engine::Engine& engine, std::function<std::shared_ptr<ILoadingScreen>()> screen = nullptr);
 // Opens the first scene (the engine's own first load, no package) at the next frame boundary.
 void LoadFirstScene(platform::engine::Engine& engine);

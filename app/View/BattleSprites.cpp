@@ -28,7 +28,13 @@ BattleSprites::BattleSprites(platform::ecs::World& world, platform::engine::Temp
 }
 
 const BattleSprites::Look& BattleSprites::LookOf(uint32_t hash) {
-    if (auto it = Looks_.find(hash); it != Looks_.end()) return it->second;
+    // Entities come chunk by chunk, so neighbours mostly share their look.
+    if (LastLook_ != nullptr && LastHash_ == hash) return *LastLook_;
+    if (auto it = Looks_.find(hash); it != Looks_.end()) {
+        LastHash_ = hash;
+        LastLook_ = &it->second;
+        return it->second;
+    }
     // A look not seen yet: find its template among the registered paths (once per look).
     Look look;
     std::string name = "look " + std::to_string(hash);
@@ -59,27 +65,30 @@ void BattleSprites::AddTo(platform::render::ScenePass& pass) {
     platform::render::SpriteInput in;
     Query_.ForEach([&](platform::ecs::Entity e, const battle::RenderLook& look, const platform::ecs::WorldMatrix& wm) {
         ++Seen_;
-        const platform::ecs::EntityLocation at = Alpha_.Locate(e);
         const Look& l = LookOf(look.PathHash);
         in.Material = l.Material ? l.Material.get() : &Missing_;
-        platform::render::MaterialOverrides& o = in.Overrides;
-        o = {};
-        if (const auto* p = Alpha_.TryGet(at)) o.Alpha = p->Value;
-        if (const auto* p = BlendColor_.TryGet(at)) o.BlendColor = platform::engine::Color{p->Value.x, p->Value.y, p->Value.z, p->Value.w};
-        if (const auto* p = BlendOpacity_.TryGet(at)) o.BlendOpacity = p->Value;
-        if (const auto* p = Color_.TryGet(at)) o.Color = platform::engine::Color{p->Value.x, p->Value.y, p->Value.z, p->Value.w};
-        if (const auto* p = FillRate_.TryGet(at)) o.FillRate = p->Value;
-        if (const auto* p = FpsFactor_.TryGet(at)) o.FpsFactor = p->Value;
-        if (const auto* p = FpsStart_.TryGet(at)) o.FpsStart = p->Value;
-        if (const auto* p = Frame_.TryGet(at)) o.Frame = p->Value;
-        if (const auto* p = Offset_.TryGet(at)) o.Offset = p->Value;
-        if (const auto* p = Tile_.TryGet(at)) o.Tile = p->Value;
-        if (const auto* p = Tiling_.TryGet(at)) o.Tiling = p->Value;
         const platform::engine::float2 ax{wm.Value.c0.x, wm.Value.c0.y}, ay{wm.Value.c1.x, wm.Value.c1.y};
         in.Position = {wm.Value.c3.x + ax.x * l.Offset.x + ay.x * l.Offset.y,
                        wm.Value.c3.y + ax.y * l.Offset.x + ay.y * l.Offset.y, wm.Value.c3.z + l.Offset.z};
         in.AxisX = ax * l.Scale.x;
         in.AxisY = ay * l.Scale.y;
+        platform::render::MaterialOverrides& o = in.Overrides;
+        o = {};
+        // A sprite off the frame is only counted: its overrides are not looked up.
+        if (pass.InView(in)) {
+            const platform::ecs::EntityLocation at = Alpha_.Locate(e);
+            if (const auto* p = Alpha_.TryGet(at)) o.Alpha = p->Value;
+            if (const auto* p = BlendColor_.TryGet(at)) o.BlendColor = platform::engine::Color{p->Value.x, p->Value.y, p->Value.z, p->Value.w};
+            if (const auto* p = BlendOpacity_.TryGet(at)) o.BlendOpacity = p->Value;
+            if (const auto* p = Color_.TryGet(at)) o.Color = platform::engine::Color{p->Value.x, p->Value.y, p->Value.z, p->Value.w};
+            if (const auto* p = FillRate_.TryGet(at)) o.FillRate = p->Value;
+            if (const auto* p = FpsFactor_.TryGet(at)) o.FpsFactor = p->Value;
+            if (const auto* p = FpsStart_.TryGet(at)) o.FpsStart = p->Value;
+            if (const auto* p = Frame_.TryGet(at)) o.Frame = p->Value;
+            if (const auto* p = Offset_.TryGet(at)) o.Offset = p->Value;
+            if (const auto* p = Tile_.TryGet(at)) o.Tile = p->Value;
+            if (const auto* p = Tiling_.TryGet(at)) o.Tiling = p->Value;
+        }
         pass.AddSprite(in);
     });
 }

@@ -59,7 +59,9 @@ private:
     platform::ecs::ComponentLookup<battle::MaterialOffset> Offset_;
     platform::ecs::ComponentLookup<battle::MaterialTile> Tile_;
     platform::ecs::ComponentLookup<battle::MaterialTiling> Tiling_;
-    std::unordered_map<uint32_t, Look> Looks_;
+    std::unordered_map<uint32_t, Look> Looks_;  // its nodes stay put: LastLook_ points into it
+    uint32_t LastHash_ = 0;
+    const Look* LastLook_ = nullptr;
     platform::engine::Material Missing_;
     size_t Seen_ = 0;
 };

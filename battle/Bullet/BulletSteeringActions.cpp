@@ -91,9 +91,11 @@ bool BulletBehaviourActionJob::Steer(Visit& v, const BulletBehaviourConfig& rule
             return true;
         case EBulletBehaviourAction::AroundStartPos: {
             const float d = MathHelper::Distance(b.ShootPos, v.Pos);
-            // Standing on the shoot point gives no direction to start from: the orbit then starts
-            // along the flight direction, which is where a growing radius carries it.
-            const float3 from = d > 0 ? (v.Pos - b.ShootPos) / d : b.D1;
+            // The start angle lies on the plane, so the draw depth alone gives no direction.
+            // Standing on the shoot point gives none either: the orbit then starts along the
+            // flight direction, which is where a growing radius carries it.
+            const float3 offset{v.Pos.x - b.ShootPos.x, v.Pos.y - b.ShootPos.y, 0};
+            const float3 from = offset.x != 0 || offset.y != 0 ? offset : b.D1;
             b.AroundAngle = MathHelper::IsValid(from) ? MathHelper::Forward2Angle(from) : 0.0f;
             b.AroundPos = b.ShootPos;
             b.VTurn = p2;

@@ -430,6 +430,9 @@ void BM_RenderPass(benchmark::State& state) {
         draw(false);
     }
     std::vector<double> ours, whole;
+    // Made before the measured draws, so that their growth is not counted as the pass's.
+    ours.reserve(kMeasuredFrames);
+    whole.reserve(kMeasuredFrames);
     uint64_t ourAllocs = 0, wholeAllocs = 0;
     for (auto _ : state) {
         run.Frame();

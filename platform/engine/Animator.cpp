@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/Engine.h"
+
 namespace platform::engine {
 
 void Animator::AddParameter(std::string name, AnimatorParameterType type, float defaultValue) {
@@ -84,8 +86,41 @@ bool Animator::Play(std::string_view state) {
     if (!HasState(state)) return false;
     CurrentState_ = std::string(state);
     StateTime = 0;
+    Restart_ = true;
     ++PlayCount_;
     return true;
 }
+
+int32_t Animator::StateIndex(std::string_view name) const {
+    const auto it = std::find(States_.begin(), States_.end(), name);
+    return it != States_.end() ? static_cast<int32_t>(it - States_.begin()) : -1;
+}
+
+void Animator::Step(float dt) {
+    auto boolOn = [&](std::string_view name) {
+        const AnimatorParameter* p = Find(name, AnimatorParameterType::Bool);
+        return p != nullptr && p->Value != 0;
+    };
+    int32_t shown = boolOn("Attack") ? StateIndex("Attack") : -1;
+    float speed = 1;
+    if (shown < 0 && boolOn("InMove")) {
+        shown = StateIndex("Run");
+        const AnimatorParameter* factor = Find("MoveSpeedFactor", AnimatorParameterType::Float);
+        if (shown >= 0 && factor != nullptr && factor->Value > 0) speed = factor->Value;
+    }
+    if (shown < 0 && !CurrentState_.empty()) shown = StateIndex(CurrentState_);
+    if (shown < 0 && !States_.empty()) shown = 0;
+    bool restart = Restart_ || shown != Shown_;
+    if (AnimatorParameter* trigger = Find("AttackTrigger", AnimatorParameterType::Trigger); trigger && trigger->Value != 0) {
+        trigger->Value = 0;  // a trigger is used up by the transition it fires
+        restart = restart || (shown >= 0 && shown == StateIndex("Attack"));
+    }
+    Restart_ = false;
+    Shown_ = shown;
+    // A clip that begins this frame shows its first frame in this frame.
+    StateTime = restart ? 0 : StateTime + dt * speed;
+}
+
+void Animator::LateUpdate() { Step(GetEngine().Clock().DeltaTime()); }
 
 }  // namespace platform::engine

@@ -42,12 +42,23 @@ public:
     // Plays the state from its start; false (nothing changes) when the first layer has no such state.
     bool Play(std::string_view state);
     const std::string& CurrentState() const { return CurrentState_; }
-    // Seconds since the current state began playing (advanced by the window renderer, 0 headless).
+
+    // The state on screen: "Attack" while the bool "Attack" is set, else "Run" while "InMove" is,
+    // else the state played last, else the first; -1 without states. Its clip starts over whenever
+    // it becomes the shown state, when it is played again, and when "AttackTrigger" fires.
+    int32_t ShownState() const { return Shown_; }
+    // Seconds into the shown state's clip; the run clip goes at "MoveSpeedFactor".
     float StateTime = 0;
+    // One frame of dt seconds (the engine does it late in every frame, headless too).
+    void Step(float dt);
     // How many times Play switched or restarted a state.
     uint32_t PlayCount() const { return PlayCount_; }
 
+protected:
+    void LateUpdate() override;
+
 private:
+    int32_t StateIndex(std::string_view name) const;
     AnimatorParameter* Find(std::string_view name, AnimatorParameterType type);
     const AnimatorParameter* Find(std::string_view name, AnimatorParameterType type) const;
 
@@ -55,6 +66,8 @@ private:
     std::vector<std::string> States_;
     std::string CurrentState_;
     uint32_t PlayCount_ = 0;
+    int32_t Shown_ = -1;
+    bool Restart_ = false;  // played since the last step
 };
 
 }  // namespace platform::engine

@@ -54,7 +54,10 @@ void Room::Deliver(const std::string& text) {
 }
 
 RoomClient::RoomClient(std::string endpoint, Dispatcher dispatcher, WebSocketOptions options)
-    : Endpoint_(std::move(endpoint)), Dispatch_(std::move(dispatcher)), Options_(std::move(options)) {}
+    : Endpoint_(std::move(endpoint)), Dispatch_(std::move(dispatcher)), Options_(std::move(options)) {
+    // The join is the first thing the server answers, so its deadline is the first message's.
+    if (Options_.FirstMessageTimeout.count() <= 0) Options_.FirstMessageTimeout = DefaultJoinTimeout;
+}
 
 void RoomClient::JoinOrCreate(const std::string& roomName, const json& options, JoinDone done) {
     // The pending join keeps its room alive until the server answered or the connection ended.

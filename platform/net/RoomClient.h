@@ -4,6 +4,7 @@
 // JSON text frame. All callbacks arrive through the dispatcher given to the client.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,13 +56,16 @@ class RoomClient {
 public:
     using JoinDone = std::function<void(std::shared_ptr<Room> room, std::string error)>;
 
+    // How long a join waits for the server's answer when the options' FirstMessageTimeout is 0.
+    static constexpr std::chrono::milliseconds DefaultJoinTimeout{10000};
+
     RoomClient(std::string endpoint, Dispatcher dispatcher, WebSocketOptions options = {});
     const std::string& Endpoint() const { return Endpoint_; }
 
     // Opens a connection to the endpoint and asks to join or create the room. done gets the room,
     // or none and the reason (bad address, connection refused, certificate, the server's refusal,
-    // the connection ending before the answer). done is called exactly once unless the client's
-    // dispatcher stops running.
+    // the connection ending before the answer, no answer within the join timeout). done is called
+    // exactly once unless the client's dispatcher stops running.
     void JoinOrCreate(const std::string& roomName, const nlohmann::json& options, JoinDone done);
 
 private:

@@ -90,6 +90,7 @@ struct WebSocketClient::Impl {
     bool Closing = false;       // the writer stops
     bool CloseAsked = false;    // the owner asked for a close frame
     bool ShuttingDown = false;  // the owner is gone: no more events
+    std::string SilenceError;   // set when the peer said nothing in FirstMessageTimeout
     std::function<void()> Abort;
 
     template <typename F>
@@ -171,9 +172,24 @@ asio::awaitable<void> WebSocketClient::Impl::Run(WebSocketUrl url) {
     });
     asio::co_spawn(Io, WriteLoop(stream), asio::detached);
 
+    // A peer that keeps the connection alive (pings) but never answers would otherwise be waited
+    // for forever.
+    std::shared_ptr<asio::steady_timer> silence;
+    if (Options.FirstMessageTimeout.count() > 0) {
+        silence = std::make_shared<asio::steady_timer>(Io, Options.FirstMessageTimeout);
+        silence->async_wait([this, ms = Options.FirstMessageTimeout.count()](error_code waited) {
+            if (waited || Closing) return;
+            SilenceError = "the server sent nothing within " + std::to_string(ms) + " ms of opening the connection";
+            if (Abort) Abort();
+        });
+    }
     beast::flat_buffer buffer;
     for (;;) {
         co_await stream->async_read(buffer, Redirect(ec));
+        if (silence) {
+            silence->cancel();
+            silence.reset();
+        }
         if (ec) break;
         Deliver([text = beast::buffers_to_string(buffer.data())](WebSocketEvents& e) mutable {
             if (e.OnMessage) e.OnMessage(std::move(text));
@@ -187,6 +203,10 @@ asio::awaitable<void> WebSocketClient::Impl::Run(WebSocketUrl url) {
         const ws::close_reason& reason = stream->reason();
         Deliver([code = static_cast<int>(reason.code), text = std::string(reason.reason.c_str())](WebSocketEvents& e) {
             if (e.OnClose) e.OnClose(code, text);
+        });
+    } else if (!SilenceError.empty()) {
+        Deliver([message = SilenceError](WebSocketEvents& e) {
+            if (e.OnError) e.OnError(true, message);
         });
     } else if (!(CloseAsked && ec == asio::error::operation_aborted)) {
         Deliver([message = ec.message()](WebSocketEvents& e) {

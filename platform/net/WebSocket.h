@@ -34,6 +34,10 @@ struct WebSocketOptions {
     // trust store. The server's chain and its host name are always checked.
     std::string CaPem;
     std::chrono::milliseconds ConnectTimeout{10000};
+    // For protocols where the client speaks first and waits for an answer: an open connection
+    // over which nothing arrives within this time fails (OnError, opened true). 0: no limit. The
+    // room client takes its join limit from here, with 0 meaning its default.
+    std::chrono::milliseconds FirstMessageTimeout{0};
 };
 
 // Every field may be empty. They are called through the dispatcher, in the order things happened.

@@ -44,7 +44,8 @@ std::optional<WebSocketUrl> WebSocketUrl::Parse(std::string_view text, std::stri
         return std::nullopt;
     }
     std::string_view port;
-    if (!authority.empty() && authority.front() == '[') {
+    const bool bracketed = !authority.empty() && authority.front() == '[';
+    if (bracketed) {
         const size_t close = authority.find(']');
         if (close == std::string_view::npos) {
             error = "unclosed [ in the host of " + std::string(text);
@@ -75,6 +76,12 @@ std::optional<WebSocketUrl> WebSocketUrl::Parse(std::string_view text, std::stri
     for (char c : url.Host) {
         if (std::isspace(static_cast<unsigned char>(c)) || std::iscntrl(static_cast<unsigned char>(c))) {
             error = "a blank or control character in the host of " + std::string(text);
+            return std::nullopt;
+        }
+        // Brackets belong around an IPv6 address only, and a colon inside one: "a:b:80" or
+        // "[[x]" name no host.
+        if (c == '[' || c == ']' || (c == ':' && !bracketed)) {
+            error = "a bracket or colon out of place in the host of " + std::string(text);
             return std::nullopt;
         }
     }

@@ -59,6 +59,7 @@ std::string Renderer2D::BackendName() const {
 
 void Renderer2D::BeginFrame(engine::Color clear) {
     Current_ = Stats{};
+    if (!Submit_) return;  // the clear is SDL's work too
     if (Target_) SDL_SetRenderTarget(Renderer_, Target_);
     const SDL_Color c = ToSdlColor(clear);
     SDL_SetRenderDrawBlendMode(Renderer_, SDL_BLENDMODE_NONE);
@@ -78,7 +79,8 @@ void Renderer2D::DrawQuad(const Texture& texture, const engine::float2 (&corners
     if (Batch_ == nullptr) return;
     const int base = static_cast<int>(Vertices_.size());
     for (int i = 0; i < 4; ++i)
-        Vertices_.push_back(SDL_Vertex{{corners[i].x, corners[i].y}, color, {uvs[i].x, uvs[i].y}});
+        Vertices_.push_back(
+            SDL_Vertex{{corners[i].x, corners[i].y}, color, {texture.MapU(uvs[i].x), texture.MapV(uvs[i].y)}});
     for (int k : {0, 1, 2, 0, 2, 3}) Indices_.push_back(base + k);
 }
 
@@ -89,7 +91,8 @@ void Renderer2D::DrawFan(const Texture& texture, const engine::float2* points, c
     if (Batch_ == nullptr) return;
     const int base = static_cast<int>(Vertices_.size());
     for (int i = 0; i < count; ++i)
-        Vertices_.push_back(SDL_Vertex{{points[i].x, points[i].y}, color, {uvs[i].x, uvs[i].y}});
+        Vertices_.push_back(
+            SDL_Vertex{{points[i].x, points[i].y}, color, {texture.MapU(uvs[i].x), texture.MapV(uvs[i].y)}});
     for (int i = 1; i + 1 < count; ++i) {
         Indices_.push_back(base);
         Indices_.push_back(base + i);

@@ -53,7 +53,8 @@ public:
 
     // --- a frame ---
     void BeginFrame(engine::Color clear);
-    // Corners in order top left, top right, bottom right, bottom left (any shape), with their uvs.
+    // Corners in order top left, top right, bottom right, bottom left (any shape), with their uvs
+    // over the texture's own picture (0..1), wherever the picture lies on its atlas page.
     void DrawQuad(const Texture& texture, const engine::float2 (&corners)[4], const engine::float2 (&uvs)[4],
                   SDL_Color color, BlendKind blend = BlendKind::Alpha);
     // A convex fan around corners[0].
@@ -74,7 +75,8 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba);
     bool SavePng(const std::string& path);
 
-    // Off: batches are built and counted but not handed to SDL (to time the renderer's own part).
+    // Off: batches are built and counted but not handed to SDL, nor is the frame cleared (to time the
+    // renderer's own part).
     void SetSubmit(bool submit) { Submit_ = submit; }
 
     struct Stats {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Camera.h"
@@ -27,26 +28,32 @@ constexpr float kPi = 3.14159265358979f;
 
 float ZAngle(engine::quaternion q) { return 2.0f * std::atan2(q.z, q.w); }
 
-// The animator's clip: attacking, moving, a state it was told to play, else its first state.
-int32_t ClipRowOf(const engine::Animator& a, float& speed) {
-    const auto& states = a.States();
-    auto rowOf = [&](std::string_view name) -> int32_t {
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i] == name) return static_cast<int32_t>(i);
-        return -1;
-    };
-    speed = 1;
-    int32_t row = -1;
-    if (a.HasParameter("Attack", engine::AnimatorParameterType::Bool) && a.GetBool("Attack")) row = rowOf("Attack");
-    if (row < 0 && a.HasParameter("InMove", engine::AnimatorParameterType::Bool) && a.GetBool("InMove")) {
-        row = rowOf("Run");
-        if (row >= 0 && a.HasParameter("MoveSpeedFactor", engine::AnimatorParameterType::Float)) {
-            const float f = a.GetFloat("MoveSpeedFactor");
-            speed = f > 0 ? f : 1;
-        }
+// Higher depths first: the float's order made an unsigned integer's, then reversed. Both zeros
+// are one depth.
+uint32_t DepthKey(float z) {
+    uint32_t bits = 0;
+    const float v = z == 0 ? 0.0f : z;
+    std::memcpy(&bits, &v, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return ~bits;
+}
+
+// Least significant byte first, stable; bytes that every key shares are skipped.
+void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    scratch.resize(keys.size());
+    uint64_t all = keys.empty() ? 0 : keys.front(), any = 0;
+    for (const uint64_t k : keys) {
+        all &= k;
+        any |= k;
     }
-    if (row < 0 && !a.CurrentState().empty()) row = rowOf(a.CurrentState());
-    return row < 0 ? 0 : row;
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((any ^ all) >> shift & 0xff) == 0) continue;  // one value in this byte
+        size_t count[257] = {};
+        for (const uint64_t k : keys) ++count[(k >> shift & 0xff) + 1];
+        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
+        for (const uint64_t k : keys) scratch[count[k >> shift & 0xff]++] = k;
+        keys.swap(scratch);
+    }
 }
 
 SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a * alpha}); }
@@ -72,6 +79,7 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
     Items_.reserve(8192);
     Keys_.reserve(8192);
+    SortScratch_.reserve(8192);
     Canvases_.reserve(64);
 }
 
@@ -91,32 +99,37 @@ void ScenePass::GatherObject(engine::SceneObject& object) {
     in.Position = t.Position();
     in.AxisX = {c * scale.x, s * scale.x};
     in.AxisY = {-s * scale.y, c * scale.y};
-    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled())
-        in.ClipRow = ClipRowOf(*animator, in.ClipSpeed);
+    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled()) {
+        in.ClipRow = std::max(animator->ShownState(), 0);
+        in.ClipTime = animator->StateTime;
+    }
     Resolve(in);
 }
 
 void ScenePass::AddSprite(const SpriteInput& sprite) { Resolve(sprite); }
 
+bool ScenePass::InView(const SpriteInput& in) const {
+    if (!HaveView_) return false;
+    // The half diagonal bounds the quad.
+    const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
+    const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
+                    0.5f * View_.PixelsPerUnit();
+    return !(c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
+             c.y - r > static_cast<float>(View_.Height));
+}
+
 void ScenePass::Resolve(const SpriteInput& in) {
     ++Gathered_;
-    if (!HaveView_ || in.Material == nullptr) return;
-    // Off the frame: nothing more to work out (the half diagonal bounds the quad).
-    {
-        const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
-        const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
-                        0.5f * View_.PixelsPerUnit();
-        if (c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
-            c.y - r > static_cast<float>(View_.Height))
-            return;
-    }
+    // Off the frame: nothing more to work out.
+    if (in.Material == nullptr || !InView(in)) return;
     const engine::Material& m = *in.Material;
     if (&m != LastMaterial_) {
         LastMaterial_ = &m;
         LastDefaults_ = ReadDefaults(m);
         LastTexture_ = m.Texture.empty() ? &Renderer_->Textures().White() : &Renderer_->Textures().Get(m.Texture);
     }
-    const ShaderInputs s = EvaluateShader(LastDefaults_, in.Overrides, Time_, in.ClipRow, in.ClipSpeed);
+    const ShaderInputs s =
+        EvaluateShader(LastDefaults_, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
     if (s.Tiling.x == 0 || s.Tiling.y == 0 || !(s.Alpha > 0)) return;
     const Texture& tex = *LastTexture_;
 
@@ -146,11 +159,18 @@ void ScenePass::Resolve(const SpriteInput& in) {
             it.Uvs[i] = {(col + u) / static_cast<float>(cols), (row + v) / static_cast<float>(rows)};
         }
         it.Tex = &tex;
-        const float keep = 1 - std::clamp(s.BlendOpacity, 0.0f, 1.0f);
-        it.Color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, s.Tint.a * s.Alpha});
-        const float op = 1 - keep;
-        it.Add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, s.Tint.a * s.Alpha})
-                        : SDL_Color{0, 0, 0, 0};
+        const float op = std::clamp(s.BlendOpacity, 0.0f, 1.0f), keep = 1 - op;
+        const float alpha = s.Tint.a * s.Alpha;
+        if (tex.SilhouetteShift > 0) {
+            // The silhouette beside the picture, blended over it by the opacity: the tint comes
+            // from the same texture and stays in the batch.
+            it.Color = ToSdlColor({s.Tint.r, s.Tint.g, s.Tint.b, alpha});
+            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r, s.BlendColor.g, s.BlendColor.b, op * alpha}) : SDL_Color{0, 0, 0, 0};
+        } else {
+            it.Color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, alpha});
+            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, alpha})
+                            : SDL_Color{0, 0, 0, 0};
+        }
         Items_.push_back(it);
     };
     if (s.Kind == ShaderKind::Bar) {
@@ -176,14 +196,21 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     for (Provider& p : Providers_) p(*this);
 
     Keys_.clear();
-    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back({Items_[i].Z, i});
-    std::sort(Keys_.begin(), Keys_.end(),
-              [](const Key& a, const Key& b) { return a.Z != b.Z ? a.Z > b.Z : a.Index < b.Index; });
-    for (const Key& key : Keys_) {
-        const Item& it = Items_[key.Index];
+    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back(uint64_t{DepthKey(Items_[i].Z)} << 32 | i);
+    RadixSort(Keys_, SortScratch_);
+    for (const uint64_t key : Keys_) {
+        const Item& it = Items_[static_cast<uint32_t>(key)];
         renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Color);
-        if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0)
+        if (it.Tex->SilhouetteShift > 0) {
+            if (it.Add.a != 0) {
+                Texture beside = *it.Tex;
+                beside.U0 += beside.SilhouetteShift;
+                beside.U1 += beside.SilhouetteShift;
+                renderer.DrawQuad(beside, it.Corners, it.Uvs, it.Add);
+            }
+        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
             renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Add, BlendKind::Add);
+        }
     }
     Drawn_ = Items_.size();
 

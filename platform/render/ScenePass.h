@@ -34,8 +34,10 @@ struct SpriteInput {
     engine::float3 Position;
     engine::float2 AxisX{1, 0};
     engine::float2 AxisY{0, 1};
+    // An animator's clip: its row of the sheet and the seconds since it began.
     int32_t ClipRow = -1;
     float ClipSpeed = 1;
+    float ClipTime = 0;
 };
 
 // How world units reach the frame: the camera's place and half height.
@@ -59,9 +61,13 @@ public:
     // Called every frame after the scene objects are gathered; it calls AddSprite.
     void AddProvider(Provider provider) { Providers_.push_back(std::move(provider)); }
     void AddSprite(const SpriteInput& sprite);
+    // Whether the sprite's quad can reach the frame (place and axes only): a provider may skip
+    // reading the rest of a sprite that cannot.
+    bool InView(const SpriteInput& sprite) const;
 
     // The whole pass into an open frame of the renderer. camera null: the main camera, and without
-    // one nothing of the world is drawn (the canvases are). time drives looping animations.
+    // one nothing of the world is drawn (the canvases are). time drives the materials' looping
+    // animations; an animator's clip runs on its own time from the start of its state.
     void Draw(Renderer2D& renderer, const engine::Camera* camera, double time);
 
     size_t SpritesDrawn() const { return Drawn_; }
@@ -75,7 +81,7 @@ private:
         engine::float2 Uvs[4];
         const Texture* Tex;
         SDL_Color Color;
-        SDL_Color Add;  // the tint added through the silhouette; alpha 0: none
+        SDL_Color Add;  // the tint drawn through the silhouette; none when it adds nothing
     };
     void GatherObject(engine::SceneObject& object);
     void Resolve(const SpriteInput& sprite);
@@ -85,11 +91,11 @@ private:
     engine::Engine& Engine_;
     std::vector<Provider> Providers_;
     std::vector<Item> Items_;
-    struct Key {
-        float Z;
-        uint32_t Index;  // into Items_, which is the order gathered
-    };
-    std::vector<Key> Keys_;  // sorted instead of the items themselves
+    // Sorted instead of the items themselves: the depth (higher first) in the upper half, the
+    // index into Items_ (the order gathered) in the lower, so that plain integer order is the
+    // drawing order.
+    std::vector<uint64_t> Keys_;
+    std::vector<uint64_t> SortScratch_;
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;

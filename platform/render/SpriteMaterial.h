@@ -55,7 +55,8 @@ ShaderInputs EvaluateShader(const MaterialDefaults& material, const MaterialOver
                             int32_t clipRow = -1, float clipSpeed = 1);
 
 // clipRow >= 0: an animator's clip, row clipRow of the sheet played at the material's "_Fps" times
-// clipSpeed. time: seconds of the clock the looping animations run on.
+// clipSpeed, time being the seconds since the clip began. Otherwise time: seconds of the clock the
+// looping animations run on.
 ShaderInputs EvaluateShader(const engine::Material& material, const MaterialOverrides& overrides, double time,
                             int32_t clipRow = -1, float clipSpeed = 1);
 

@@ -294,6 +294,62 @@ void Digit(Canvas& c, int col, float x, float y) {
             }
 }
 
+// --- the hero's display, the servant's bubble and what stands under the hero ----------------------
+
+// A rounded box; r is the corner radius.
+void RoundBox(Canvas& c, float x0, float y0, float x1, float y1, float r, Rgba color) {
+    c.Shape(x0, y0, x1, y1, color, [=](float x, float y) {
+        if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+        const float dx = std::max({x0 + r - x, 0.0f, x - (x1 - r)}), dy = std::max({y0 + r - y, 0.0f, y - (y1 - r)});
+        return dx * dx + dy * dy <= r * r;
+    });
+}
+
+// A frame and a dark inside: the back of a bar, stretched to the bar's size.
+void BarBack(Canvas& c, float x, float y, float w, float h) {
+    RoundBox(c, x, y, x + w, y + h, h * 0.35f, {12, 8, 8, 235});
+    RoundBox(c, x + 1, y + 1, x + w - 1, y + h - 1, h * 0.25f, {58, 24, 24, 235});
+}
+
+// The filled part of a bar: the colour, a light band on top and a dark one below.
+void BarFill(Canvas& c, float x, float y, float w, float h, Rgba body, Rgba light, Rgba dark) {
+    c.Rect(x, y, x + w, y + h, body);
+    c.Rect(x, y, x + w, y + h * 0.35f, light);
+    c.Rect(x, y + h * 0.8f, x + w, y + h, dark);
+}
+
+// The aim sector's disc: faint in the middle, brighter toward its rim.
+void AimDisc(Canvas& c, float x, float y) {
+    const float cx = x + 64, cy = y + 64;
+    c.Disc(cx, cy, 63, {255, 225, 110, 70});
+    c.Disc(cx, cy, 52, {255, 225, 110, 40});
+    c.Ring(cx, cy, 60.5f, 5, {255, 235, 150, 170});
+}
+
+void Bubble(Canvas& c, float x, float y) {
+    const Rgba edge{90, 70, 50, 255}, paper{255, 250, 232, 255};
+    c.Polygon({{x + 108, y + 33}, {x + 132, y + 33}, {x + 120, y + 47}}, edge);
+    RoundBox(c, x + 1, y + 1, x + 239, y + 37, 12, edge);
+    c.Polygon({{x + 111, y + 33}, {x + 129, y + 33}, {x + 120, y + 44}}, paper);
+    RoundBox(c, x + 3, y + 3, x + 237, y + 35, 10, paper);
+}
+
+// An ellipse ring: the gold circle the hero stands in.
+void GoldRing(Canvas& c, float x, float y) {
+    const float cx = x + 32, cy = y + 16;
+    auto inEllipse = [](float px, float py, float cx2, float cy2, float rx, float ry) {
+        const float dx = (px - cx2) / rx, dy = (py - cy2) / ry;
+        return dx * dx + dy * dy <= 1;
+    };
+    c.Ellipse(cx, cy, 29, 13, {255, 210, 80, 60});
+    c.Shape(x, y, x + 64, y + 32, {255, 200, 60, 255}, [=](float px, float py) {
+        return inEllipse(px, py, cx, cy, 31, 15) && !inEllipse(px, py, cx, cy, 25, 10.5f);
+    });
+    c.Shape(x, y, x + 64, y + 32, {255, 240, 170, 255}, [=](float px, float py) {
+        return inEllipse(px, py, cx, cy, 29, 13.5f) && !inEllipse(px, py, cx, cy, 27, 12);
+    });
+}
+
 SheetSpec Creature(std::string path, std::function<void(Canvas&, int, int, float, float)> paint) {
     return {std::move(path), 4, 4, 64, 64, std::move(paint)};
 }
@@ -431,6 +487,17 @@ const std::vector<SheetSpec>& Sheets() {
              c.Ellipse(x + 32, y + 16, 30, 14, {0, 0, 0, 150});
          }},
         {"Art/Common/Digits.png", 20, 1, 48, 48, [](Canvas& c, int col, int, float x, float y) { Digit(c, col, x, y); }},
+        {"Art/Common/GoldCircle.png", 1, 1, 64, 32, [](Canvas& c, int, int, float x, float y) { GoldRing(c, x, y); }},
+        {"Art/UI/HpBack.png", 1, 1, 100, 14, [](Canvas& c, int, int, float x, float y) { BarBack(c, x, y, 100, 14); }},
+        {"Art/UI/HpFore.png", 1, 1, 96, 10, [](Canvas& c, int, int, float x, float y) {
+             BarFill(c, x, y, 96, 10, {70, 210, 80, 255}, {150, 240, 140, 255}, {35, 140, 45, 255});
+         }},
+        {"Art/UI/ReloadBack.png", 1, 1, 76, 8, [](Canvas& c, int, int, float x, float y) { BarBack(c, x, y, 76, 8); }},
+        {"Art/UI/ReloadFore.png", 1, 1, 72, 4, [](Canvas& c, int, int, float x, float y) {
+             BarFill(c, x, y, 72, 4, {255, 200, 60, 255}, {255, 235, 150, 255}, {200, 140, 30, 255});
+         }},
+        {"Art/UI/AimSector.png", 1, 1, 128, 128, [](Canvas& c, int, int, float x, float y) { AimDisc(c, x, y); }},
+        {"Art/UI/Bubble.png", 1, 1, 240, 48, [](Canvas& c, int, int, float x, float y) { Bubble(c, x, y); }},
     };
     return sheets;
 }

@@ -28,7 +28,7 @@ std::vector<fs::path> SortedFiles(const fs::path& dir, std::string_view extensio
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return files;
     auto take = [&](const fs::directory_entry& e) {
-        if (e.is_regular_file(ec) && e.path().extension() == extension) files.push_back(e.path());
+        if (e.is_regular_file(ec) && (extension.empty() || e.path().extension() == extension)) files.push_back(e.path());
     };
     if (recursive) {
         for (fs::recursive_directory_iterator it(dir, ec), end; it != end && !ec; it.increment(ec)) take(*it);
@@ -123,6 +123,31 @@ BundlePackResult PackBundles(const fs::path& contentDir) {
         if (bytes) scene.Bytes = std::move(*bytes);
         add(path, std::move(scene), path);
     }
+    // Each folder below UI/ is a UI package: its description in one package, the rest in another.
+    std::map<std::string, std::vector<platform::archive::ZipWriteEntry>> uiEntries;
+    for (fs::directory_iterator it(contentDir / kUIFolder, ec), end; it != end && !ec; it.increment(ec)) {
+        if (!it->is_directory(ec)) continue;
+        const std::string name = it->path().filename().generic_string();
+        const std::string description = name + ".json";
+        std::vector<platform::archive::ZipWriteEntry>& desc = uiEntries[app::XPath::GetFuiBundleName(name, true)];
+        std::vector<platform::archive::ZipWriteEntry>& res = uiEntries[app::XPath::GetFuiBundleName(name, false)];
+        if (!desc.empty()) {
+            result.Errors.push_back("two UI folders make the package " + app::XPath::GetFuiBundleName(name, true) +
+                                    ": " + name);
+            continue;
+        }
+        for (const fs::path& file : SortedFiles(it->path(), "", true)) {
+            const std::string inFolder = fs::relative(file, it->path(), ec).generic_string();
+            const std::string path = std::string(kUIFolder) + "/" + name + "/" + inFolder;
+            std::optional<std::vector<uint8_t>> bytes = app::FileHelper::GetBytesFromFile(file.string());
+            if (!bytes) {
+                result.Errors.push_back("cannot read " + path);
+                continue;
+            }
+            (inFolder == description ? desc : res).push_back({app::XPath::GetAssetNamePath(path), std::move(*bytes)});
+        }
+        if (desc.empty()) result.Errors.push_back(std::string(kUIFolder) + "/" + name + " has no " + description);
+    }
     for (const auto& [path, asset] : assets)
         for (const std::string& used : asset.Refers)
             if (!assets.contains(used)) result.Errors.push_back(path + " uses " + used + ", which no content file holds");
@@ -142,6 +167,14 @@ BundlePackResult PackBundles(const fs::path& contentDir) {
         }
     }
     direct[std::string(kShaderPackage)];
+    for (auto& [bundle, files] : uiEntries) {
+        if (entries.contains(bundle)) {
+            result.Errors.push_back("the UI package " + bundle + " has the name of another package");
+            return result;
+        }
+        entries[bundle] = std::move(files);
+        direct[bundle];
+    }
     Json manifest = Json::object();
     Json& bundles = manifest["bundles"] = Json::object();
     for (const auto& [bundle, uses] : direct) {

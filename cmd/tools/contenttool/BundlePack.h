@@ -1,7 +1,8 @@
-// Packing a content tree into asset packages: every template of the template description files
-// and every scene file becomes one entry "Assets/Content/" + its content path, in the package the
-// content path's naming rule names; the manifest package "StreamingAssets" gives each package's
-// dependencies. The same content always gives the same package bytes.
+// Packing a content tree into asset packages: every template of the template description files,
+// every scene file and every file of a UI package becomes one entry "Assets/Content/" + its
+// content path, in the package the content path's naming rule names; the manifest package
+// "StreamingAssets" gives each package's dependencies. The same content always gives the same
+// package bytes.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@ namespace contenttool {
 inline constexpr std::string_view kTemplateFolders[] = {"Templates", "AutoMaterial"};
 // Scene files lie at the top of the content tree: "Battle.scene" is the content path "Battle.scene".
 inline constexpr std::string_view kSceneSuffix = ".scene";
+// Every folder UI/<Name>/ is a UI package: "UI/<Name>/<Name>.json" goes into "fui_<name>_desc", the
+// folder's other files into "fui_<name>_res" (written even when empty, as the game opens both).
+inline constexpr std::string_view kUIFolder = "UI";
 // The package the asset registry keeps open from the start; written even when nothing lands in it.
 inline constexpr std::string_view kShaderPackage = "shaders";
 inline constexpr std::string_view kManifestPackage = "StreamingAssets";

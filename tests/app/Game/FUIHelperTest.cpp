@@ -13,7 +13,10 @@
 
 #include "app/Game/UILayer.h"
 #include "app/Game/XPlatform.h"
+#include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XPath.h"
+#include "app/Resource/XResource.h"
+#include "platform/archive/ZipWriter.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/EngineLog.h"
 
@@ -155,18 +158,48 @@ TEST_F(FUIHelperTest, AMissingPackageLogsItsErrorAndRegistersNothing) {
     }
 }
 
-TEST_F(FUIHelperTest, TheSourceFoldersStandInForUnbuiltPackages) {
+TEST_F(FUIHelperTest, ThePackagesComeFromTheAssetPackageRegistry) {
     XPlatform::Platform = EPlatform::Standalone;
-    WriteLoose("Battle", "Battle.json", Description);
-    WriteLoose("Battle", "bar.png", "bar");
-    FUIHelper::Bundles = FUIHelper::SourceFolderBundles();
+    AppFolders::SetPackagePath((Root / "package").string());
+    XPath::ReloadRoots();
+    auto package = [&](const std::string& name, std::vector<platform::archive::ZipWriteEntry> entries) {
+        const Bytes bytes = platform::archive::WriteZip(std::move(entries)).Bytes;
+        fs::create_directories(Root / "package");
+        std::ofstream(Root / "package" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    package("StreamingAssets",
+            {{"AssetBundleManifest", B(R"({"bundles":{"shaders":[],"fui_battle_desc":[],"fui_battle_res":[]}})")}});
+    package("shaders", {});
+    package("fui_battle_desc", {{"Assets/Content/UI/Battle/Battle.json", B(Description)}});
+    package("fui_battle_res", {{"Assets/Content/UI/Battle/bar.png", B("bar")}});
+    XResource::TryGetFixPath = [](std::string_view, const std::string& defUrl) { return FixPath{defUrl, ""}; };
+    XAssetBundle::Clear();
+    XAssetBundle::InitializeNow();
+    FUIHelper::Bundles = FUIHelper::AssetBundles();
+
     FUIHelper::AddPackage("Battle");
-    const platform::ui::UIPackage* package = UILayer::Packages.GetByName("Battle");
-    ASSERT_NE(package, nullptr);
-    EXPECT_EQ(*package->GetResource("bar.png"), B("bar"));
+    UILayer::Packages.RemoveAllPackages();
+    FUIHelper::AddPackage("Battle");  // the packages are open already: no second reference
+    const platform::ui::UIPackage* added = UILayer::Packages.GetByName("Battle");
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(UILayer::Packages.CreateObject("Battle", "Main"), nullptr);
+    ASSERT_NE(added->GetResource("bar.png"), nullptr);
+    EXPECT_EQ(*added->GetResource("bar.png"), B("bar"));
+    EXPECT_EQ(added->GetResource("Battle.json"), nullptr) << "the resources are the res package's";
+    for (const char* name : {"fui_battle_desc", "fui_battle_res"}) {
+        ASSERT_NE(XAssetBundle::GetLoadedAssetBundle(name), nullptr) << name;
+        EXPECT_EQ(XAssetBundle::GetLoadedAssetBundle(name)->ReferencedCount, 1) << name;
+    }
     LogCapture log;
     FUIHelper::AddPackage("Absent");
-    EXPECT_EQ(log.Texts(LogLevel::Error), (std::vector<std::string>{"加载FUI UI Bundle Error, bundleName:fui_absent_desc"}));
+    const std::vector<std::string> errors = log.Texts(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u) << "the registry's own miss line, then AddPackage's";
+    EXPECT_NE(errors[0].find("fui_absent_desc"), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[1], "加载FUI UI Bundle Error, bundleName:fui_absent_desc");
+    EXPECT_EQ(XAssetBundle::GetLoadedAssetBundle("fui_absent_desc"), nullptr);
+    XAssetBundle::Clear();
+    XResource::TryGetFixPath = nullptr;
 }
 
 }  // namespace

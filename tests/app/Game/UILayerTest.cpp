@@ -53,5 +53,34 @@ TEST_F(UILayerTest, TheStageIsTheScreensSize) {
     EXPECT_EQ(UILayer::ScreenToStage(E, {10, 590}), (platform::ui::float2{10, 10}));
 }
 
+// The scripts may open a screen in the frame the driver is made, before it ever ran: the screen
+// must already be where a press will find it.
+TEST_F(UILayerTest, AScreenOpenedWithTheDriverHasTheScreensSizeAtOnce) {
+    UILayer::Stage.SetSize({0, 0});
+    E.SetResolution(800, 600, false);
+    UILayer::EnsureDriver(E);
+    auto screen = std::make_shared<platform::ui::UIObject>(platform::ui::UIKind::Group, "Main");
+    auto button = std::make_shared<platform::ui::UIObject>(platform::ui::UIKind::Button, "start");
+    button->SetPosition({-100, -80});
+    button->SetSize({200, 60});
+    button->AnchorX = platform::ui::HAnchor::Center;
+    button->AnchorY = platform::ui::VAnchor::Bottom;
+    screen->AddChild(button);
+    UILayer::Stage.AddChild(screen);
+    UILayer::Stage.MakeFullScreen(*screen);
+    const platform::ui::UIRectF before = button->StageRect();
+    EXPECT_EQ(before, (platform::ui::UIRectF{300, 520, 200, 60}));
+    int clicks = 0;
+    button->OnClick([&] { ++clicks; });
+    // A press and release at its centre through the engine's input (origin bottom left).
+    E.Input().SetMousePosition({400, 600 - 550.0f, 0});
+    E.Input().SetMouseButton(platform::engine::MouseButton::Left, true);
+    E.RunFrame();
+    E.Input().SetMouseButton(platform::engine::MouseButton::Left, false);
+    E.RunFrame();
+    EXPECT_EQ(button->StageRect(), before) << "the first frame moves nothing";
+    EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace
 }  // namespace app

@@ -20,10 +20,11 @@ protected:
     Http::DataPtr GetAndWait(const std::string& url, int32_t retryTimes, int32_t timeout, double step = 0.0) {
         Http::DataPtr got;
         int calls = 0;
-        Http::Get(url, [&](const Http::DataPtr& data) { got = data, ++calls; }, retryTimes, timeout);
+        Http::Get(url, [&](const Http::DataPtr& data) { got = data, ++calls, AnsweredAt = GameSeconds; }, retryTimes,
+                  timeout);
         RunUntil([&] { return calls > 0; }, step);
-        RunUntil([] { return false; }, step, std::chrono::seconds(0));
-        EXPECT_LE(calls, 1);
+        RunQuietly(step);
+        EXPECT_EQ(calls, 1);
         return got;
     }
     Route Silent() {
@@ -31,6 +32,8 @@ protected:
         route.Silent = true;
         return route;
     }
+    // The game time at which the last GetAndWait answered.
+    double AnsweredAt = -1.0;
 };
 
 TEST_F(HttpTest, GetFillsTheResultFromTheBody) {
@@ -94,16 +97,27 @@ TEST_F(HttpTest, ASilentServerTimesOutOnGameTimeWithGrowingLimits) {
     EXPECT_EQ(data->text, "");
     EXPECT_EQ(data->error, std::optional<std::string>(""));
     // Two attempts of more than 2 s and 4 s of game time.
-    EXPECT_GT(GameSeconds, 6.0);
-    EXPECT_LT(GameSeconds, 8.0);
+    EXPECT_GT(AnsweredAt, 6.0);
+    EXPECT_LT(AnsweredAt, 8.0);
 }
 
+// The time-out is measured on the game clock, which only the test moves: twice the time-out of
+// wall time passes without an answer, then the clock moves past it and the request fails.
 TEST_F(HttpTest, WhileGameTimeStandsStillNoRequestTimesOut) {
+    Http::TransferTimeouts.StallMs = 60000;  // the transfer layer's own wall-clock limit stays out of reach
     Server.Add("/silent", Silent());
+    Http::DataPtr got;
     int calls = 0;
-    Http::Get(Server.Url("/silent"), [&](const Http::DataPtr&) { ++calls; }, 0, 1);
-    RunUntil([] { return false; }, 0.0, std::chrono::seconds(1));
+    Http::Get(Server.Url("/silent"), [&](const Http::DataPtr& data) { got = data, ++calls; }, 0, 1);
+    RunQuietly(0.0, std::chrono::milliseconds(2000));
     EXPECT_EQ(calls, 0);
+    GameSeconds += 0.9;
+    RunQuietly(0.0, std::chrono::milliseconds(50), 5);
+    EXPECT_EQ(calls, 0);
+    GameSeconds += 0.2;
+    RunUntil([&] { return calls > 0; });
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(got->error, std::optional<std::string>(""));
 }
 
 TEST_F(HttpTest, GetAnyOneDeliversTheFirstGoodAnswerOnce) {
@@ -115,7 +129,7 @@ TEST_F(HttpTest, GetAnyOneDeliversTheFirstGoodAnswerOnce) {
     Http::GetAnyOne({Server.Url("/missing"), Server.Url("/good"), Server.Url("/slow")},
                     [&](const Http::DataPtr& data) { texts.push_back(data->text); }, 0, 7);
     RunUntil([&] { return Server.Requests().size() == 3 && !texts.empty(); });
-    RunUntil([] { return false; }, 0.0, std::chrono::seconds(1));
+    RunQuietly(0.0, std::chrono::milliseconds(1000));
     EXPECT_EQ(texts, std::vector<std::string>{"good"});
 }
 
@@ -124,7 +138,7 @@ TEST_F(HttpTest, GetAnyOneDeliversTheLastFailureWhenAllFailAndNothingForNoAddres
     Http::GetAnyOne({Server.Url("/a"), Server.Url("/b")}, [&](const Http::DataPtr& data) { got.push_back(data); }, 0, 7);
     Http::GetAnyOne({}, [&](const Http::DataPtr& data) { got.push_back(data); });
     RunUntil([&] { return !got.empty(); });
-    RunUntil([] { return false; }, 0.0, std::chrono::seconds(0));
+    RunQuietly();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0]->error, std::optional<std::string>("HTTP 404"));
 }

@@ -144,6 +144,24 @@ TEST_F(NetClientTest, FailedJoinsGiveMinusTwoWithTheMessage) {
     }
 }
 
+// A server that takes the join but never answers it: the join fails within its time limit
+// instead of waiting for ever, and the room server may answer later without any effect.
+TEST_F(NetClientTest, AJoinWithoutAnAnswerFailsWithinItsTimeLimit) {
+    RoomServer server;
+    NetClientInstance::Options.FirstMessageTimeout = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    NetClient::Connect(server.Url(), "silent", "{}", Record());
+    ASSERT_TRUE(RunUntil([&] { return !Outcomes.empty(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    RunFrames(5);
+    ASSERT_EQ(Outcomes.size(), 1u);
+    EXPECT_EQ(Outcomes[0].Code, -2);
+    EXPECT_NE(Outcomes[0].Text.find("sent nothing within 300 ms"), std::string::npos) << Outcomes[0].Text;
+    EXPECT_TRUE(Log.Contains(LogLevel::Error, "Connect exception."));
+    EXPECT_FALSE(NetClient::IsConnectOpen());
+    EXPECT_EQ(NetClient::Shared().clientRoom, nullptr);
+}
+
 TEST_F(NetClientTest, MessagesReachTheHandlerAsObjectsOrValues) {
     RoomServer server;
     Join(server.Url());

@@ -80,6 +80,21 @@ protected:
         return frames;
     }
 
+    // Runs frames for a bounded stretch of wall time (and at least minFrames of them), the game
+    // clock moved by step each: for checks that nothing more arrives after an answer.
+    int RunQuietly(double step = 0.0, std::chrono::milliseconds span = std::chrono::milliseconds(300),
+                   int minFrames = 30) {
+        int frames = 0;
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (frames < minFrames || std::chrono::steady_clock::now() < until) {
+            GameSeconds += step;
+            Engine.RunFrame();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return frames;
+    }
+
     static void PutText(XResource::TextCache& cache, std::string_view path, std::string_view text) {
         cache[XPath::GetUniqueNameByFullpath(path)] = XResource::Bytes(text.begin(), text.end());
     }

@@ -1,5 +1,5 @@
 // A room server of our own protocol on 127.0.0.1 for the room client's tests. It answers a join
-// (refusing rooms named "refused"), and the messages a client sends by type:
+// (refusing rooms named "refused", never answering for rooms named "silent"), and the messages a client sends by type:
 //   "echo"  -> a message "echo" whose data is the request's payload parsed as JSON
 //   "push"  -> the payload {"type": T, "data": V} comes back as a message T with data V
 //   "kick"  -> a close frame with code 4001
@@ -81,6 +81,7 @@ private:
                 Server_.Close(id, 4000);
                 return;
             }
+            if (room == "silent") return;
             {
                 std::lock_guard lock(Lock_);
                 JoinOptions_ = m.value("options", nlohmann::json());

@@ -39,7 +39,8 @@ protected:
         int calls = 0;
         WebRequestManager::InitRequest([&](bool upgrade) { result = upgrade, ++calls; });
         RunUntil([&] { return calls > 0; });
-        EXPECT_LE(calls, 1);
+        RunQuietly();
+        EXPECT_EQ(calls, 1);
         return result;
     }
     // The packaged list; the answer of the version check names the server list below /v/.
@@ -57,7 +58,7 @@ protected:
                                                   if (progress != nullptr) progress->emplace_back(current, total);
                                               });
         RunUntil([&] { return finished > 0; });
-        RunUntil([] { return false; }, 0.0, std::chrono::seconds(0));
+        RunQuietly();
         return finished;
     }
     static std::string Stored(std::string_view name) {

@@ -2,6 +2,7 @@
 // what the table store then reads, and that every run finishes exactly once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,12 @@ TEST_F(XResourceTablesTest, AnAnswerThatIsNotTheListedTableKeepsTheOldContent) {
     EXPECT_EQ(TableDatabase::LoadTableString("Monster"), kOldMonster);
     // The failed fetch left the earlier copy, which is still the listed one and applies.
     EXPECT_EQ(TableDatabase::LoadTableString("Map/Forest"), kNewForest);
+    // Both answers went to temporary files, and neither is left behind.
+    const std::filesystem::path tables = SandboxStorage::getInstance().FullPath("Tables");
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tables))
+        if (entry.is_regular_file()) files.push_back(std::filesystem::relative(entry.path(), tables).generic_string());
+    EXPECT_EQ(files, (std::vector<std::string>{"Map/Forest.tab"}));
 
     // A stored file that is not the listed one is never applied.
     TableDatabase::ClearTextCache();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <utility>
 
 #include <functional>
 #include <string>
@@ -13,6 +16,9 @@
 #include "battle/Bullet/BulletTriggerData.h"
 #include "battle/Creature/CreatureAbsorbTag.h"
 #include "battle/Creature/DisableAutoTargetTag.h"
+#include "battle/Creature/SummonEntities.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "battle/Player/LocalPlayerTag.h"
 #include "platform/engine/EngineLog.h"
 #include "battle/Creature/ShootBulletBuffer.h"
 #include "app/Utility/RandomSeed.h"
@@ -363,6 +369,247 @@ TEST(BulletBehaviourActionSystemTest, AMissingBulletRowKeepsTheQueueAndAMissingR
     b.Frames(1);
     EXPECT_TRUE(w.IsBufferEnabled<BulletActionBuffer>(e));
     EXPECT_EQ(w.GetBuffer<BulletActionBuffer>(e).Length(), 1);
+}
+
+// A bullet standing on its shoot point has no offset on the plane to start the orbit from: it
+// starts along the flight direction, with no radius but the draw depth for the growth to widen.
+TEST(BulletBehaviourActionSystemTest, AnOrbitOfTheShootPointStartsAlongTheFlightWhenStandingOnIt) {
+    struct Case {
+        float3 Direction;
+        float Angle;  // 0 is +y, 90 is +x
+    };
+    for (const Case c : {Case{{1, 0, 0}, 90}, Case{{0, 1, 0}, 0}, Case{{0, -1, 0}, 180}}) {
+        SCOPED_TRACE(c.Angle);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, "AroundStartPos", "1\t2\t0.5\t0.25\t\t\t"));
+        const Entity e = b.Fire(43, {1, 2, 0}, c.Direction);
+        const BulletProperties& p = b.Props(e);
+        ExpectNearXY(b.Pos(e), {1, 2, 0});
+        // No offset on the plane: at most the gap of draw depth.
+        EXPECT_LT(p.AroundRadiusX, 0.1f);
+        EXPECT_EQ(p.AroundRadiusY, p.AroundRadiusX);
+        EXPECT_NEAR(std::fmod(p.AroundAngle + 360.0f, 360.0f), c.Angle, 1e-3f);
+        ExpectNearXY(p.AroundPos, {1, 2, 0});
+        EXPECT_EQ(p.VTurn, 2);
+        EXPECT_EQ(p.ATurn, 0.5f);
+        EXPECT_TRUE(p.ReverseAroundDirection);
+        EXPECT_EQ(p.AroundRadiusAddSpeed, 0.25f);
+        EXPECT_FALSE(std::isnan(p.AroundAngle));
+    }
+}
+
+// Aiming at the hero leaves the orbit the rule before it set up, and turns only the first channel.
+TEST(BulletBehaviourActionSystemTest, AimingAtTheHeroLeavesTheOrbitAndTurnsTheFirstChannel) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(61, "SetAroundEntityToPlayer", "2\t\t\t\t\t\t", 7) + Rule(62, "AimPlayer", "\t\t\t\t\t\t", 7));
+    auto& hero = b.World().GetComponent<platform::ecs::EntityTransform>(b.Hero);
+    hero.Position = {3, -4, 0};
+    b.World().AddComponent(b.Hero, platform::ecs::WorldMatrix{});
+    b.Frames(1);
+    const Entity e = b.Fire(41);
+    const BulletProperties& p = b.Props(e);
+    // From (0, 0.1) to (3, -4): the plane part of the direction is (3, -4.1) over its length.
+    const float len = std::sqrt(3.0f * 3.0f + 4.1f * 4.1f);
+    EXPECT_NEAR(p.D1.x / std::hypot(p.D1.x, p.D1.y), 3 / len, 1e-4f);
+    EXPECT_NEAR(p.D1.y / std::hypot(p.D1.x, p.D1.y), -4.1f / len, 1e-4f);
+    ExpectNear(p.RunningDirection, {0, 1, 0});
+    EXPECT_TRUE(p.AroundEntity.IsNull());
+    ExpectNear(p.AroundPos, {0, 0, 0});
+}
+
+// Without a hero the actions that look for him change nothing of the flight, and the homing one
+// still records what it was asked for.
+TEST(BulletBehaviourActionSystemTest, ActionsThatLookForTheHeroDoNothingWithoutHim) {
+    struct Case {
+        const char* Action;
+        const char* Params;
+    };
+    for (const Case c : {Case{"AimPlayer", "\t\t\t\t\t\t"}, Case{"HeadingToPlayer", "3\t\t\t\t\t\t"},
+                         Case{"SetAroundEntityToPlayer", "2\t\t\t\t\t\t"}}) {
+        SCOPED_TRACE(c.Action);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, c.Action, c.Params, 0, "Delay\t0.05\t\t\t\t\t"));
+        const Entity e = b.Fire(40);
+        ASSERT_FALSE(e.IsNull());
+        b.World().RemoveComponent<LocalPlayerTag>(b.Hero);
+        b.Frames(4);
+        const BulletProperties& p = b.Props(e);
+        ExpectNear(p.D1, {0, 1, 0});
+        EXPECT_TRUE(p.HeadingToTarget.IsNull());
+        EXPECT_TRUE(p.AroundEntity.IsNull());
+        EXPECT_EQ(p.V1, 5);
+        if (std::string_view(c.Action) == "HeadingToPlayer") {
+            EXPECT_EQ(p.HeadingMethod, EHeadingMethod::Player);
+            EXPECT_EQ(p.HeadBehaviourId, 60);
+        }
+        for (const auto& entry : log.Entries()) EXPECT_NE(entry.Level, platform::engine::LogLevel::Exception) << entry.Text;
+    }
+}
+
+// Homing on a summon picks among the source's summons of the asked monster id; the source is the
+// owner, or the owner's own summoner when asked (the hero has none).
+TEST(BulletBehaviourActionSystemTest, HomingOnASummonPicksOneOfTheSourcesSummonsOfTheId) {
+    struct Case {
+        const char* Name;
+        const char* Params;
+        bool Homes;
+        float Scatter;
+    };
+    const Case cases[] = {
+        {"the id, no scatter", "5.9\t3\t0\t0\t\t\t", true, 0},
+        {"the id, scattered", "5\t3\t2\t0\t\t\t", true, 2},
+        {"an id no summon has", "7\t3\t0\t0\t\t\t", false, 0},
+        {"the summoner's summons", "5\t3\t0\t1\t\t\t", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, "HeadingToSummon", c.Params));
+        auto& w = b.World();
+        const Entity five = b.Monster({2, 0.1f, 0});
+        const Entity six = b.Monster({-2, 0.1f, 0});
+        for (const auto& [m, id] : {std::pair(five, 5), std::pair(six, 6)}) {
+            if (!w.HasComponent<MonsterProperties>(m)) w.AddComponent(m, MonsterProperties{});
+            w.GetComponent<MonsterProperties>(m).Id = id;
+        }
+        if (!w.HasBuffer<SummonEntities>(b.Hero)) w.AddBuffer<SummonEntities>(b.Hero);
+        w.GetBuffer<SummonEntities>(b.Hero).Add({six});
+        w.GetBuffer<SummonEntities>(b.Hero).Add({five});
+        b.Frames(1);
+        const Entity e = b.Fire(40);
+        const BulletProperties& p = b.Props(e);
+        EXPECT_EQ(p.HeadingMethod, EHeadingMethod::SummonMonster);
+        EXPECT_EQ(p.HeadBehaviourId, 60);
+        EXPECT_EQ(p.HeadingToTarget, c.Homes ? five : Entity::Null());
+        if (c.Homes) {
+            EXPECT_EQ(p.VTurn, 3);
+        }
+        const float offset = std::hypot(p.HeadingOffset.x, p.HeadingOffset.y);
+        if (c.Scatter == 0) {
+            EXPECT_EQ(offset, 0);
+        } else {
+            EXPECT_GT(offset, 0);
+            EXPECT_LE(offset, c.Scatter);
+        }
+    }
+}
+
+// The volley a bullet orders from its owner, read right after the action step: n bullets one
+// every P3 seconds (or all at once), turned from the flight or at a compass angle, from where the
+// bullet is.
+TEST(BulletBehaviourActionSystemTest, AVolleyOrderCarriesItsCountIntervalDirectionAndPlace) {
+    struct Case {
+        const char* Name;
+        const char* Params;  // id, count, interval, rotation, angle, absolute
+        int32_t Id;
+        float MaxContTime, ShootInterval;
+        int32_t PerShot;
+        float RotateAngle;
+        float3 Direction;  // flying up (0, 1)
+        bool Logs;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"one every 0.25 s, turned 90 from the flight", "44\t4\t0.25\t15\t90\t0", 44, 1, 0.25f, 1, 15, {-1, 0, 0}, false},
+        {"five at once", "44\t5\t0\t0\t0\t0", 44, 0, 0, 5, 0, {0, 1, 0}, false},
+        {"no count is one", "44\t0\t0\t0\t0\t0", 44, 0, 0, 1, 0, {0, 1, 0}, false},
+        {"a compass angle", "44.7\t1\t0.5\t0\t45\t1", 44, 0.5f, 0.5f, 1, 0, {h, h, 0}, false},
+        {"turned three quarters from the flight", "44\t2\t0\t0\t270\t0", 44, 0, 0, 2, 0, {1, 0, 0}, false},
+        {"no bullet id", "0\t1\t0\t0\t0\t0", 0, 0, 0, 1, 0, {0, 1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        RuleBattle b(Rule(60, "bh_ShootBullet", std::string(c.Params) + "\t"));
+        auto& w = b.World();
+        if (!w.HasBuffer<ShootBulletBuffer>(b.Hero)) w.AddBuffer<ShootBulletBuffer>(b.Hero);
+        w.SetBufferEnabled<ShootBulletBuffer>(b.Hero, false);
+        std::vector<ShootBulletBuffer> orders;
+        float3 at;
+        Entity bullet;
+        b.Probe->Each = [&] {
+            auto queue = w.GetBuffer<ShootBulletBuffer>(b.Hero);
+            if (!orders.empty() || queue.Length() == 0) return;
+            orders.assign(queue.begin(), queue.end());
+            w.Query<const BulletProperties, const platform::ecs::EntityTransform>().ForEach(
+                [&](Entity e, const BulletProperties&, const platform::ecs::EntityTransform& t) {
+                    bullet = e;
+                    at = t.Position;
+                });
+            EXPECT_TRUE(w.IsBufferEnabled<ShootBulletBuffer>(b.Hero));
+        };
+        b.Fire(40);
+        ASSERT_EQ(orders.size(), 1u);
+        const ShootBulletBuffer& o = orders[0];
+        EXPECT_EQ(o.BulletId, c.Id);
+        EXPECT_NEAR(o.Direction.x, c.Direction.x, 1e-5f);
+        EXPECT_NEAR(o.Direction.y, c.Direction.y, 1e-5f);
+        EXPECT_TRUE(o.SkillEntity.IsNull());
+        EXPECT_NEAR(o.MaxContTime, c.MaxContTime, 1e-6f);
+        EXPECT_EQ(o.ShootInterval, c.ShootInterval);
+        EXPECT_EQ(o.IntervalShootCount, c.PerShot);
+        EXPECT_EQ(o.RotateAngle, c.RotateAngle);
+        EXPECT_EQ(o.RotateSpeed, 0);
+        EXPECT_EQ(o.StartOverDist, 0);
+        ExpectNearXY(o.ForceShootPos, at);
+        EXPECT_NEAR(at.y, 0.1f, 1e-5f);  // one move of 5 × 0.02 up
+        EXPECT_FALSE(o.DisableSplit);
+        EXPECT_EQ(o.ContTimer, 0);
+        EXPECT_EQ(o.ShootTimer, 0);
+        EXPECT_EQ(o.AlreadyShootCount, 0);
+        EXPECT_EQ(log.Contains(platform::engine::LogLevel::Error, "BulletBehaviour Action ShootBullet Error, bulletId <= 0"),
+                  c.Logs);
+    }
+}
+
+// Clearing the hit list lets a piercing bullet hit the creature it already hit in the next hit step;
+// without it the hit stays listed for the row's interval of 10 s.
+TEST(BulletBehaviourActionSystemTest, ResettingTheHitListLetsTheSameCreatureBeHitAgain) {
+    const std::string rows =
+        "id\tResourceId\tScale\tVelocity\tContTime\tBehaviour\tDamageInterval\n"
+        "46\t3\t1\t0\t0\t60\t10\n";
+    const std::string every = "Interval\t0\t0\t\t\t\t";
+    struct Case {
+        const char* Name;
+        std::string Rules;
+        bool Again;
+    };
+    const Case cases[] = {
+        {"without the reset", Rule(60, "SetVelocity", "0\t0\t\t\t\t\t", 0, every), false},
+        {"with the reset every frame", Rule(60, "ResetDamageInterval", "\t\t\t\t\t\t", 0, every), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        test::BulletBattle b(rows, std::string(kHeader) + c.Rules, true);
+        const Entity target = b.Monster({0, 0, 0});
+        b.Frames(1);
+        b.HeroShot(46, {0, 0, 0});  // stands still on the creature
+        b.Frames(5);
+        const size_t hits = b.DamagesOn(target).size();
+        if (c.Again) {
+            EXPECT_GE(hits, 4u);
+        } else {
+            EXPECT_EQ(hits, 1u);
+        }
+    }
+}
+
+// A random angle turns the volley's direction by a draw of the bullet's own generator.
+TEST(BulletBehaviourActionSystemTest, AVolleyAtARandomAngleStaysAUnitDirection) {
+    platform::engine::LogCapture log;
+    RuleBattle b(Rule(60, "bh_ShootBullet", "44\t1\t0\t0\t-1\t0\t"));
+    auto& w = b.World();
+    if (!w.HasBuffer<ShootBulletBuffer>(b.Hero)) w.AddBuffer<ShootBulletBuffer>(b.Hero);
+    w.SetBufferEnabled<ShootBulletBuffer>(b.Hero, false);
+    std::vector<ShootBulletBuffer> orders;
+    b.Probe->Each = [&] {
+        auto queue = w.GetBuffer<ShootBulletBuffer>(b.Hero);
+        if (orders.empty()) orders.assign(queue.begin(), queue.end());
+    };
+    b.Fire(40);
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_NEAR(std::hypot(orders[0].Direction.x, orders[0].Direction.y), 1, 1e-5f);
 }
 
 // A row whose rule shoots its own bullet every tenth of a second, and a pair whose rules shoot

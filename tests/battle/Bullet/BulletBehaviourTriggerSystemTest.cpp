@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/Bullet/BulletActionBuffer.h"
 #include "battle/Bullet/BulletBehaviourBuffer.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
+#include "battle/rules/PhysicsLayers.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Bullet/BulletBattle.h"
 
@@ -227,6 +229,65 @@ TEST(BulletBehaviourTriggerSystemTest, AMissingRowIsLoggedEveryFrameAndPausedFra
     b.Global().SetInPause(true);
     b.Frames(2);
     EXPECT_EQ(b.World().GetBuffer<BulletTriggerBuffer>(bullet).Length(), 1);
+}
+
+// A wall a ray of 0.2 along the flight meets: each firing carries the wall's normal and starts a
+// cooldown of 0.1 s; a maximum of firings finishes the rule.
+TEST(BulletBehaviourTriggerSystemTest, AnObstacleAheadFiresWithItsNormalOnceEveryCooldown) {
+    struct Case {
+        const char* Name;
+        int32_t Bullet;
+        float WallY;     // the centre of a 1 x 1 box; its lower face is half a unit below
+        const char* P1;  // the maximum of firings
+        size_t Least, Most;  // firings in 40 frames
+    };
+    const Case cases[] = {
+        {"flying into it, once", 40, 1.5f, "1", 1, 1},
+        {"standing before it, twice", 43, 0.6f, "2", 2, 2},
+        // Every fifth or sixth frame, as the cooldown's sum of frame steps reaches 0.1.
+        {"standing before it, no maximum", 43, 0.6f, "0", 7, 8},
+        {"no wall within reach", 43, 1.5f, "0", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        const std::string rules = Rule(80, "OnHitObstacle", std::string(c.P1) + "\t\t\t\t\t");
+        Watch w(rules, c.Bullet, {80});
+        auto& world = w.B.World();
+        const auto collider =
+            PhysicsHelper::CreateBoxCollider({}, {1, 1, 1}, PhysicsLayers::Obstacle, PhysicsLayers::Character);
+        const Entity wall = world.CreateEntity();
+        {
+            platform::ecs::CommandBuffer cb(world);
+            cb.AddComponent(wall, platform::ecs::EntityTransform{{0, c.WallY, 0}, {}, 1});
+            cb.AddComponent(wall, platform::ecs::WorldMatrix{});
+            cb.AddComponent(wall, platform::physics::BodyCollider{collider});
+            PhysicsHelper::CreatePhysicsBody(wall, platform::physics::MotionType::Static, cb, 1, 0);
+            cb.Playback();
+        }
+        std::vector<float> heights;  // the bullet's height in each frame that fired
+        for (int i = 0; i < 40; ++i) {
+            const size_t before = w.Firings.size();
+            w.Run(1);
+            if (w.Firings.size() > before && world.Exists(w.Bullet)) heights.push_back(w.B.Pos(w.Bullet).y);
+        }
+        ASSERT_GE(w.Firings.size(), c.Least);
+        ASSERT_LE(w.Firings.size(), c.Most);
+        for (const Firing& f : w.Firings) {
+            EXPECT_EQ(f.Id, 80);
+            EXPECT_NEAR(f.Normal.x, 0, 1e-4f);
+            EXPECT_NEAR(f.Normal.y, -1, 1e-4f);
+        }
+        // Within reach of the ray: no more than 0.2 below the lower face.
+        for (const float y : heights) {
+            EXPECT_GE(y, c.WallY - 0.5f - 0.2f - 1e-4f);
+            EXPECT_LT(y, c.WallY - 0.5f);
+        }
+        // Firings at least a cooldown apart (0.1 s, five frames of 0.02 s).
+        for (size_t i = 1; i < w.Firings.size(); ++i) EXPECT_GE(w.Firings[i].Frame - w.Firings[i - 1].Frame, 5);
+        const auto rule = world.GetBuffer<BulletBehaviourBuffer>(w.Bullet)[0];
+        EXPECT_EQ(rule.TriggerFinished, std::string_view(c.P1) != "0" && c.Most > 0);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/Resource/TableT/TableDatabase.h"
 #include "battle/Cache/CacheAspect.h"
 #include "battle/Cache/ConfigCacheBuild.h"
@@ -8,6 +14,7 @@
 #include "platform/ecs/World.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/BootTables.h"
+#include "tests/battle/BootedBattle.h"
 
 using namespace battle;
 using platform::engine::LogCapture;
@@ -20,6 +27,18 @@ ConfigCacheContent Build() {
     EXPECT_TRUE(BuildConfigCache(c));
     return c;
 }
+
+// A world whose one cache entity holds the cache of the boot tables.
+struct CachedWorld {
+    platform::ecs::World World;
+    platform::ecs::Entity Cache;
+    CachedWorld() {
+        test::UseBootTables();
+        Cache = World.CreateEntity();
+        ConfigCacheContent c = Build();
+        World.AddComponent(Cache, std::move(c.Properties));
+    }
+};
 
 }  // namespace
 
@@ -117,13 +136,9 @@ TEST(ConfigCacheTest, LookupsScanFromTheStartAndZeroTheRowOnAMiss) {
 }
 
 TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
-    test::UseBootTables();
-    platform::ecs::World world;
-    const platform::ecs::Entity cacheEntity = world.CreateEntity();
-    {
-        ConfigCacheContent c = Build();
-        world.AddComponent(cacheEntity, std::move(c.Properties));
-    }
+    CachedWorld cached;
+    platform::ecs::World& world = cached.World;
+    const platform::ecs::Entity cacheEntity = cached.Cache;
     const auto lookup = world.Lookup<CacheProperties>();
 
     LogCapture log;
@@ -146,4 +161,70 @@ TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
     EXPECT_FALSE(CacheHelper::GetBulletConfig(1, bare, lookup, bullet));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "GetBulletConfig error, id:1"));
     EXPECT_EQ(bullet.Id, 0);
+}
+
+// The cache entity owns its row arrays: unloading the battle scene releases every one
+// of them, so each battle builds from fresh tables and none outlives its scene.
+TEST(ConfigCacheTest, TheRowArraysGoWhenTheBattleSceneUnloads) {
+    LogCapture quiet;
+    test::BootedBattle b;
+    b.Boot();
+    b.Frames(2);
+    ASSERT_TRUE(b.World().HasComponent<CacheProperties>(b.Scene.Cache));
+    std::vector<std::weak_ptr<const void>> held;
+    {
+        const CacheProperties& p = b.World().GetComponent<CacheProperties>(b.Scene.Cache);
+        for (const std::shared_ptr<const void>& blob :
+             {std::shared_ptr<const void>(p.MonsterConfig), std::shared_ptr<const void>(p.PlayerConfig),
+              std::shared_ptr<const void>(p.BulletConfig), std::shared_ptr<const void>(p.BulletBehaviourConfig),
+              std::shared_ptr<const void>(p.DropItemConfig), std::shared_ptr<const void>(p.BuffConfig),
+              std::shared_ptr<const void>(p.SkillConfig), std::shared_ptr<const void>(p.ElementConfig)}) {
+            ASSERT_TRUE(blob);
+            held.emplace_back(blob);
+        }
+        EXPECT_FALSE(p.MonsterConfig->MonsterConfig.empty());
+    }
+    BattleSceneLoader::Unload(b.World(), b.Scene);
+    b.Hero = {};
+    for (size_t i = 0; i < held.size(); ++i) EXPECT_TRUE(held[i].expired()) << "blob " << i;
+}
+
+// The five other lookups: a miss logs one error with the lookup's own text and zeroes the row.
+TEST(CacheHelperTest, EveryOtherLookupLogsItsOwnMissText) {
+    CachedWorld cached;
+    platform::ecs::World& world = cached.World;
+    const platform::ecs::Entity cacheEntity = cached.Cache;
+    const auto lookup = world.Lookup<CacheProperties>();
+    // Each miss: found, and the id left in a row that held 5.
+    auto miss = [&]<class Row>(bool (*get)(int32_t, platform::ecs::Entity, const CacheHelper::Lookup&, Row&)) {
+        return [&, get](int32_t id) {
+            Row row;
+            row.Id = 5;
+            const bool found = get(id, cacheEntity, lookup, row);
+            return std::pair(found, row.Id);
+        };
+    };
+    auto monster = miss(&CacheHelper::GetMonsterConfig);
+    auto player = miss(&CacheHelper::GetPlayerConfig);
+    auto behaviour = miss(&CacheHelper::GetBulletBehaviourConfig);
+    auto drop = miss(&CacheHelper::GetDropItemConfig);
+    auto skill = miss(&CacheHelper::GetSkillConfig);
+    struct Case {
+        std::function<std::pair<bool, int32_t>(int32_t)> Get;
+        int32_t Id;
+        std::string Text;
+    };
+    const Case cases[] = {
+        {monster, 9001, "GetMonsterConfig error, id:9001"},
+        {player, 9002, "GetPlayerConfig error, id:9002"},
+        {behaviour, 9003, "GetBulletBehaviourConfig error, id:9003"},
+        {drop, 9004, "GetDropItemConfig error, id:9004"},
+        {skill, 9005, "GetSkillConfig error, id:9005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        LogCapture log;
+        EXPECT_EQ(c.Get(c.Id), std::pair(false, 0));
+        EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{c.Text});
+    }
 }

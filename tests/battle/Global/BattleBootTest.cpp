@@ -232,6 +232,39 @@ TEST(BattleBootTest, AMissingMissionRowLogsOnceAndLeavesTheGlobalEntityAsBaked) 
     EXPECT_EQ(lines, 1u);
 }
 
+// The timeline reaches level 3; without its "Level" row nothing of the set-up reaches the global
+// entity (it stays as baked and says so once), and the frame after the row appears sets it all up.
+TEST(BattleBootTest, AMissingLevelRowLeavesTheGlobalEntityAsBakedUntilTheRowAppears) {
+    LogCapture log;
+    Boot boot;
+    app::TableDatabase::SetHotTableText("Level", "id\tneedExp\n1\t100\n2\t200\n");
+    app::TableDatabase::ClearCache();
+    boot.Frames(3);
+    auto& world = boot.W.World;
+    const Entity e = boot.Scene.Global;
+    EXPECT_TRUE(world.HasComponent<CacheInitialed>(boot.Scene.Cache));
+    EXPECT_TRUE(world.HasComponent<GlobalInitTag>(e));
+    EXPECT_FALSE(world.HasComponent<GlobalInitialized>(e));
+    EXPECT_FALSE(world.HasComponent<GlobalData>(e));
+    EXPECT_FALSE(world.HasComponent<app::RandomSeed>(e));
+    EXPECT_FALSE(world.HasComponent<InputProperties>(e));
+    EXPECT_FALSE(world.HasComponent<DynamicExpData>(e));
+    EXPECT_FALSE(world.HasComponent<SpawnTimelineInitTag>(e));
+    size_t lines = 0;
+    for (const auto& entry : log.Entries())
+        if (entry.Level == LogLevel::Error && entry.Text.find("table Level has no row 3") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1u);
+
+    test::UseBootTables();
+    boot.Frames(1);
+    EXPECT_TRUE(world.HasComponent<GlobalInitialized>(e));
+    EXPECT_FALSE(world.HasComponent<GlobalInitTag>(e));
+    GlobalAspect g = boot.Global();
+    EXPECT_EQ(g.TotalExp(), 600);  // 100 + 200 + 300
+    EXPECT_EQ(g.TotalGold(), 30);
+    EXPECT_TRUE(world.HasComponent<SpawnTimelineInitTag>(e));
+}
+
 namespace {
 
 template <class T>

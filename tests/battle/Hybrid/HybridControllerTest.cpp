@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "platform/engine/Animator.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/Renderer.h"
 
 using namespace battle;
 using platform::engine::Color;
@@ -41,6 +46,62 @@ TEST(HybridController, TheHitFlashFadesByTheClampedFraction) {
         // The opacity steps by 4 dt unclamped and may end the frame below the resting one.
         EXPECT_NEAR(view.PrevOpacity(), c.ExpectedOpacity, 1e-6f) << c.Dt;
     }
+}
+
+// A monster view with a renderer and an animator of the four parameters the controller drives.
+struct AnimatedView {
+    platform::engine::Engine Engine;
+    platform::engine::SceneObject& Object = Engine.CreateObject("view");
+    platform::engine::Animator& Animator = Object.AddComponent<platform::engine::Animator>();
+    HybridController* View = nullptr;
+    AnimatedView() {
+        auto material = std::make_shared<platform::engine::Material>("body", "Sprite");
+        material->SetFloat("_Alpha", 1);
+        Object.AddComponent<platform::engine::Renderer>(material);
+        using T = platform::engine::AnimatorParameterType;
+        Animator.AddParameter("InMove", T::Bool);
+        Animator.AddParameter("Attack", T::Bool);
+        Animator.AddParameter("AttackTrigger", T::Trigger);
+        Animator.AddParameter("MoveSpeedFactor", T::Float);
+        View = &Object.AddComponent<HybridController>();
+        View->Init(HybridType::Monster, 0);
+    }
+    float Alpha() { return View->Materials().at(0)->GetFloat("_Alpha"); }
+};
+
+// Transparency is written only when it moves by more than a hundredth from the last value written.
+TEST(HybridController, TransparencyIsWrittenOnlyPastAHundredth) {
+    AnimatedView v;
+    ASSERT_EQ(v.View->Materials().size(), 1u);
+    const float steps[][2] = {{0.995f, 1}, {0.9f, 0.9f}, {0.895f, 0.9f}, {0.905f, 0.9f}, {0.889f, 0.889f}, {1, 1}};
+    for (const auto& [alpha, written] : steps) {
+        v.View->SetAlpha(alpha);
+        EXPECT_FLOAT_EQ(v.Alpha(), written) << alpha;
+        EXPECT_FLOAT_EQ(v.View->PrevAlpha(), written) << alpha;
+    }
+}
+
+// The walk plays at the move speed over 2.5; no speed stops the walk and keeps the factor; an
+// attack sets the flag and fires the trigger, its end only clears the flag.
+TEST(HybridController, TheAnimatorFollowsTheMoveSpeedAndTheAttack) {
+    AnimatedView v;
+    v.View->UpdateAnimation(true, 5);
+    EXPECT_FLOAT_EQ(v.Animator.GetFloat("MoveSpeedFactor"), 2);
+    EXPECT_TRUE(v.Animator.GetBool("InMove"));
+    v.View->UpdateAnimation(true, 0);
+    EXPECT_FALSE(v.Animator.GetBool("InMove"));
+    EXPECT_FLOAT_EQ(v.Animator.GetFloat("MoveSpeedFactor"), 2);
+    v.View->UpdateAnimation(false, 2.5f);
+    EXPECT_FALSE(v.Animator.GetBool("InMove"));
+    EXPECT_FLOAT_EQ(v.Animator.GetFloat("MoveSpeedFactor"), 1);
+
+    v.View->SetAttack(true);
+    EXPECT_TRUE(v.Animator.GetBool("Attack"));
+    EXPECT_TRUE(v.Animator.IsTriggerSet("AttackTrigger"));
+    v.Animator.ResetTrigger("AttackTrigger");
+    v.View->SetAttack(false);
+    EXPECT_FALSE(v.Animator.GetBool("Attack"));
+    EXPECT_FALSE(v.Animator.IsTriggerSet("AttackTrigger"));
 }
 
 }  // namespace

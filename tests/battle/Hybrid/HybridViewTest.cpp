@@ -15,6 +15,9 @@
 #include "battle/Hybrid/HybridActionBuffer.h"
 #include "battle/Hybrid/HybridAuthoring.h"
 #include "battle/Hybrid/HybridController.h"
+#include "battle/Hybrid/HybridDamageNumber.h"
+#include "battle/Hybrid/HybridLinkDamageNumberTag.h"
+#include "battle/Hybrid/HybridLinkMapTag.h"
 #include "battle/Hybrid/HybridEntityController.h"
 #include "battle/Hybrid/HybridInitTag.h"
 #include "battle/Hybrid/HybridLinkTag.h"
@@ -270,3 +273,45 @@ TEST(HybridView, BrokenRoadsEndWithoutAViewAndWithoutALeftOverObject) {
                             [](const std::string& t) { return t.find("destroyed before it was bound") != std::string::npos; }),
               1);
 }
+
+namespace {
+
+// A map chunk asks for its mission's chunk template; a digit for the digit template. Both views
+// are made parked in the frame of the request, with no transform of their own to bake and no
+// transparency, and the request goes whether or not a view was made.
+TEST(HybridView, MapChunksAndDamageDigitsGetTheirOwnViews) {
+    LogCapture log;
+    ViewBattle b;
+    app::TableDatabase::SetHotTableText("Map/Boot", "id\tSide\tPath\tProb\n1\tCenter\tMap/Tile\t1\n"
+                                                    "5\tCenter\tTests/Crate.prefab\t1\n");
+    app::TableDatabase::ClearCache();
+    auto& w = b.World();
+    auto request = [&](auto tag) {
+        const Entity e = w.CreateEntity();
+        w.AddComponent(e, EntityTransform{{1, 1, 0}, platform::engine::quaternion::identity(), 1});
+        w.AddComponent(e, tag);
+        return e;
+    };
+    const Entity chunk = request(HybridLinkMapTag{5, 1});
+    const Entity stray = request(HybridLinkMapTag{99, 1});
+    const Entity digit = request(HybridLinkDamageNumberTag{3, {1, 0.5f, 0, 1}});
+    b.Frame();
+    EXPECT_FALSE(w.HasComponent<HybridLinkMapTag>(chunk));
+    EXPECT_FALSE(w.HasComponent<HybridLinkMapTag>(stray));
+    EXPECT_FALSE(w.HasComponent<HybridLinkDamageNumberTag>(digit));
+    for (const Entity e : {chunk, digit}) {
+        SceneObject* view = b.ViewOf(e);
+        ASSERT_NE(view, nullptr);
+        if (w.HasComponent<HybridInitTag>(e)) {
+            ExpectNear(view->GetTransform().Position(), {0, -10000, 0}, "parked");
+            EXPECT_EQ(w.GetComponent<HybridInitTag>(e).Type, HybridType::None);
+        }
+        EXPECT_FALSE(w.HasComponent<platform::ecs::PostMatrix>(e));
+    }
+    EXPECT_EQ(b.ViewOf(chunk)->Name(), "Crate");
+    EXPECT_NE(b.ViewOf(digit)->GetComponent<HybridDamageNumber>(), nullptr);
+    EXPECT_EQ(b.ViewOf(stray), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "map chunk 99: not in the map table of mission 1, the chunk has no view"));
+}
+
+}  // namespace

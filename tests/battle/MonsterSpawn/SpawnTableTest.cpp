@@ -316,18 +316,40 @@ TEST(SpawnTable, LinearWavesAndHitPointStepsComeFromTheParameters) {
     }
 }
 
-// Every mix of extreme cells: a row is refused with a reason only for a cell that is no number,
-// and building its record never overflows (the sanitizers watch).
+// Every mix of extreme cells: a row is refused, naming the first such cell, exactly when one of
+// its parameters is no number as a float (beyond a float's range); building its record never
+// overflows (the sanitizers watch) and counts beyond 32 bits saturate.
 TEST(SpawnTable, ExtremeCellsAreRefusedOrBuiltNeverOverflowed) {
-    const double cells[] = {0, 1, -1, 0.5, 7, 1000, 1001, 1e9, -1e9, 2147483647.0, -2147483648.0, 3e9, -3e9, 1e30,
-                            1e300, -1e300};
+    struct Cell {
+        double Value;
+        bool Float;     // a float holds it (1e300 becomes infinite)
+        int32_t Count;  // the count it gives, truncated toward zero and saturated
+    };
+    constexpr int32_t kMax = 2147483647;
+    constexpr int32_t kMin = -2147483647 - 1;
+    const Cell cells[] = {{0, true, 0},
+                          {1, true, 1},
+                          {-1, true, -1},
+                          {0.5, true, 0},
+                          {7, true, 7},
+                          {1000, true, 1000},
+                          {1001, true, 1001},
+                          {1e9, true, 1000000000},
+                          {-1e9, true, -1000000000},
+                          {2147483647.0, true, kMax},
+                          {-2147483648.0, true, kMin},
+                          {3e9, true, kMax},
+                          {-3e9, true, kMin},
+                          {1e30, true, kMax},
+                          {1e300, false, kMax},
+                          {-1e300, false, kMin}};
     const app::ESpawnMode modes[] = {app::ESpawnMode::RandomPoint, app::ESpawnMode::RandomPointGroup,
                                      app::ESpawnMode::Formation, app::ESpawnMode::Linear,
                                      app::ESpawnMode::LinearGroup, app::ESpawnMode::UINotice,
                                      app::ESpawnMode::FovChange, static_cast<app::ESpawnMode>(-4)};
     constexpr size_t n = std::size(cells);
     uint32_t state = 2463534242u;
-    auto pick = [&] {
+    auto pick = [&]() -> const Cell& {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -336,24 +358,54 @@ TEST(SpawnTable, ExtremeCellsAreRefusedOrBuiltNeverOverflowed) {
     platform::engine::LogCapture quiet;
     int refused = 0;
     for (int i = 0; i < 4000; ++i) {
+        SCOPED_TRACE(i);
         app::MonsterSpawnDeploy row;
+        row.id = i + 1;
         row.Mode = modes[static_cast<size_t>(i) % std::size(modes)];
-        row.MonsterHp = static_cast<float>(std::clamp(pick(), -1e30, 1e30));  // a float cell
-        row.Param1 = pick();
-        row.Param2 = pick();
-        row.Param3 = pick();
-        row.Param4 = pick();
-        row.Param5 = pick();
-        row.Param6 = pick();
-        row.Param7 = pick();
-        const std::string fault = SpawnMonsterInitialSystem::CheckRow(row);
+        row.MonsterHp = static_cast<float>(std::clamp(pick().Value, -1e30, 1e30));  // a float cell
+        const Cell* p[7];
+        for (const Cell*& c : p) c = &pick();
+        row.Param1 = p[0]->Value;
+        row.Param2 = p[1]->Value;
+        row.Param3 = p[2]->Value;
+        row.Param4 = p[3]->Value;
+        row.Param5 = p[4]->Value;
+        row.Param6 = p[5]->Value;
+        row.Param7 = p[6]->Value;
+        std::string expected;
+        for (int k = 0; k < 7 && expected.empty(); ++k)
+            if (!p[k]->Float) expected = "Param" + std::to_string(k + 1) + " is out of range";
+        EXPECT_EQ(SpawnMonsterInitialSystem::CheckRow(row), expected);
+        if (!expected.empty()) ++refused;
+
         app::MissionParams params;
         params.MonsterCountLimit = i % 3 == 0 ? 5 : 0;
-        SpawnMonsterInitialSystem::MakeRecord(row, params, 1e9f);
-        if (!fault.empty()) ++refused;
+        const SpawnMonsterProperties r = SpawnMonsterInitialSystem::MakeRecord(row, params, 1e9f);
+        EXPECT_EQ(r.Id, i + 1);
+        EXPECT_EQ(r.Mode, row.Mode);
+        EXPECT_EQ(r.RefreshedCount, 0);
+        if (row.Mode == app::ESpawnMode::RandomPoint) {
+            // The mission's live cap, when set, is the count; otherwise the first cell.
+            EXPECT_EQ(r.PointData.TotalCount, i % 3 == 0 ? 5 : p[0]->Count);
+        } else if (row.Mode == app::ESpawnMode::RandomPointGroup) {
+            EXPECT_EQ(r.PointData.TotalCount, p[0]->Count);
+        } else if (row.Mode == app::ESpawnMode::LinearGroup) {
+            EXPECT_EQ(r.GroupLinearData.WaveCount, p[0]->Count);
+            EXPECT_EQ(r.GroupLinearData.StartCount, p[2]->Count);
+            EXPECT_EQ(r.GroupLinearData.IntervalAddCount, p[3]->Count);
+        } else if (row.Mode == app::ESpawnMode::Linear) {
+            EXPECT_EQ(r.LinearData.StartCount, p[1]->Count);
+            EXPECT_EQ(r.LinearData.EndCount, p[2]->Count);
+            EXPECT_EQ(r.LinearData.WaveCount, p[3]->Count);
+            EXPECT_EQ(r.LinearData.MaxAliveLimit, p[6]->Count);
+            if (p[3]->Count < 0) {
+                EXPECT_EQ(r.LinearData.HpWaveNeedCount, 0);
+            }
+        }
     }
-    EXPECT_GT(refused, 0);
-    EXPECT_LT(refused, 4000);
+    // About 1 - (14/16)^7 of the rows hold a cell beyond a float.
+    EXPECT_GT(refused, 2000);
+    EXPECT_LT(refused, 2900);
 }
 
 // A table of hostile rows plays for a while without a crash, a stall or a runaway count.

@@ -231,6 +231,73 @@ TEST(SpawnTimeline, BossTemplateMakesOneBossRecordPerRepetitionAndCountsThem) {
     }
 }
 
+// A window no longer than one wave interval has no wave: its record holds no count per wave
+// (rather than a division by zero) and makes no monster, though its monsters still count.
+TEST(SpawnTimeline, ARowOfNoWaveMakesNoMonsterAndDividesByNothing) {
+    for (const char* interval : {"10", "50"}) {
+        SCOPED_TRACE(interval);
+        platform::engine::LogCapture log;
+        TimelineBattle b("", std::string("1\t0\t2\t10\t1\t1\t") + interval + "\t0\t\t3\t0\t\t0\t\n");
+        b.Frames(60);
+        ASSERT_TRUE(b.Global().SpawnInited());
+        const SpawnMonsterProperties first = b.RecordsByTimeline().at(1);
+        EXPECT_EQ(first.LinearData.WaveCount, 0);
+        EXPECT_EQ(first.LinearData.StartCount, 0);
+        EXPECT_EQ(first.LinearData.EndCount, 0);
+        b.Frames(200);
+        EXPECT_EQ(b.MonstersOf(first.Id), 0);
+        for (const auto& e : log.Entries()) EXPECT_NE(e.Level, platform::engine::LogLevel::Exception) << e.Text;
+    }
+}
+
+// Endless repetitions without an interval would never end: the template plays once.
+TEST(SpawnTimeline, EndlessRepetitionsWithoutAnIntervalPlayOnce) {
+    struct Case {
+        const char* Wave;
+        const char* Interval;
+        int32_t Bosses;
+    };
+    // Mission 1 lasts 20 s: -1 with an interval of 5 fits four repetitions.
+    for (const Case c : {Case{"-1", "0", 1}, Case{"-1", "5", 4}, Case{"0", "0", 1}}) {
+        SCOPED_TRACE(std::string(c.Wave) + " " + c.Interval);
+        TimelineBattle b("9");
+        app::TableDatabase::SetHotTableText("MonsterSpawn/Template",
+                                            std::string("id\tname\tScore\tAllowMissionId\tAPI\tPoolName\tHpFac\tWave\t"
+                                                        "Interval\n9\tKing\t0\t\tBoss\tboss1\t2\t") +
+                                                c.Wave + "\t" + c.Interval + "\n");
+        app::TableDatabase::ClearCache();
+        b.Frames(60);
+        ASSERT_TRUE(b.Global().SpawnInited());
+        EXPECT_EQ(b.Global().TotalBossCount(), c.Bosses);
+    }
+}
+
+// The average drop is the timeline's total over the monsters that carry the drop: 600 experience
+// (levels 1 to 3: 100 + 200 + 300) and 30 gold over the 3 + 2 normal monsters of the two rows;
+// no monster with the drop gives 0.
+TEST(SpawnTimeline, TheAverageDropsAreTheTotalsOverTheMonstersThatCarryThem) {
+    struct Case {
+        const char* ExpProb;
+        const char* GoldProb;
+        float AvgExp, AvgGold;
+    };
+    for (const Case c : {Case{"1", "0.5", 120, 6}, Case{"0", "1", 0, 6}, Case{"0.25", "0", 120, 0}}) {
+        SCOPED_TRACE(std::string(c.ExpProb) + " " + c.GoldProb);
+        app::FightData::MonsterList.clear();
+        TimelineBattle b;
+        app::TableDatabase::SetHotTableText("MonsterSpawn/TimelineParams", std::string("id\tvalue\n1\t1\n3\t") +
+                                                                                c.ExpProb + "\n4\t0\n5\t" + c.GoldProb +
+                                                                                "\n6\t0\n7\t14\n");
+        app::TableDatabase::ClearCache();
+        b.Frames(60);
+        ASSERT_TRUE(b.Global().SpawnInited());
+        EXPECT_EQ(b.Global().TotalExp(), 600);
+        EXPECT_EQ(b.Global().TotalGold(), 30);
+        EXPECT_FLOAT_EQ(b.Global().AvgExp(), c.AvgExp);
+        EXPECT_FLOAT_EQ(b.Global().AvgGold(), c.AvgGold);
+    }
+}
+
 TEST(SpawnTimeline, ShapeFollowsTheMapLimits) {
     struct Case {
         int32_t Width, Height;

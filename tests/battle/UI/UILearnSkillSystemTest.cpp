@@ -6,6 +6,10 @@
 #include "battle/Player/LearnSkillBuffer.h"
 #include "battle/Player/LocalPlayerDpsBuffer.h"
 #include "battle/Player/PlayerProperties.h"
+#include "battle/Creature/EnterDieTag.h"
+#include "battle/Creature/SummonEntities.h"
+#include "battle/Monster/MonsterProperties.h"
+#include "platform/ecs/Transforms.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/DropItem/LootWorld.h"
 
@@ -127,6 +131,36 @@ TEST(UILearnSkill, AServantThatAppearsInTimeIsTaughtAsBefore) {
     b.Frames(80);
     EXPECT_TRUE(b.World().GetBuffer<LearnSkillBuffer>(b.Hero).IsEmpty());
     EXPECT_EQ(CountErrors(log, "did not appear"), 0);
+}
+
+// A merge kills every summon of the merged servants, barring their drops; others live on.
+TEST(UILearnSkill, AMergeAsksEverySummonOfTheMergedServantsToDieWithoutDrops) {
+    LootWorld b;
+    app::FightData::ServantProps = {{10, 2001}, {20, 2002}, {99, 2003}};
+    b.Spawn();
+    auto& w = b.World();
+    auto summon = [&](int32_t id) {
+        MonsterProperties m;
+        m.Id = id;
+        const platform::ecs::Entity e = w.CreateEntity(m, platform::ecs::EntityTransform{});
+        w.AddComponent(e, EnterDieTag{true, false, true, {1, 0, 0}});
+        w.SetComponentEnabled<EnterDieTag>(e, false);
+        if (!w.HasBuffer<SummonEntities>(b.Hero)) w.AddBuffer<SummonEntities>(b.Hero);
+        w.GetBuffer<SummonEntities>(b.Hero).Add({e});
+        return e;
+    };
+    const platform::ecs::Entity a1 = summon(2001), a2 = summon(2001), c = summon(2002), keep = summon(2004);
+    Learn(b, {{7, 2003, 2001, 2002, false}});
+    b.W.Frame->Find("UILearnSkillSystem")->Update();
+    for (const platform::ecs::Entity e : {a1, a2, c}) {
+        ASSERT_TRUE(w.IsComponentEnabled<EnterDieTag>(e));
+        const EnterDieTag& d = w.GetComponent<EnterDieTag>(e);
+        EXPECT_FALSE(d.FromHatch);
+        EXPECT_TRUE(d.BanDrop);
+        EXPECT_FALSE(d.BanTrigger);
+        EXPECT_EQ(d.HitForward, (platform::engine::float3{0, 0, 0}));
+    }
+    EXPECT_FALSE(w.IsComponentEnabled<EnterDieTag>(keep));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // (every command, one table), the polled state, and the two events of every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/Game/ESkillTrigger.h"
 #include "battle/Creature/CreatureDataProcess.h"
 #include "battle/Creature/CreatureForward.h"
@@ -15,6 +18,10 @@
 #include "battle/Player/LearnSkillBuffer.h"
 #include "battle/Player/LocalPlayerDpsBuffer.h"
 #include "battle/Player/PlayerMapItemInfo.h"
+#include "battle/Creature/SummonEntities.h"
+#include "battle/Creature/SkillEntities.h"
+#include "battle/Skill/SkillProperties.h"
+#include "battle/Skill/SkillTag.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/DropItem/LootWorld.h"
 
@@ -206,6 +213,79 @@ TEST(UISystem, HealAndRemovalCommandsQueueTheirRequests) {
         b.W.Frame->Find("UISystem")->Update();
         EXPECT_TRUE(c.Check(b)) << static_cast<int32_t>(c.Command.Command);
     }
+}
+
+// The hero's skill list for the panel: each skill of its own as many times as its layer; bound
+// skills, sub-skills and skills of no layer stay out. Clearing every skill asks to remove each
+// skill entity by its id.
+TEST(UISystem, TheSkillListCountsLayersAndClearingRemovesEverySkill) {
+    LootWorld b;
+    b.Spawn();
+    auto& w = b.World();
+    auto skill = [&](int32_t id, int32_t layer, int32_t root, bool bound, bool tagged) {
+        SkillProperties p;
+        p.Id = id;
+        p.CurrLayer = layer;
+        p.RootSkillId = root;
+        p.StartInfo.IsBindSkill = bound;
+        const Entity e = w.CreateEntity(p);
+        if (tagged) w.AddComponent(e, SkillTag{id});
+        return SkillEntities{e};
+    };
+    std::vector<SkillEntities> skills = {skill(31, 3, 0, false, true), skill(32, 1, 0, true, true),
+                                         skill(33, 2, 31, false, true), skill(34, 0, 0, false, true),
+                                         skill(35, 1, 0, false, true), skill(36, 2, 0, false, false)};
+    auto list = w.GetBuffer<SkillEntities>(b.Hero);
+    list.Clear();
+    for (const SkillEntities& s : skills) list.Add(s);
+
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::RequestSkillList, 0, 0, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    EXPECT_EQ(UIDataTransfer::SkillList, (std::vector<int32_t>{31, 31, 31, 35, 36, 36}));
+
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::ClearAllSkill, 0, 0, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    std::vector<int32_t> removed;
+    for (const RemoveSkillBuffer& r : b.Global().RemoveSkillBuffer) {
+        EXPECT_EQ(r.Master, b.Hero);
+        removed.push_back(r.SkillId);
+    }
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<int32_t>{31, 32, 33, 34, 35}));
+}
+
+// A servant's new skill shows on every summon of that servant at once; other summons stay dark.
+TEST(UISystem, AServantsLearnEffectPlaysOnEverySummonOfIt) {
+    LootWorld b;
+    b.Spawn();
+    auto& w = b.World();
+    auto summon = [&](int32_t id) {
+        MonsterProperties m;
+        m.Id = id;
+        return w.CreateEntity(m, platform::ecs::EntityTransform{});
+    };
+    const Entity first = summon(2001), other = summon(2002), second = summon(2001);
+    if (!w.HasBuffer<SummonEntities>(b.Hero)) w.AddBuffer<SummonEntities>(b.Hero);
+    for (const Entity e : {first, other, second}) w.GetBuffer<SummonEntities>(b.Hero).Add({e});
+    const int32_t before = b.Global().EffectCreateBuffer.Length();
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::AddSkill, 9, 2001, 0, 0});
+    b.W.Frame->Find("UISystem")->Update();
+    std::vector<Entity> parents;
+    auto q = b.Global().EffectCreateBuffer;
+    for (int32_t i = before; i < q.Length(); ++i) {
+        EXPECT_EQ(q[i].ResourceId, 91);
+        parents.push_back(q[i].Parent);
+    }
+    EXPECT_EQ(parents, (std::vector<Entity>{first, second}));
+    auto learn = w.GetBuffer<LearnSkillBuffer>(b.Hero);
+    ASSERT_EQ(learn.Length(), 1);
+    EXPECT_EQ(learn[0].ServantId, 2001);
+
+    // A servant not summoned yet shows nothing.
+    UIDataTransfer::UIEvents.push_back({UIEventToCSharp::AddSkill, 9, 2003, 0, 0});
+    const int32_t now = b.Global().EffectCreateBuffer.Length();
+    b.W.Frame->Find("UISystem")->Update();
+    EXPECT_EQ(b.Global().EffectCreateBuffer.Length(), now);
 }
 
 TEST(UISystem, UpgradeLevelTwiceInOneFrameLeavesTheSecondLevel) {

@@ -287,5 +287,59 @@ TEST_F(BuffRequests, MoveSpeedAddCountsShieldBuffsWhileAShieldIsUp) {
     EXPECT_EQ(f, 0);
 }
 
+// A new buff's duration: the row's 5 s, stretched by the holder's own debuff-time factor and by the
+// attacker's buff-time factor for that kind of buff, one factor after the other.
+TEST_F(BuffRequests, ANewBuffsDurationFollowsTheHoldersAndTheAttackersTimeFactors) {
+    struct Case {
+        const char* Name;
+        float Debuff;            // the holder's factor
+        BuffType DebuffFor;      // the kind it is for
+        float Attacker;          // the attacker's factor
+        float Expected;          // seconds, before the tenth the timer adds
+    };
+    const Case cases[] = {
+        {"no factor", 0, BuffType::Freeze, 0, 5},
+        {"the holder's", 0.5f, BuffType::Freeze, 0, 7.5f},
+        {"the attacker's", 0, BuffType::Freeze, -0.2f, 4},
+        {"both, one after the other", 0.5f, BuffType::Freeze, -0.2f, 6},
+        {"the holder's for another kind", 0.5f, BuffType::Crit, -0.2f, 4},
+        {"a cut below nothing", -2, BuffType::Freeze, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RulesWorld w;
+        w.BuffRows = {BuffConfig{.Id = 40, .Duration = 5, .BuffType = BuffType::Freeze}};
+        w.PublishRows();
+        const auto holder = w.Creature();
+        const auto attacker = w.Creature();
+        if (c.Debuff != 0)
+            w.Buff(holder, BuffType::DebuffTime,
+                   BuffCommonData{.AddFactor = c.Debuff, .CheckInt1 = static_cast<int32_t>(c.DebuffFor)}, {}, 0, {}, 90);
+        if (c.Attacker != 0)
+            w.Buff(attacker, BuffType::AttackerBuffTime,
+                   BuffCommonData{.AddFactor = c.Attacker, .CheckInt1 = static_cast<int32_t>(BuffType::Freeze)}, {}, 0,
+                   {}, 91);
+        CommandBuffer cb(w.W);
+        auto g = w.G();
+        BuffHelper::AddBuff(g, w.C(), CreateBuffData(holder, 40, attacker, 0, EBuffFrom::Skill, 5), w.L(), cb);
+        cb.Playback();
+        int found = 0;
+        w.W.Query<const BuffTag>().ForEach([&](platform::ecs::Entity e, const BuffTag& tag) {
+            if (tag.BuffId != 40) return;
+            ++found;
+            const auto* t = w.W.TryGetComponent<BuffTimeProperty>(e);
+            if (c.Expected > 0) {
+                ASSERT_NE(t, nullptr);
+                EXPECT_TRUE(w.W.IsComponentEnabled<BuffTimeProperty>(e));
+                EXPECT_NEAR(t->ContTime, c.Expected + 0.1f, 1e-5f);
+            } else {
+                // Never times out.
+                EXPECT_TRUE(t == nullptr || !w.W.IsComponentEnabled<BuffTimeProperty>(e));
+            }
+        });
+        EXPECT_EQ(found, 1);
+    }
+}
+
 }  // namespace
 }  // namespace battle::test

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+
+#include "app/Utility/RandomSeed.h"
 #include "battle/Animation/AnimationTailComponent.h"
 #include "battle/Bullet/BulletBehaviourBuffer.h"
 #include "battle/Bullet/BulletBombTag.h"
@@ -274,6 +278,164 @@ TEST(FactoryBulletTest, BehavioursBodiesAndTheCreateTrigger) {
     EXPECT_EQ(events[0].IntValue1, 1);
     EXPECT_EQ(events[0].IntValue2, 4);
     EXPECT_FLOAT_EQ(events[0].FloatValue1, 42);
+}
+
+// The steps the shooter's buffs and the request's factors drive, each against a plain shot of the
+// same row (PrefabScale 0.5 x Scale 2, Velocity 10, Acceleration 1, ContTime 3, DamageCount 1).
+TEST(FactoryBulletTest, BuffsAndRequestFactorsChangeTheirOwnSteps) {
+    struct Case {
+        const char* Name;
+        std::function<void(BulletWorld&, BulletConfig&, BulletCreateBuffer&)> Set;
+        std::function<void(BulletWorld&, Entity)> Check;
+    };
+    using BT = app::BuffType;
+    const Case cases[] = {
+        {"a plain shot", [](BulletWorld&, BulletConfig&, BulletCreateBuffer&) {},
+         [](BulletWorld& w, Entity e) {
+             const auto& p = w.W.GetComponent<BulletProperties>(e);
+             EXPECT_EQ(p.BulletId, 1);
+             EXPECT_FLOAT_EQ(p.V1, 10);
+             EXPECT_FLOAT_EQ(p.A1, 1);
+             EXPECT_FLOAT_EQ(p.ContTime, 3);
+             EXPECT_EQ(p.MaxDamageCount, 1);
+             EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Scale, 1);
+             const float3 at = w.W.GetComponent<EntityTransform>(e).Position;
+             EXPECT_FLOAT_EQ(at.x, 1);
+             EXPECT_FLOAT_EQ(at.y, 2);
+             // +y turned onto +x: a quarter turn clockwise about z.
+             const quaternion q = w.W.GetComponent<EntityTransform>(e).Rotation;
+             EXPECT_NEAR(q.z, -0.70710678f, 1e-5f);
+             EXPECT_NEAR(q.w, 0.70710678f, 1e-5f);
+             EXPECT_FALSE(w.W.HasComponent<BulletCollisionTag>(e));
+         }},
+        {"a replacement row", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer&) {
+             w.Row(2).Velocity = 4;
+             w.Buff(w.Shooter, BT::ReplaceBullet, BuffCommonData{.AttachInt = 2});
+         },
+         [](BulletWorld& w, Entity e) {
+             EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).BulletId, 2);
+             EXPECT_FLOAT_EQ(w.W.GetComponent<BulletProperties>(e).V1, 4);
+         }},
+        {"a replacement without a row", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer&) {
+             w.Buff(w.Shooter, BT::ReplaceBullet, BuffCommonData{.AttachInt = 99});
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).BulletId, 1); }},
+        {"scale and speed factors", [](BulletWorld&, BulletConfig&, BulletCreateBuffer& r) {
+             r.ScaleFactor = 1.5f;
+             r.SpeedFactor = 2;
+         },
+         [](BulletWorld& w, Entity e) {
+             EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Scale, 1.5f);
+             EXPECT_FLOAT_EQ(w.W.GetComponent<BulletProperties>(e).V1, 20);
+             EXPECT_FLOAT_EQ(w.W.GetComponent<BulletProperties>(e).A1, 1);  // the acceleration is not scaled
+         }},
+        {"a longer life", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer&) {
+             w.Buff(w.Shooter, BT::BulletContTime, BuffCommonData{.AddFactor = 0.5f});
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_FLOAT_EQ(w.W.GetComponent<BulletProperties>(e).ContTime, 4.5f); }},
+        {"more hits", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer&) {
+             w.Buff(w.Shooter, BT::BulletDamageCount, BuffCommonData{.AddValue = 2.7f});
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxDamageCount, 3); }},
+        {"more hits, but buffs banned", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer& r) {
+             w.Buff(w.Shooter, BT::BulletDamageCount, BuffCommonData{.AddValue = 2});
+             r.BanBuff = true;
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxDamageCount, 1); }},
+        {"more hits for a row of none", [](BulletWorld& w, BulletConfig& row, BulletCreateBuffer&) {
+             row.DamageCount = 0;
+             w.Buff(w.Shooter, BT::BulletDamageCount, BuffCommonData{.AddValue = 2});
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxDamageCount, 0); }},
+        {"more bounces, but bounces disabled", [](BulletWorld& w, BulletConfig& row, BulletCreateBuffer& r) {
+             row.BounceCount = 1;
+             w.Buff(w.Shooter, BT::BulletBounce, BuffCommonData{.AddValue = 2});
+             r.DisableBounce = true;
+         },
+         [](BulletWorld& w, Entity e) { EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).MaxBounceCount, 1); }},
+        {"a skill's offset along the direction", [](BulletWorld& w, BulletConfig& row, BulletCreateBuffer& r) {
+             row.SkillOffset = 0.5f;
+             r.SkillEntity = w.W.CreateEntity(SkillTag{42}, EntityTransform{});
+         },
+         [](BulletWorld& w, Entity e) {
+             EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Position.x, 1.5f);
+             EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Position.y, 2);
+         }},
+        {"an offset without a skill", [](BulletWorld&, BulletConfig& row, BulletCreateBuffer&) { row.SkillOffset = 0.5f; },
+         [](BulletWorld& w, Entity e) { EXPECT_FLOAT_EQ(w.W.GetComponent<EntityTransform>(e).Position.x, 1); }},
+        {"no turn", [](BulletWorld&, BulletConfig& row, BulletCreateBuffer&) { row.BanTurn = true; },
+         [](BulletWorld& w, Entity e) {
+             EXPECT_EQ(w.W.GetComponent<EntityTransform>(e).Rotation, quaternion::identity());
+         }},
+        {"added and changed behaviours", [](BulletWorld& w, BulletConfig& row, BulletCreateBuffer&) {
+             row.Behaviour = 2;
+             for (const int32_t id : {2, 5, 6}) {
+                 BulletBehaviourConfig b;
+                 b.Id = id;
+                 w.BehaviourRows.push_back(b);
+             }
+             w.Buff(w.Shooter, BT::AddBulletBehaviour, BuffCommonData{.AttachInt = 5});
+             w.Buff(w.Shooter, BT::ChangeBulletBehaviour, BuffCommonData{.AttachInt = 6});
+         },
+         [](BulletWorld& w, Entity e) {
+             auto rules = w.W.GetBuffer<BulletBehaviourBuffer>(e);
+             ASSERT_EQ(rules.Length(), 2);
+             EXPECT_EQ(rules[0].Id, 5);
+             EXPECT_EQ(rules[1].Id, 6);
+             EXPECT_TRUE(w.W.IsBufferEnabled<BulletBehaviourBuffer>(e));
+         }},
+        {"a changed collision type", [](BulletWorld& w, BulletConfig&, BulletCreateBuffer&) {
+             w.Buff(w.Shooter, BT::BulletChangeCollisionType,
+                    BuffCommonData{.AttachInt = static_cast<int32_t>(app::ECollisionBulletType::DestroyEnemyBullet)});
+         },
+         [](BulletWorld& w, Entity e) {
+             ASSERT_TRUE(w.W.HasComponent<BulletCollisionTag>(e));
+             EXPECT_EQ(w.W.GetComponent<BulletCollisionTag>(e).CollisionWithBullet,
+                       app::ECollisionBulletType::DestroyEnemyBullet);
+             EXPECT_TRUE(w.W.HasComponent<platform::physics::BodyCollider>(e));
+             // Static: no mass that moves it.
+             const auto* mass = w.W.TryGetComponent<platform::physics::BodyMass>(e);
+             EXPECT_TRUE(mass == nullptr || mass->InverseMass == 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        platform::engine::LogCapture log;
+        BulletWorld w;
+        w.AddResource(70, 0.5f, 0.9f);
+        BulletCreateBuffer r = w.Request(1);
+        c.Set(w, w.Row(1), r);
+        w.Publish();
+        const Entity e = w.Shoot(r);
+        ASSERT_FALSE(e.IsNull());
+        c.Check(w, e);
+        const bool missingReplacement = std::string_view(c.Name) == "a replacement without a row";
+        EXPECT_EQ(log.Contains(platform::engine::LogLevel::Error,
+                               "Create Bullet Error, ReplaceBullet Buff替换过来的的子弹ID配置表力没有, BulletId:1"),
+                  missingReplacement);
+    }
+}
+
+// The global generator is drawn first for the replacement pick, then for the bullet's own seed.
+// From state 0x12345678 the pick of two is index 0 ((s x 2) >> 32), and the next state,
+// 0x87985AA5, would pick index 1; the seed comes from that next state, and the generator ends two
+// steps on, at 0x155B24A3.
+TEST(FactoryBulletTest, TheReplacementIsDrawnBeforeTheBulletsSeed) {
+    BulletWorld w;
+    w.AddResource(70, 0.5f, 0.9f);
+    w.Row(1);
+    w.Row(2);
+    w.Row(3);
+    w.Buff(w.Shooter, app::BuffType::ReplaceBullet, BuffCommonData{.AttachInt = 2});
+    w.Buff(w.Shooter, app::BuffType::ReplaceBullet, BuffCommonData{.AttachInt = 3});
+    w.Publish();
+    w.Random() = app::RandomSeed{0x12345678u, 0};
+    const Entity e = w.Shoot(w.Request(1));
+    ASSERT_FALSE(e.IsNull());
+    EXPECT_EQ(w.W.GetComponent<BulletProperties>(e).BulletId, 2);
+    app::RandomSeed after{0x87985AA5u, 0};
+    EXPECT_EQ(w.W.GetComponent<app::RandomSeed>(e).Value, after.CreateRandomSeed());
+    EXPECT_EQ(w.Random().Value, 0x155B24A3u);
 }
 
 }  // namespace

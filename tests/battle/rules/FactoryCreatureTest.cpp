@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/Utility/RandomSeed.h"
+
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -304,6 +306,22 @@ TEST(FactoryCreatureTest, DelayedDestructionMovesAndBans) {
     EXPECT_TRUE(w.W.GetComponent<MonsterMove>(e).ToCenter);
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "怪物不是从Formation方式刷出的，但使用了Formation的专用移动方式ToFormationCenter, "
                              "monsterId:1  spawnId:5"));
+}
+
+// The global generator is drawn first for the monster's own seed, then for the animation's start
+// frame: from state 0x12345678 the seed comes from that state, and the next, 0x87985AA5, gives
+// the start frame (0x87985AA5 x 10) >> 32 = 5 (the state itself would give 0); two steps in all.
+TEST(FactoryCreatureTest, AMonstersSeedIsDrawnBeforeItsStartFrame) {
+    CreatureWorld w;
+    w.AddMonster(1, app::ECollisionType::Dynamic_All);
+    w.Publish();
+    w.Random() = app::RandomSeed{0x12345678u, 0};
+    const Entity e = Monster(w, MonsterCall{});
+    ASSERT_FALSE(e.IsNull());
+    app::RandomSeed first{0x12345678u, 0};
+    EXPECT_EQ(w.W.GetComponent<app::RandomSeed>(e).Value, first.CreateRandomSeed());
+    EXPECT_FLOAT_EQ(w.W.GetComponent<MaterialFpsStart>(e).Value, 5);
+    EXPECT_EQ(w.Random().Value, 0x155B24A3u);
 }
 
 TEST(FactoryCreatureTest, TheMonsterOnlyFreezeStopsTheAnimationOfTheMonsterTeam) {

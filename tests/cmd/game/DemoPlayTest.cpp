@@ -88,6 +88,12 @@ struct Clicker {
     }
     void Step(platform::engine::Engine& engine) {
         if (Phase == 0) return;
+        // The window pumps what was pushed at the start of the next frame: one frame more before
+        // the release has been seen.
+        if (Phase == 3) {
+            Phase = 0;
+            return;
+        }
         const float x = X, y = Y;
         if (Window) {
             Push(Phase == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, x, y);
@@ -95,12 +101,12 @@ struct Clicker {
             engine.Input().SetMousePosition({x, static_cast<float>(engine.Display().ScreenHeight) - y, 0});
             engine.Input().SetMouseButton(MouseButton::Left, Phase == 1);
         }
-        Phase = Phase == 1 ? 2 : 0;
+        Phase = Phase == 1 ? 2 : Window ? 3 : 0;
     }
 };
 
-void PlayFromTheMenu(bool window, bool shortBattle) {
-    LogCapture log;
+// A person's run: no autopilot, fixed steps, the demo content.
+GameOptions PersonsRun(bool window, double maxSeconds) {
     GameOptions options;
     options.Autopilot = false;
     options.Window = window;
@@ -108,7 +114,27 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
     options.Json = true;
     options.Quiet = true;
     options.Content.ContentDir = GAME_CONTENT_DIR;
-    options.MaxSeconds = 900;
+    options.MaxSeconds = maxSeconds;
+    return options;
+}
+
+// The run's exit status; what it prints is not read.
+int Play(const GameOptions& options) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    int status = -1;
+    {
+        platform::engine::Engine engine;
+        status = RunGame(engine, options, out, err);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    return status;
+}
+
+void PlayFromTheMenu(bool window, bool shortBattle) {
+    LogCapture log;
+    GameOptions options = PersonsRun(window, 900);
 
     enum class Stage { Menu, Battle, Result, Back, Done };
     Stage stage = Stage::Menu;
@@ -182,15 +208,7 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
         world.Query<const battle::SkillProperties>().ForEach(
             [&](const battle::SkillProperties& skill) { heroSkills.insert(skill.Id); });
     };
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    int status = -1;
-    {
-        platform::engine::Engine engine;
-        status = RunGame(engine, options, out, err);
-    }
-    std::fclose(out);
-    std::fclose(err);
+    const int status = Play(options);
     for (const auto& entry : log.Entries())
         if (entry.Text.rfind("[demo] skill ", 0) == 0) picked.push_back(std::stoi(entry.Text.substr(13)));
 
@@ -208,9 +226,82 @@ void PlayFromTheMenu(bool window, bool shortBattle) {
     EXPECT_EQ(stage, Stage::Done) << "back on the menu after the result";
 }
 
-// Off until it is mended: since the window, the packages and the hero's display came together it
-// no longer reaches the result screen within the suite's time-out.
-TEST_F(DemoPlay, DISABLED_FromTheMenuThroughLevelUpsToTheResultScreen) { PlayFromTheMenu(false, false); }
+TEST_F(DemoPlay, FromTheMenuThroughLevelUpsToTheResultScreen) { PlayFromTheMenu(false, false); }
+
+// The same in a window (the offscreen video driver), clicked with SDL mouse events that the
+// window turns into the engine's input; the hero dies after the first level-up.
+TEST_F(DemoPlay, InAWindowWithSyntheticMouseEvents) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    PlayFromTheMenu(true, true);
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// A pad at the menu, end to end: SDL's virtual pad plugged in through the window, its d-pad and
+// its A button read by the desktop controller, which sends "joyUp" and "joyConfirm" to the menu
+// script; the mission one row above the demo's own starts.
+TEST_F(DemoPlay, APadMovesTheMenuAndStartsTheMissionItChose) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // SDL drops pad input while no window has the keyboard focus, which an offscreen one never gets.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    LogCapture log;
+    GameOptions options = PersonsRun(true, 5);
+    options.Devices = true;
+
+    SDL_Joystick* pad = nullptr;
+    int padIndex = -1;
+    int menuFrames = 0;
+    std::string choiceBefore, choiceAfter;
+    int32_t started = 0;
+    auto press = [&](SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(pad, button, down ? 1 : 0);
+    };
+    options.BeforeFrame = [&](platform::engine::Engine& engine) {
+        if (started == 0 && app::FightData::MissionId != 0) {
+            started = app::FightData::MissionId;
+            app::GameRunner::Finish("win");
+            return;
+        }
+        UIObject* menu = Screen("Main");
+        if (menu == nullptr) return;
+        const std::string choice = menu->GetChild("choice")->Text;
+        if (pad == nullptr) {
+            SDL_VirtualJoystickDesc desc{};
+            desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+            desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+            desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+            desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+            desc.name = "Menu Pad";
+            padIndex = SDL_JoystickAttachVirtualEx(&desc);
+            pad = padIndex >= 0 ? SDL_JoystickOpen(padIndex) : nullptr;
+            choiceBefore = choice;
+            return;
+        }
+        ++menuFrames;
+        // Up is held until the choice moves, then let go; then A is pressed for a frame.
+        if (choiceAfter.empty()) {
+            const bool moved = choice != choiceBefore;
+            press(SDL_CONTROLLER_BUTTON_DPAD_UP, !moved);
+            if (moved) choiceAfter = choice;
+        } else {
+            press(SDL_CONTROLLER_BUTTON_A, menuFrames % 2 == 0);
+        }
+        if (menuFrames > 600) engine.RequestQuit();  // the pad never reached the menu
+    };
+    const int status = Play(options);
+    if (pad != nullptr) SDL_JoystickClose(pad);
+    if (padIndex >= 0) SDL_JoystickDetachVirtual(padIndex);
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_ResetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS);
+
+    EXPECT_EQ(status, kExitOk);
+    ASSERT_GE(padIndex, 0) << SDL_GetError();
+    EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Info, "Controller OnDeviceChanged"));
+    EXPECT_EQ(choiceBefore.rfind("Ashen Meadow", 0), 0u) << choiceBefore;
+    EXPECT_EQ(choiceAfter.rfind("Thinning Field", 0), 0u) << "one row up: " << choiceAfter;
+    EXPECT_EQ(started, 3) << "the chosen mission starts";
+}
 
 }  // namespace
 }  // namespace game

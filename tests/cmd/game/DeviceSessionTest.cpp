@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "GameRun.h"
 #include "app/Controller/PcController.h"
@@ -20,6 +21,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/input/Gamepads.h"
 #include "platform/window/Window.h"
+#include "tests/support/DiskAudio.h"
 #include "app/Resource/XResource.h"
 
 namespace game {
@@ -28,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DeviceSessionTest, ARunOfTheDemoWithDevicesMixesMusicAndEffects) {
-    const fs::path out = fs::temp_directory_path() / "game_devices_disk_audio.raw";
+    // Other test programs (and other checkouts' suites) may run at the same time.
+    const fs::path out = fs::temp_directory_path() / ("game_devices_disk_audio_" + std::to_string(getpid()) + ".raw");
     fs::remove(out);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
@@ -55,14 +58,8 @@ TEST(DeviceSessionTest, ARunOfTheDemoWithDevicesMixesMusicAndEffects) {
     EXPECT_EQ(app::PcController::Pads, nullptr);
     EXPECT_EQ(&app::Sound::Device(), app::Sound::SetDevice(nullptr));  // the silent device is back
 
-    std::ifstream in(out, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
-        loud += (s > 1000 || s < -1000) ? 1 : 0;
-    }
-    EXPECT_GT(loud, 1000u) << bytes.size() << " bytes written";
+    const testing_support::DiskAudio audio = testing_support::ReadDiskAudio(out);
+    EXPECT_GT(audio.Loud, 1000u) << audio.Bytes << " bytes written";
     fs::remove(out);
 }
 

@@ -56,4 +56,44 @@ TEST(ArtGen, EverySheetIsDrawnAndTheDigitSheetHasItsNineteenCells) {
     EXPECT_EQ(paths.count("Art/Common/Digits.png"), 1u);
 }
 
+TEST(ArtGen, TheHudBubbleAndGoldCircleArtHaveTheirShapes) {
+    auto sheet = [](const std::string& path) -> const artgen::SheetSpec* {
+        for (const artgen::SheetSpec& s : artgen::Sheets())
+            if (s.Path == path) return &s;
+        return nullptr;
+    };
+    struct Case {
+        const char* Path;
+        int X, Y;
+        int MinAlpha, MaxAlpha;
+        const char* What;
+    };
+    const Case cases[] = {
+        {"Art/Common/GoldCircle.png", 32, 1, 200, 255, "the ring at its top"},
+        {"Art/Common/GoldCircle.png", 32, 16, 0, 100, "a faint middle"},
+        {"Art/Common/GoldCircle.png", 0, 0, 0, 0, "clear corners"},
+        {"Art/UI/Bubble.png", 120, 20, 255, 255, "the paper"},
+        {"Art/UI/Bubble.png", 120, 42, 255, 255, "the tail under the middle"},
+        {"Art/UI/Bubble.png", 20, 42, 0, 0, "nothing beside the tail"},
+        {"Art/UI/HpFore.png", 48, 5, 255, 255, "a full fill"},
+        {"Art/UI/AimSector.png", 64, 64, 40, 120, "a faint middle of the sector"},
+        {"Art/UI/AimSector.png", 64, 3, 150, 255, "its brighter rim"},
+    };
+    for (const Case& c : cases) {
+        const artgen::SheetSpec* s = sheet(c.Path);
+        ASSERT_NE(s, nullptr) << c.Path;
+        const artgen::Canvas canvas = artgen::Render(*s);
+        const artgen::Rgba px = canvas.At(c.X, c.Y);
+        EXPECT_GE(px.a, c.MinAlpha) << c.Path << ": " << c.What;
+        EXPECT_LE(px.a, c.MaxAlpha) << c.Path << ": " << c.What;
+    }
+    const artgen::Rgba gold = artgen::Render(*sheet("Art/Common/GoldCircle.png")).At(32, 1);
+    EXPECT_GT(gold.r, 200);
+    EXPECT_GT(gold.g, 150);
+    EXPECT_LT(gold.b, 110);
+    const artgen::Rgba green = artgen::Render(*sheet("Art/UI/HpFore.png")).At(48, 5);
+    EXPECT_GT(green.g, 180);
+    EXPECT_LT(green.r, 140);
+}
+
 }  // namespace

@@ -83,6 +83,30 @@ TEST_F(BundlePackTest, EveryTemplateIsAnEntryOfThePackageItsPathNames) {
     EXPECT_EQ(PackBundles(Content()).Packages, packed.Packages);
 }
 
+TEST_F(BundlePackTest, AUIFolderIsADescriptionPackageAndAResourcePackage) {
+    Put("UI/MainMenu/MainMenu.json", R"({"components":{}})");
+    Put("UI/MainMenu/art/bg.png", "png");
+    Put("UI/MainMenu/icons.json", "{}");
+    Put("UI/Battle/Battle.json", R"({"components":{}})");
+    BundlePackResult packed = PackBundles(Content());
+    ASSERT_TRUE(packed.Ok) << (packed.Errors.empty() ? "" : packed.Errors[0]);
+    EXPECT_EQ(Names(packed.Packages["fui_mainmenu_desc"]), (std::vector<std::string>{"Assets/Content/UI/MainMenu/MainMenu.json"}));
+    EXPECT_EQ(Entry(packed.Packages["fui_mainmenu_desc"], "Assets/Content/UI/MainMenu/MainMenu.json"), R"({"components":{}})");
+    EXPECT_EQ(Names(packed.Packages["fui_mainmenu_res"]),
+              (std::vector<std::string>{"Assets/Content/UI/MainMenu/art/bg.png", "Assets/Content/UI/MainMenu/icons.json"}));
+    ASSERT_TRUE(packed.Packages.contains("fui_battle_res")) << "written empty: the game opens both";
+    EXPECT_TRUE(Names(packed.Packages["fui_battle_res"]).empty());
+    const auto manifest = nlohmann::json::parse(Entry(packed.Packages["StreamingAssets"], "AssetBundleManifest"));
+    for (const char* name : {"fui_battle_desc", "fui_battle_res", "fui_mainmenu_desc", "fui_mainmenu_res"})
+        EXPECT_EQ(manifest["bundles"][name], nlohmann::json::array()) << name;
+    EXPECT_EQ(PackBundles(Content()).Packages, packed.Packages);
+
+    Put("UI/Broken/bar.png", "png");
+    packed = PackBundles(Content());
+    EXPECT_FALSE(packed.Ok);
+    EXPECT_EQ(packed.Errors, (std::vector<std::string>{"UI/Broken has no Broken.json"}));
+}
+
 TEST_F(BundlePackTest, FaultsNameTheFileAndNothingIsPacked) {
     struct Case {
         std::string Path, Text, Named;

@@ -35,7 +35,8 @@ TEST(WebSocketUrlTest, AddressesSplitIntoSchemeHostPortAndTarget) {
 
 TEST(WebSocketUrlTest, AnythingElseIsRefusedWithAReason) {
     for (const char* text : {"", "http://host/", "ws://", "ws://:80/", "ws://host:/", "ws://host:0/", "ws://host:70000/",
-                             "ws://host:8x/", "ws://user@host/", "ws://[::1/", "ws://ho st/", "ws://host/a b"}) {
+                             "ws://host:8x/", "ws://user@host/", "ws://[::1/", "ws://ho st/", "ws://host/a b",
+                             "ws://a:b:80/", "ws://[[::1]/", "ws://a]b/", "ws://::1/"}) {
         std::string error;
         EXPECT_FALSE(WebSocketUrl::Parse(text, error).has_value()) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/UICanvas.h"
 #include "platform/engine/UIGroup.h"
@@ -273,6 +274,91 @@ TEST(ScenePassTest, ASteadyFrameDrawsInFewBatches) {
     s.Draw();
     EXPECT_EQ(s.Pass->SpritesDrawn(), 50u);
     EXPECT_EQ(s.R->LastFrame().Batches, 1);
+}
+
+TEST(ScenePassTest, SheetsThatAlternateInDepthShareOneBatchAndKeepTheirPixels) {
+    Scene s;
+    rendertest::WriteSheet(s.Dir + "/red.png", {kRed}, 1, 1);
+    rendertest::WriteSheet(s.Dir + "/blue.png", {kBlue, kGreen}, 2, 1);
+    for (int i = 0; i < 10; ++i) {
+        auto m = s.Sprite("s", -4.0f + 0.8f * static_cast<float>(i), 0, static_cast<float>(i) * 0.01f,
+                          i % 2 == 0 ? "red.png" : "blue.png", 0.5f);
+        if (i % 2 == 1) {
+            m->Columns = 2;
+            m->SetFloat("_Frame", static_cast<float>(i / 2 % 2));
+        } else if (i == 2) {  // a hit flash halfway to white
+            m->SetFloat("_BlendOpacity", 0.5f);
+            m->SetColor("_BlendColor", {1, 1, 1, 1});
+        }
+    }
+    s.Draw();
+    EXPECT_EQ(s.R->LastFrame().Batches, 1) << "one atlas page for both sheets and the tint";
+    EXPECT_EQ(s.R->Textures().PageCount(), 1u);
+    // World x = -4 + 0.8 i lands at 80 + 12 (-4 + 0.8 i) pixels.
+    EXPECT_TRUE(Near(s.At(32, 60), {255, 0, 0}));
+    EXPECT_TRUE(Near(s.At(51, 60), {255, 128, 128}, 4)) << "sprite 2: tinted";
+    EXPECT_TRUE(Near(s.At(42, 60), {0, 0, 255})) << "sprite 1: cell 0 of the second sheet";
+    EXPECT_TRUE(Near(s.At(61, 60), {0, 255, 0})) << "sprite 3: cell 1";
+}
+
+TEST(ScenePassTest, AnAnimatorsClipStartsWithItsStateNotOnTheClock) {
+    // Rows Idle, Run; four columns of distinct reds, 10 frames a second.
+    std::vector<SDL_Color> cells;
+    for (int row = 0; row < 2; ++row)
+        for (int k = 0; k < 4; ++k) cells.push_back(SDL_Color{static_cast<Uint8>(60 * k), static_cast<Uint8>(200 * row), 0, 255});
+    Scene s;
+    rendertest::WriteSheet(s.Dir + "/walker.png", cells, 4, 2);
+    platform::engine::SceneObject& o = s.E.CreateObject("walker");
+    o.GetTransform().SetLocalScale({2, 2, 1});
+    auto m = std::make_shared<platform::engine::Material>("walker", "Sprite");
+    m->Texture = "walker.png";
+    m->Columns = 4;
+    m->Rows = 2;
+    m->SetFloat("_Fps", 10);
+    o.AddComponent<platform::engine::Renderer>(m);
+    auto& a = o.AddComponent<platform::engine::Animator>();
+    a.AddState("Idle");
+    a.AddState("Run");
+    a.AddParameter("InMove", platform::engine::AnimatorParameterType::Bool);
+    a.Step(0.02f);
+    a.Step(0.25f);
+    s.Draw(7.77);
+    EXPECT_TRUE(Near(s.At(80, 60), {120, 0, 0})) << "idle, 0.25 s in: cell 2 whatever the clock";
+    a.SetBool("InMove", true);
+    a.Step(0.02f);
+    s.Draw(7.79);
+    EXPECT_TRUE(Near(s.At(80, 60), {0, 200, 0})) << "the run begins at its first cell";
+    a.Step(0.1f);
+    s.Draw(7.89);
+    EXPECT_TRUE(Near(s.At(80, 60), {60, 200, 0}));
+}
+
+TEST(ScenePassTest, AnImagesSpriteIsCutByItsFillFromAnAtlasPage) {
+    struct Case {
+        float Amount;
+        bool Left, Right;
+    };
+    const Case cases[] = {{1, true, true}, {0.5f, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        Scene s;
+        // Another picture first, so that the sprite does not start the page.
+        rendertest::WriteSheet(s.Dir + "/other.png", {kGreen}, 1, 1);
+        rendertest::WriteSheet(s.Dir + "/bar.png", {kRed}, 1, 1, {kBlue});
+        s.R->Textures().Get("other.png");
+        platform::engine::SceneObject& canvas = s.E.CreateObject("canvas");
+        canvas.AddComponent<platform::engine::UICanvas>();
+        platform::engine::SceneObject& img = s.E.CreateObject("img", &canvas.GetTransform());
+        img.GetTransform().SetLocalPosition({80, 60, 0});
+        auto& image = img.AddComponent<platform::engine::UIImage>();
+        image.Size = {40, 20};
+        image.Sprite = "bar.png";
+        image.Fill = platform::engine::FillMethod::Horizontal;
+        image.FillAmount = c.Amount;
+        s.Draw();
+        EXPECT_EQ(Near(s.At(65, 60), {255, 0, 0}), c.Left) << c.Amount;
+        EXPECT_EQ(Near(s.At(95, 60), {0, 0, 255}), c.Right) << c.Amount;
+        EXPECT_FALSE(Near(s.At(80, 60), {0, 255, 0})) << "never the page's other picture";
+    }
 }
 
 }  // namespace

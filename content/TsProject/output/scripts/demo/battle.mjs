@@ -8,6 +8,7 @@ import { Autopilot } from "./autopilot.mjs";
 import { Player } from "./player.mjs";
 import { Overlay } from "./overlay.mjs";
 import { showResult } from "./result.mjs";
+import { offerRevive } from "./reviveOffer.mjs";
 
 export const BATTLE_SCENE = "Battle.scene";
 
@@ -43,6 +44,7 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
   host.JSDoEvent = (eventName, eventParam) => {
     if (overlay) overlay.onEvent(eventName, eventParam);
     if (finished) return;
+    if (!autopilot && offerRevive(host, outcome, eventName, overlay)) return;
     if (eventName === "onAddExp") {
       if (pilot) pilot.onExp(eventParam | 0);
       else player.onExp(eventParam | 0);
@@ -81,7 +83,10 @@ export function startDemoBattle(host, { autopilot = true, missionId = 0, heroId 
     inBattle = true;
     overlay = new Overlay();
     overlay.setLevel(leveller.level, leveller.fraction());
-    if (!autopilot) BattleUI.Load();
+    if (!autopilot) {
+      TouchMgr.Init();  // the stick hears the mouse and fingers only through the dispatcher
+      BattleUI.Load();
+    }
     // The meadow's theme, row 6 of the sound table; silent until a run starts the sound player.
     if (typeof Sound !== "undefined") Sound.PlayMusic(6, true, "");
   });

@@ -1,0 +1,74 @@
+// Which state an animator shows and how far into its clip it is: the clip starts over whenever
+// its state begins, never on the engine clock.
+#include <gtest/gtest.h>
+
+#include "platform/engine/Animator.h"
+
+namespace {
+
+using platform::engine::Animator;
+using platform::engine::AnimatorParameterType;
+
+Animator Creature() {
+    Animator a;
+    for (const char* s : {"Idle", "Run", "Attack", "Die"}) a.AddState(s);
+    a.AddParameter("InMove", AnimatorParameterType::Bool);
+    a.AddParameter("Attack", AnimatorParameterType::Bool);
+    a.AddParameter("AttackTrigger", AnimatorParameterType::Trigger);
+    a.AddParameter("MoveSpeedFactor", AnimatorParameterType::Float, 1);
+    return a;
+}
+
+TEST(AnimatorClip, EachStateStartsItsClipWhenItBegins) {
+    Animator a = Creature();
+    a.Step(0.3f);
+    EXPECT_EQ(a.ShownState(), 0) << "the first state at rest";
+    EXPECT_FLOAT_EQ(a.StateTime, 0) << "it began in this step";
+    a.Step(0.3f);
+    EXPECT_FLOAT_EQ(a.StateTime, 0.3f);
+
+    a.SetBool("InMove", true);
+    a.SetFloat("MoveSpeedFactor", 2);
+    a.Step(0.1f);
+    EXPECT_EQ(a.ShownState(), 1);
+    EXPECT_FLOAT_EQ(a.StateTime, 0);
+    a.Step(0.1f);
+    EXPECT_FLOAT_EQ(a.StateTime, 0.2f) << "the run clip goes at the speed factor";
+
+    a.SetBool("Attack", true);
+    a.Step(0.1f);
+    EXPECT_EQ(a.ShownState(), 2) << "attacking wins over moving";
+    EXPECT_FLOAT_EQ(a.StateTime, 0);
+    a.Step(0.1f);
+    a.SetTrigger("AttackTrigger");
+    a.Step(0.1f);
+    EXPECT_FLOAT_EQ(a.StateTime, 0) << "a new attack starts its clip again";
+    EXPECT_FALSE(a.IsTriggerSet("AttackTrigger")) << "the trigger is used up";
+
+    a.SetBool("Attack", false);
+    a.SetBool("InMove", false);
+    a.Step(0.1f);
+    EXPECT_EQ(a.ShownState(), 0);
+    EXPECT_FLOAT_EQ(a.StateTime, 0) << "back at rest, from the start";
+}
+
+TEST(AnimatorClip, PlayingAStateShowsItFromItsStartAgain) {
+    Animator a = Creature();
+    ASSERT_TRUE(a.Play("Die"));
+    a.Step(0.1f);
+    a.Step(0.2f);
+    EXPECT_EQ(a.ShownState(), 3);
+    EXPECT_FLOAT_EQ(a.StateTime, 0.2f);
+    ASSERT_TRUE(a.Play("Die"));
+    a.Step(0.2f);
+    EXPECT_EQ(a.ShownState(), 3);
+    EXPECT_FLOAT_EQ(a.StateTime, 0);
+}
+
+TEST(AnimatorClip, WithoutStatesNothingIsShown) {
+    Animator a;
+    a.Step(0.1f);
+    EXPECT_EQ(a.ShownState(), -1);
+}
+
+}  // namespace
