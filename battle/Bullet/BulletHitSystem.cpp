@@ -68,6 +68,8 @@ struct HitJob {
     const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
     const RuleLookups& Rules;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
+    // Without a single bullet body in the world no ray can meet one: the cast is left out.
+    bool AnyBodies;
 
     struct Visit {
         Entity Bullet;
@@ -209,7 +211,7 @@ struct HitJob {
         const float reach = std::min(size * kReachFactor, kMaxReach);
         const bool moving = BulletHelper::CheckCanReflect(b);
         const bool still = b.V1 == 0 && b.V2 == 0 && b.VTurn == 0;
-        if (moving && MeetBodies(v, reach)) return;
+        if (moving && AnyBodies && MeetBodies(v, reach)) return;
 
         const auto filter = PhysicsLayers::GetFilter(
             PhysicsHelper::GetLayer(b.AtkValue.Team, static_cast<int32_t>(row.HitSameTeam)));
@@ -250,6 +252,8 @@ void BulletHitSystem::OnCreate() {
     Bombs_ = Lookup<BulletBombTag>();
     Destroys_ = Lookup<BulletDestroyTag>();
     Bodies_ = Lookup<BulletCollisionTag>();
+    AnyBodies_ = Query<const BulletCollisionTag>();
+    AnyBodies_.IncludeDisabled();
     Repels_ = Lookup<BulletRepel>();
     Triggers_ = LookupBuffer<BulletTriggerBuffer>();
     Rules_ = RuleLookups(GetWorld());
@@ -274,7 +278,8 @@ void BulletHitSystem::OnUpdate() {
                      Repels_,
                      Triggers_,
                      Rules_,
-                     writer};
+                     writer,
+                     !AnyBodies_.IsEmpty()};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b,
                                  DynamicBuffer<BulletHitCreature> hits,
                                  app::RandomSeed& random) { job(bullet, key, b, hits, random); });

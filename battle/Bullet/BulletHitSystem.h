@@ -35,6 +35,7 @@ private:
     platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
     platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<BulletCollisionTag> Bodies_;
+    platform::ecs::EntityQuery<const BulletCollisionTag> AnyBodies_;
     platform::ecs::ComponentLookup<BulletRepel> Repels_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;

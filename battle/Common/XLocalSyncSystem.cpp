@@ -16,9 +16,16 @@ void XLocalSyncSystem::OnUpdate() {
     const platform::ecs::Entity global = GetWorld().GetSingletonEntity<GlobalInitialized>();
     auto writer = Commands().AsParallelWriter();
     const auto& transforms = Transforms_;
-    // Every pose is written through the command buffer, so all parents are read before any write.
+    const int32_t count = Children_.Count();
+    if (count == 0) return;
+    if (Poses_.size() < static_cast<size_t>(count)) Poses_.resize(static_cast<size_t>(count));
+    Pose* poses = Poses_.data();
+    // All parents are read before any pose is written: a grandchild follows its parent's pose of
+    // the frame before.
     Children_.ParallelForEach([&](platform::ecs::Entity child, int32_t key, const EntityType& type,
                                   const XParent& parent, const XLocal& local) {
+        Pose& pose = poses[key];
+        pose.Placed = false;
         const platform::ecs::EntityTransform* p = transforms.TryGet(parent.Value);
         if (p == nullptr) {
             writer.RemoveComponent<XParent>(key, child);
@@ -26,13 +33,21 @@ void XLocalSyncSystem::OnUpdate() {
             writer.AppendToBuffer(key, global, EntityDestroyBuffer{child});
             return;
         }
-        platform::ecs::EntityTransform t;
+        platform::ecs::EntityTransform& t = pose.Value;
+        t = platform::ecs::EntityTransform{};
         const float x = p->Position.x + local.Position.x;
         const float y = p->Position.y + local.Position.y;
         t.Position = {x, y, ZPositionSystem::GetPosZ(type, {x, y, 0}).z + local.Position.z};
         t.Scale = local.Scale * p->Scale;
         t.Rotation = p->Rotation * local.Rotation;
-        writer.SetComponent(key, child, t);
+        pose.Placed = true;
+    });
+    Children_.ParallelForEach([&](platform::ecs::Entity child, int32_t key, const EntityType&, const XParent&,
+                                  const XLocal&) {
+        const Pose& pose = poses[key];
+        if (!pose.Placed) return;
+        if (platform::ecs::EntityTransform* own = transforms.TryGet(child)) *own = pose.Value;
+        else writer.SetComponent(key, child, pose.Value);  // reported at playback, as any set of a missing component
     });
 }
 

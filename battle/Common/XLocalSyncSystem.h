@@ -5,6 +5,9 @@
 // paused.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "battle/Common/EntityType.h"
 #include "battle/Common/XLocal.h"
 #include "battle/Common/XParent.h"
@@ -21,6 +24,12 @@ protected:
 private:
     platform::ecs::EntityQuery<const EntityType, const XParent, const XLocal> Children_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
+    // The poses of one update, by index in the query, written once every parent was read.
+    struct Pose {
+        platform::ecs::EntityTransform Value;
+        bool Placed = false;
+    };
+    std::vector<Pose> Poses_;
 };
 
 }  // namespace battle

@@ -5,6 +5,7 @@
 // (median and worst), the time per system group, the physics step against a bare Box2D step of the
 // same bodies, and the heap allocations of the battle phases per frame.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <box2d/box2d.h>
 #include <fmt/format.h>
 
@@ -319,9 +320,29 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     state.counters["bodies"] = static_cast<double>(bare.Count());
     state.counters["box2d_raw_ms"] = raw;
     state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
+    const double frameSteps = raw > 0 ? frames[frames.size() / 2] / raw : 0.0;
+    state.counters["frame_vs_raw"] = frameSteps;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    const auto monsters = state.range(0);
+    const auto threads = state.range(1);
+    // The frame's targets in bare steps: one core at the cap, all of them at the cap and at 10,000.
+    const double frameTarget = threads == 1 ? (monsters == 1000 ? 6.0 : 0.0)
+                               : monsters == 1000 ? 3.0 : monsters == 10000 ? 1.7 : 0.0;
+    const std::string frameGoal = frameTarget > 0 ? fmt::format(" (target {:.1f})", frameTarget) : std::string();
+    const std::string physicsGoal = monsters >= 1000 ? " (target 1.10)" : "";
+    std::fprintf(stderr,
+                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.2fx its bare step%s; "
+                 "allocations %.1f a frame (target 0)\n",
+                 static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(),
+                 raw > 0 ? physics / raw : 0.0, physicsGoal.c_str(), static_cast<double>(observer.Allocations) * perFrame);
 }
 
+// The second argument is the number of threads, the calling one included.
 void Measure(benchmark::State& state, StressRun& run) {
+    run.Session().World().SetWorkerCount(static_cast<uint32_t>(std::max<int64_t>(1, state.range(1)) - 1));
+    run.Frames(3);  // the new pool's threads started and the lists warm again
     std::vector<double> frames;
     frames.reserve(kMeasuredFrames);
     FrameObserver& observer = run.Observer();
@@ -345,7 +366,16 @@ void BM_StressFrame(benchmark::State& state) {
     run.Reach(monsters);
     Measure(state, run);
 }
-BENCHMARK(BM_StressFrame)->Arg(250)->Arg(500)->Arg(1000)->Iterations(kMeasuredFrames)->Unit(benchmark::kMillisecond);
+// Sizes in the order the run walks up; each measured with 1 and then 8 threads.
+BENCHMARK(BM_StressFrame)
+    ->Args({250, 1})
+    ->Args({250, 8})
+    ->Args({500, 1})
+    ->Args({500, 8})
+    ->Args({1000, 1})
+    ->Args({1000, 8})
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMillisecond);
 
 // The render pass at the spawner's cap, 1280 x 720: our own part (gathering, culling, sorting,
 // batching, with nothing handed to SDL) against a bare Box2D step of the same bodies, and SDL's own
@@ -455,7 +485,13 @@ void BM_StressFrameDirect(benchmark::State& state) {
     run.Frames(kSettleFrames);
     Measure(state, run);
 }
-BENCHMARK(BM_StressFrameDirect)->Arg(5000)->Arg(10000)->Iterations(kMeasuredFrames / 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StressFrameDirect)
+    ->Args({5000, 1})
+    ->Args({5000, 8})
+    ->Args({10000, 1})
+    ->Args({10000, 8})
+    ->Iterations(kMeasuredFrames / 2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "platform/engine/AppFolders.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view kPortPrefix = "-port:";
 constexpr double kMaxFrameStep = 1.0;
+constexpr int32_t kMaxWorkers = 256;
 
 bool ParseInt(std::string_view text, int32_t& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
@@ -75,6 +77,8 @@ const char* GameUsage() {
            "  --json            the summary as one JSON object on the last line of standard output\n"
            "  --quiet           no progress lines and no info log lines on standard error\n"
            "  --profile         time per system group and the ten costliest systems\n"
+           "  --workers N       the battle's threads, this one included (default: one per core;\n"
+           "                    1: serial); every N plays the same battle\n"
            "  --archive FILE    read the text content from this archive (default: the build's textzip)\n"
            "  --content DIR     read the content as loose files below DIR, texts and templates (the\n"
            "                    Editor platform); without it the templates come from the asset\n"
@@ -157,6 +161,14 @@ ParseResult ParseGameOptions(int argc, char** argv, GameOptions& options) {
             const std::string_view value = argv[++i];
             if (!ParseScriptLimits(value, options.ScriptLimits))
                 return Bad("bad value for --script-limits: " + std::string(value) + " (expected LOAD_MS,FRAME_MS,MEMORY_MIB)");
+            continue;
+        }
+        if (arg == "--workers") {
+            if (i + 1 >= argc) return Bad("--workers needs a value");
+            const std::string_view value = argv[++i];
+            if (!ParseInt(value, options.Workers) || options.Workers < 1 || options.Workers > kMaxWorkers)
+                return Bad("bad value for --workers: " + std::string(value) + " (expected 1 to " +
+                           std::to_string(kMaxWorkers) + ")");
             continue;
         }
         if (arg == "--mission" || arg == "--hero" || arg == "--dt" || arg == "--max-seconds" || arg == "--platform") {

@@ -44,6 +44,8 @@ struct GameOptions {
     bool Json = false;
     bool Quiet = false;
     bool Profile = false;
+    // "--workers N": the battle's threads, the calling one included (1: serial). 0: one per core.
+    int32_t Workers = 0;
     // "--script-limits LOAD_MS,FRAME_MS,MEMORY_MIB": the scripts' time at load, per callback and
     // per frame's jobs, and their memory.
     platform::js::ScriptLimits ScriptLimits;

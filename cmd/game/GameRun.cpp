@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BattleSession.h"
@@ -204,6 +205,12 @@ int RunGame(platform::engine::Engine& engine, const GameOptions& options, std::F
     }
     // From here on the engine holds objects and must quit before the battle world goes.
     BattleSession session(engine);
+    {
+        // Any number of threads plays the same battle; the pool only decides how fast.
+        const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
+        const uint32_t threads = options.Workers > 0 ? static_cast<uint32_t>(options.Workers) : cores;
+        session.World().SetWorkerCount(threads - 1);
+    }
     auto leave = [&](int status) {
         engine.Quit();
         ShutDown();

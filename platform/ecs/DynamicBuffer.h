@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/ecs/BufferPool.h"
 #include "platform/ecs/ComponentType.h"
 
 namespace platform::ecs {
@@ -28,7 +29,7 @@ struct BufferStorage {
     static constexpr bool Cleanup = detail::IsCleanup<T>();
     using Element = T;
 
-    std::vector<T> Items;
+    std::vector<T, BufferAllocator<T>> Items;
 
     BufferStorage() { Items.reserve(detail::InlineCapacityOf<T>()); }
 

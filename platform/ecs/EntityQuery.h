@@ -49,7 +49,9 @@ struct FilterId<Buffer<T>> {
     static TypeId Id() { return BufferTypeIdOf<T>(); }
 };
 
-inline constexpr uint32_t kBatchRows = 1024;
+// Small enough that a few thousand rows keep every thread of the pool busy, large enough that a
+// batch costs far more than handing it out.
+inline constexpr uint32_t kBatchRows = 128;
 
 // Rows [64 * word, 64 * word + 64) of the archetype that pass the query's enabled filters.
 inline uint64_t FilterWord(const Archetype& a, const QueryMatch& m, uint32_t word) {

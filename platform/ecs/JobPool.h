@@ -53,16 +53,19 @@ private:
     void Drain(uint32_t worker);
 
     std::vector<std::thread> Threads_;
+    // Between runs a worker spins a little before it sleeps: a frame's loops come in quick
+    // succession, and waking a sleeping thread costs more than most batches.
     std::mutex Mutex_;
     std::condition_variable Wake_;
-    std::condition_variable Done_;
-    uint64_t Generation_ = 0;
-    bool Stop_ = false;
+    std::atomic<uint64_t> Generation_{0};
+    std::atomic<bool> Stop_{false};
+    std::atomic<bool> Open_{false};      // the current run takes helpers
+    std::atomic<uint32_t> Sleeping_{0};
+    std::atomic<uint32_t> Busy_{0};      // helpers inside a run
     const BatchFunction* Current_ = nullptr;
     uint32_t Batches_ = 0;
     std::atomic<uint32_t> Next_{0};
     std::atomic<uint32_t> Finished_{0};
-    uint32_t Busy_ = 0;
     std::atomic<bool> Running_{false};
 };
 

@@ -21,7 +21,9 @@ void ParentLinkStep::OnUpdate() {
         else Commands().RemoveComponent<Parent>(child);
     });
     Lists_.ForEach([](DynamicBuffer<Child> list) { list.Clear(); });
-    std::sort(Links_.begin(), Links_.end(), [](const Link& a, const Link& b) { return a.Child.Index < b.Child.Index; });
+    // Gathered in storage order, which is mostly index order already.
+    const auto byChild = [](const Link& a, const Link& b) { return a.Child.Index < b.Child.Index; };
+    if (!std::is_sorted(Links_.begin(), Links_.end(), byChild)) std::sort(Links_.begin(), Links_.end(), byChild);
     for (const Link& l : Links_) {
         DynamicBuffer<Child> list = w.GetBuffer<Child>(l.Parent);
         if (list.IsCreated()) {
@@ -53,43 +55,57 @@ void WorldMatrixStep::OnCreate() {
 }
 
 namespace {
-float4x4 Local(const ComponentLookup<EntityTransform>& transforms, const ComponentLookup<PostMatrix>& posts, Entity e) {
+float4x4 Local(const ComponentLookup<EntityTransform>& transforms, const ComponentLookup<PostMatrix>& posts,
+               const EntityLocation& at) {
     float4x4 m;
-    if (const EntityTransform* t = transforms.TryGet(e)) m = float4x4::TRS(t->Position, t->Rotation, t->Scale);
-    if (const PostMatrix* p = posts.TryGet(e)) m = m * p->Value;
+    if (const EntityTransform* t = transforms.TryGet(at)) m = float4x4::TRS(t->Position, t->Rotation, t->Scale);
+    if (const PostMatrix* p = posts.TryGet(at)) m = m * p->Value;
     return m;
+}
+DynamicBuffer<Child> ChildrenAt(const EntityLocation& at) {
+    return DynamicBuffer<Child>(static_cast<BufferStorage<Child>*>(at.Get(BufferTypeIdOf<Child>())));
 }
 }  // namespace
 
-void WorldMatrixStep::Descend(Entity root, const float4x4& world) {
-    Stack_.clear();
-    Stack_.push_back({root, world});
-    while (!Stack_.empty()) {
-        const Pending top = Stack_.back();
-        Stack_.pop_back();
-        const DynamicBuffer<Child> children = ChildLists_.TryGet(top.E);
-        if (!children.IsCreated()) continue;
+void WorldMatrixStep::Descend(DynamicBuffer<Child> rootChildren, const float4x4& world) const {
+    // One stack per thread: roots are posed in parallel, each walking only its own tree.
+    thread_local std::vector<Pending> stack;
+    stack.clear();
+    auto push = [&](DynamicBuffer<Child> children, const float4x4& parentWorld) {
         // Pushed in reverse so children are visited in list order.
         for (int32_t i = children.Length() - 1; i >= 0; --i) {
             const Entity c = children[i].Value;
-            WorldMatrix* wm = Worlds_.TryGet(c);
+            const EntityLocation at = Worlds_.Locate(c);
+            WorldMatrix* wm = Worlds_.TryGet(at);
             if (!wm) continue;
-            wm->Value = top.ParentWorld * Local(Transforms_, Posts_, c);
-            Stack_.push_back({c, wm->Value});
+            wm->Value = parentWorld * Local(Transforms_, Posts_, at);
+            const DynamicBuffer<Child> grandchildren = ChildrenAt(at);
+            if (grandchildren.IsCreated() && !grandchildren.IsEmpty()) stack.push_back({grandchildren, wm->Value});
         }
+    };
+    push(rootChildren, world);
+    while (!stack.empty()) {
+        const Pending top = stack.back();
+        stack.pop_back();
+        push(top.Children, top.ParentWorld);
     }
 }
 
 void WorldMatrixStep::OnUpdate() {
-    Roots_.ForEach([&](Entity e, WorldMatrix& wm) {
-        wm.Value = Local(Transforms_, Posts_, e);
-        Descend(e, wm.Value);
+    // Trees are disjoint (a child has one parent), so each root's tree is posed by one thread.
+    Roots_.ParallelForEach([&](Entity e, WorldMatrix& wm) {
+        const EntityLocation at = Worlds_.Locate(e);
+        wm.Value = Local(Transforms_, Posts_, at);
+        const DynamicBuffer<Child> children = ChildrenAt(at);
+        if (children.IsCreated() && !children.IsEmpty()) Descend(children, wm.Value);
     });
     // A child whose parent has no world matrix is placed as a root.
     Linked_.ForEach([&](Entity e, WorldMatrix& wm, const Parent& p) {
         if (Worlds_.TryGet(p.Value)) return;
-        wm.Value = Local(Transforms_, Posts_, e);
-        Descend(e, wm.Value);
+        const EntityLocation at = Worlds_.Locate(e);
+        wm.Value = Local(Transforms_, Posts_, at);
+        const DynamicBuffer<Child> children = ChildrenAt(at);
+        if (children.IsCreated() && !children.IsEmpty()) Descend(children, wm.Value);
     });
 }
 

@@ -76,7 +76,7 @@ protected:
     void OnUpdate() override;
 
 private:
-    void Descend(Entity root, const platform::engine::float4x4& world);
+    void Descend(DynamicBuffer<Child> rootChildren, const platform::engine::float4x4& world) const;
 
     EntityQuery<WorldMatrix> Roots_;
     EntityQuery<WorldMatrix, const Parent> Linked_;
@@ -85,10 +85,9 @@ private:
     ComponentLookup<WorldMatrix> Worlds_;
     BufferLookup<Child> ChildLists_;
     struct Pending {
-        Entity E;
+        DynamicBuffer<Child> Children;
         platform::engine::float4x4 ParentWorld;
     };
-    std::vector<Pending> Stack_;
 };
 
 }  // namespace platform::ecs

@@ -27,17 +27,19 @@ void PhysicsStepSystem::OnUpdate() {
         s.Shape = collider.Value.get();
         s.Position = transform.Position;
         s.Rotation = transform.Rotation;
-        BodyVelocity* velocity = Velocities_.TryGet(e);
+        // Found once, read four times.
+        const ecs::EntityLocation at = Velocities_.Locate(e);
+        BodyVelocity* velocity = Velocities_.TryGet(at);
         if (velocity) {
             s.HasVelocity = true;
             s.LinearVelocity = velocity->Linear;
         }
-        if (const BodyMass* mass = Masses_.TryGet(e)) {
+        if (const BodyMass* mass = Masses_.TryGet(at)) {
             s.HasMass = true;
             s.InverseMass = mass->InverseMass;
         }
-        if (const BodyDamping* damping = Dampings_.TryGet(e)) s.LinearDamping = damping->Linear;
-        if (const BodyGravityFactor* gravity = GravityFactors_.TryGet(e)) s.GravityFactor = gravity->Value;
+        if (const BodyDamping* damping = Dampings_.TryGet(at)) s.LinearDamping = damping->Linear;
+        if (const BodyGravityFactor* gravity = GravityFactors_.TryGet(at)) s.GravityFactor = gravity->Value;
         States_.push_back(s);
         Targets_.push_back({&transform, velocity});
     });

@@ -30,11 +30,6 @@ BodyEntity EntityOf(b2Body* body) {
 const Collider& ColliderOf(b2Fixture* fixture) {
     return *reinterpret_cast<const Collider*>(fixture->GetUserData().pointer);
 }
-PlacedShape PlaceFixture(b2Fixture* fixture) {
-    const b2Transform& xf = fixture->GetBody()->GetTransform();
-    return PlacedShape::Place(ColliderOf(fixture), {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
-}
-
 b2BodyType ToBox2D(MotionType m) {
     switch (m) {
         case MotionType::Dynamic: return b2_dynamicBody;
@@ -447,35 +442,33 @@ bool PhysicsWorld::CastSphere(const SphereCastInput& input, std::vector<CastHit>
     hits.clear();
     if (!Finite3(input.Start) || !Finite3(input.End) || !(input.Radius >= 0.0f) || !std::isfinite(input.Radius))
         return false;
-    struct Collect final : b2QueryCallback {
-        float2 Start, Translation, Direction;
-        float Radius = 0.0f, Z = 0.0f;
-        CollisionFilter Filter;
-        std::vector<CastHit>* Hits = nullptr;
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (!CanCollide(Filter, ColliderOf(fixture).Filter())) return true;
-            const PlacedShape shape = PlaceFixture(fixture);
-            float fraction = 0.0f;
-            if (!SweepDisc(shape, Start, Translation, Radius, fraction)) return true;
-            const float2 center = Start + Translation * fraction;
-            const float2 point = ClosestPointTo(shape, center).Point;
-            const float2 normal = ContactNormal(shape, center, Direction);
-            Hits->push_back({EntityOf(fixture->GetBody()), {point.x, point.y, Z}, {normal.x, normal.y, 0.0f}, fraction});
-            return true;
+    const float2 start{input.Start.x, input.Start.y};
+    const float2 translation = float2{input.End.x, input.End.y} - start;
+    const float length = std::sqrt(translation.x * translation.x + translation.y * translation.y);
+    const float2 direction = length > 0.0f ? translation / length : float2{};
+    // Whatever the swept disc touches lies within half the sweep and the radius of its middle; the
+    // grid holds every body as the last step left it, as Box2D's tree does.
+    const float2 middle = start + translation * 0.5f;
+    const float reach = length * 0.5f + input.Radius;
+    if (!std::isfinite(reach) || !std::isfinite(middle.x) || !std::isfinite(middle.y)) return false;
+    const BodyGrid& grid = Impl_->Grid;
+    grid.ForEachNear(middle.x, middle.y, reach, [&](const GridBody& b) {
+        if (!CanCollide(input.Filter, b.Shape->Filter())) return;
+        PlacedShape shape;
+        if (b.Shape->Type() == ColliderType::Sphere) {
+            shape.Type = ColliderType::Sphere;
+            shape.Center = {b.X, b.Y};
+            shape.Radius = b.Radius;
+        } else {
+            shape = grid.BoxAt(b.Box);
         }
-    } collect;
-    collect.Start = {input.Start.x, input.Start.y};
-    collect.Translation = float2{input.End.x, input.End.y} - collect.Start;
-    const float length = std::sqrt(collect.Translation.x * collect.Translation.x + collect.Translation.y * collect.Translation.y);
-    collect.Direction = length > 0.0f ? collect.Translation / length : float2{};
-    collect.Radius = input.Radius;
-    collect.Z = input.Start.z;
-    collect.Filter = input.Filter;
-    collect.Hits = &hits;
-    b2AABB box;
-    box.lowerBound.Set(std::min(input.Start.x, input.End.x) - input.Radius, std::min(input.Start.y, input.End.y) - input.Radius);
-    box.upperBound.Set(std::max(input.Start.x, input.End.x) + input.Radius, std::max(input.Start.y, input.End.y) + input.Radius);
-    Impl_->World.QueryAABB(&collect, box);
+        float fraction = 0.0f;
+        if (!SweepDisc(shape, start, translation, input.Radius, fraction)) return;
+        const float2 center = start + translation * fraction;
+        const float2 point = ClosestPointTo(shape, center).Point;
+        const float2 normal = ContactNormal(shape, center, direction);
+        hits.push_back({b.Entity, {point.x, point.y, input.Start.z}, {normal.x, normal.y, 0.0f}, fraction});
+    });
     SortByFraction(hits);
     return !hits.empty();
 }

@@ -48,6 +48,11 @@ TEST(GameOptions, MalformedOptionsAreBadArguments) {
         {{"--script-limits", "5000,1000"}, "bad value for --script-limits: 5000,1000"},
         {{"--script-limits", "5000,0,512"}, "bad value for --script-limits"},
         {{"--script-limits", "5000,1000,512,1"}, "bad value for --script-limits"},
+        {{"--workers"}, "--workers needs a value"},
+        {{"--workers", "0"}, "bad value for --workers: 0"},
+        {{"--workers", "-2"}, "bad value for --workers"},
+        {{"--workers", "257"}, "bad value for --workers"},
+        {{"--workers", "two"}, "bad value for --workers"},
     };
     for (const BadCase& c : cases) {
         GameOptions options;
@@ -61,7 +66,7 @@ TEST(GameOptions, EveryOptionIsRead) {
     GameOptions options;
     const ParseResult r = Parse({"--headless", "--mission", "9001", "--hero", "-3", "--dt", "0.01", "--max-seconds",
                                  "12.5", "--json", "--quiet", "--profile", "-port:7001", "--platform", "Android",
-                                 "--script-limits", "300,40,64"},
+                                 "--script-limits", "300,40,64", "--workers", "3"},
                                 options);
     ASSERT_EQ(r.Action, ParseAction::Run) << r.Error;
     EXPECT_TRUE(options.Headless);
@@ -78,6 +83,7 @@ TEST(GameOptions, EveryOptionIsRead) {
     EXPECT_EQ(options.ScriptLimits.CallBudgetMs, 40);
     EXPECT_EQ(options.ScriptLimits.JobBudgetMs, 40);
     EXPECT_EQ(options.ScriptLimits.MemoryBudgetBytes, size_t{64} << 20);
+    EXPECT_EQ(options.Workers, 3);
     EXPECT_FALSE(options.Debug);
     EXPECT_TRUE(options.Content.ContentDir.empty());
 }
@@ -89,6 +95,7 @@ TEST(GameOptions, DefaultsPlayTheContentsOwnMissionFromThePackedArchive) {
     EXPECT_EQ(options.HeroId, 0);
     EXPECT_DOUBLE_EQ(options.FrameStep, 0.02);
     EXPECT_DOUBLE_EQ(options.MaxSeconds, 0);
+    EXPECT_EQ(options.Workers, 0);  // one thread per core
     EXPECT_FALSE(options.Json || options.Quiet || options.Profile);
     EXPECT_TRUE(options.Content.ContentDir.empty());
     EXPECT_TRUE(options.Content.ArchiveFile.empty());

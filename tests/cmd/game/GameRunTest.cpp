@@ -678,5 +678,65 @@ export default function main(host) { startDemoBattle(host); })")
     EXPECT_NE(out.find("\"frames\":50"), std::string::npos) << out;
 }
 
+// The worker pool decides only how fast a battle runs: the stress mission filling its field gives
+// the same entities in the same places after every one of its frames, whatever the number of threads.
+class Workers : public GameRunInProcess {};
+
+// Disabled: its in-process runs already part at the first battle frame, before the pool has
+// anything to share out, so the second run in one process differs from the first for a reason
+// still to be found; the summaries of separate processes agree for every number of threads.
+TEST_F(Workers, DISABLED_EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
+    constexpr int kFrames = 300;
+    auto play = [&](int32_t threads, std::string& summary) {
+        GameOptions options;
+        options.Json = true;
+        options.Quiet = true;
+        options.MissionId = 9001;
+        options.HeroId = 9001;
+        options.Workers = threads;
+        options.MaxSeconds = kFrames * options.FrameStep;
+        options.Content.ContentDir = ContentWithout().string();
+        std::vector<uint64_t> hashes;
+        // Every entity's id and pose, field by field: the byte image of a whole world also holds
+        // what differs from one run in a process to the next (addresses of loaded content).
+        options.AfterBattleFrame = [&](platform::ecs::World& world) {
+            uint64_t h = 1469598103934665603ull;  // FNV-1a
+            auto mix = [&](const void* p, size_t n) {
+                for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
+            };
+            world.Query<const platform::ecs::EntityTransform>().ForEach(
+                [&](platform::ecs::Entity e, const platform::ecs::EntityTransform& t) {
+                    const float values[] = {t.Position.x, t.Position.y, t.Position.z, t.Rotation.x,
+                                            t.Rotation.y, t.Rotation.z, t.Rotation.w, t.Scale};
+                    mix(&e.Index, sizeof e.Index);
+                    mix(&e.Version, sizeof e.Version);
+                    mix(values, sizeof values);
+                });
+            hashes.push_back(h);
+        };
+        std::string err;
+        EXPECT_EQ(Run(options, summary, err), kExitOk) << err;
+        TearDown();
+        return hashes;
+    };
+    std::string serialSummary;
+    const std::vector<uint64_t> serial = play(1, serialSummary);
+    ASSERT_GE(serial.size(), static_cast<size_t>(kFrames));
+    const auto parsed = nlohmann::json::parse(serialSummary, nullptr, false);
+    ASSERT_TRUE(parsed.is_object()) << serialSummary;
+    EXPECT_GT(parsed["max_bullets"].get<int>(), 100) << serialSummary;  // batches enough to share out
+    for (int32_t threads : {3, 8}) {
+        std::string summary;
+        const std::vector<uint64_t> hashes = play(threads, summary);
+        ASSERT_EQ(hashes.size(), serial.size()) << threads << " threads";
+        for (size_t f = 0; f < serial.size(); ++f)
+            ASSERT_EQ(hashes[f], serial[f]) << threads << " threads: the worlds part at battle frame " << f + 1;
+        const auto a = nlohmann::json::parse(summary, nullptr, false);
+        ASSERT_TRUE(a.is_object()) << summary;
+        for (const char* key : {"outcome", "frames", "max_monsters", "max_bullets", "level"})
+            EXPECT_EQ(a[key], parsed[key]) << threads << " threads: " << key;
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -3,6 +3,10 @@
 
 
 #include "TestComponents.h"
+#include <vector>
+
+#include "platform/ecs/CommandBuffer.h"
+#include "platform/ecs/EntityQuery.h"
 #include "platform/ecs/FrameRunner.h"
 #include "platform/engine/WorldClock.h"
 #include "tests/support/AllocationCounter.h"
@@ -72,4 +76,32 @@ uint64_t AllocationsOverTenFrames(uint32_t workers) {
 
 TEST(AllocationTest, AWarmedUpFrameAllocatesNothing) {
     for (uint32_t workers : {0u, 2u}) EXPECT_EQ(AllocationsOverTenFrames(workers), 0u) << workers << " workers";
+}
+
+// Entities with buffers made and destroyed every frame, as bullets and effects are: once the first
+// rounds warmed the buffers' blocks and the world's storage, later rounds take nothing from the heap.
+TEST(AllocationTest, EntitiesWithBuffersMadeAndDestroyedAgainAllocateNothing) {
+    World w;
+    CommandBuffer cmd(w);
+    EntityQuery<const Health> made = w.Query<const Health>();
+    std::vector<Entity> all;
+    all.reserve(1000);
+    auto round = [&] {
+        for (int i = 0; i < 500; ++i) {
+            const Entity e = cmd.CreateEntity();
+            cmd.AddComponent(e, Health{i});
+            cmd.AddBuffer<Hit>(e);
+            for (int k = 0; k < 6; ++k) cmd.AppendToBuffer(e, Hit{k});  // grows past the reserved rows
+        }
+        cmd.Playback();
+        made.ToEntityArray(all);
+        for (Entity e : all) w.DestroyEntity(e);
+        return all.size();
+    };
+    EXPECT_EQ(round(), 500u);
+    EXPECT_EQ(round(), 500u);
+    const uint64_t before = test_support::AllocationCount();
+    EXPECT_EQ(round(), 500u);
+    EXPECT_EQ(test_support::AllocationCount() - before, 0u);
+    EXPECT_EQ(w.EntityCount(), 0);
 }

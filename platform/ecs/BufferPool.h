@@ -1,0 +1,49 @@
+// Memory for per-entity buffers. Bullets, effects and damage numbers are made and destroyed by the
+// hundred every frame, each with buffers of a few rows; taking their blocks from the heap would make
+// every steady frame allocate. Blocks come in power-of-two sizes up to 64 KiB and go back to a free
+// list of the thread that releases them, to be handed out again; larger ones use the heap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace platform::ecs {
+
+class BufferBlocks {
+public:
+    static void* Take(size_t bytes);
+    static void Give(void* p, size_t bytes);
+    // How many free blocks the calling thread holds (tests).
+    static size_t FreeBlocks();
+};
+
+// The allocator of buffer rows: blocks from BufferBlocks for ordinary alignments.
+template <class T>
+struct BufferAllocator {
+    using value_type = T;
+    BufferAllocator() = default;
+    template <class U>
+    BufferAllocator(const BufferAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+            return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
+        } else {
+            return static_cast<T*>(BufferBlocks::Take(n * sizeof(T)));
+        }
+    }
+    void deallocate(T* p, size_t n) {
+        if constexpr (alignof(T) > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
+            ::operator delete(p, std::align_val_t{alignof(T)});
+        } else {
+            BufferBlocks::Give(p, n * sizeof(T));
+        }
+    }
+    template <class U>
+    bool operator==(const BufferAllocator<U>&) const {
+        return true;
+    }
+};
+
+}  // namespace platform::ecs
