@@ -159,6 +159,8 @@ TEST_F(AdSdkTest, ALoadFailureIsRecordedAndDispatchedOnTheNextFrame) {
     RunSeconds(5.1);
     ASSERT_EQ(AdSdk::showAutoAd("revive"), 1);
     ASSERT_TRUE(WaitFor([] { return !AdSdk::IsAdShowing(); }));
+    // The network's thread clears the flag just before it queues the event: give it that moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(Events.empty());
     Engine.RunFrame();
     ASSERT_EQ(Events.size(), 1u);
