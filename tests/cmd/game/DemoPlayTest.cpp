@@ -9,6 +9,7 @@
 #include <string>
 
 #include "GameRun.h"
+#include "PersonRun.h"
 #include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Game/FightData.h"
 #include "app/Game/GameRunner.h"
@@ -44,21 +45,7 @@ UIObject* Screen(const char* component) {
 
 class DemoPlay : public ::testing::Test {
 protected:
-    void TearDown() override {
-        app::GameRunner::Autopilot = true;
-        app::VirtualMoveJoystick::Mode = battle::EMoveJoyMode::None;
-        app::VirtualMoveJoystick::Direction = {};
-        app::JSManager::_paused = true;
-        app::BuiltinScripts::Clear();
-        app::FightData::Clear();
-        battle::UIDataTransfer::UIEvents.clear();
-        battle::UIDataTransfer::InPause = false;
-        app::TableDatabase::ClearCache();
-        app::TableDatabase::ClearTextCache();
-        app::UILayer::Clear();
-        platform::engine::AppFolders::SetContentRoot(ContentRoot_);
-        app::XPath::ReloadRoots();
-    }
+    void TearDown() override { testing_support::ResetAfterPersonRun(ContentRoot_); }
     std::string ContentRoot_ = platform::engine::AppFolders::ContentRoot();
 };
 
