@@ -19,7 +19,7 @@ public:
         for (const int32_t id : request.SkillIds)
             if (id <= 0) __builtin_trap();
     }
-    std::optional<std::string> ShowPreview(std::string_view path) override {
+    std::optional<std::string> ShowByPath(std::string_view path) override {
         if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
             path.size() > app::TcpClient::kMaxContentPath)
             __builtin_trap();
@@ -32,7 +32,7 @@ public:
         }
         return std::nullopt;
     }
-    void Clear() override {}
+    void ClearShown() override {}
 };
 
 }  // namespace
