@@ -1,7 +1,7 @@
 // The level-up choice: the offered skills as cards, picked with the mouse, or with the pad's and
 // keyboard's navigation events ("joyLeft", "joyRight", "joyConfirm"). The battle is paused while
 // the cards are shown.
-import { openScreen, closeScreen } from "./screens.mjs";
+import { openScreen, closeScreen, showListFocus, stepListFocus } from "./screens.mjs";
 import { findRow } from "./tables.mjs";
 
 export const OFFERED = 3;
@@ -32,18 +32,15 @@ export class LevelUpChoice {
   }
 
   showFocus() {
-    for (let i = 0; i < this.list.numItems; i++) {
-      const focus = this.list.GetChildAt(i).GetChild("focus");
-      if (focus) focus.visible = i === this.focus;
-    }
+    showListFocus(this.list, this.focus);
   }
 
   onEvent(eventName) {
     if (!this.list) return;
-    if (eventName === "joyLeft" || eventName === "joyUp") this.focus = Math.max(0, this.focus - 1);
-    else if (eventName === "joyRight" || eventName === "joyDown") this.focus = Math.min(this.offers.length - 1, this.focus + 1);
-    else if (eventName === "joyConfirm") return this.pick(this.focus);
-    else return;
+    if (eventName === "joyConfirm") return this.pick(this.focus);
+    const focus = stepListFocus(eventName, this.focus, this.offers.length);
+    if (focus === null) return;
+    this.focus = focus;
     this.showFocus();
   }
 

@@ -4,7 +4,7 @@
 // skipped, failed, no answer from the ad network) lets the death stand. Without an advert ready
 // (no ad network configured, as on a plain desktop) nothing is offered. The autopilot never calls
 // this, so headless runs end as before.
-import { openScreen, closeScreen } from "./screens.mjs";
+import { openScreen, closeScreen, showListFocus, stepListFocus } from "./screens.mjs";
 
 export const PLACEMENT = "revive";
 // An advert that never reports back does not hold the battle for ever.
@@ -59,18 +59,15 @@ class ReviveChoice {
   }
 
   showFocus() {
-    for (let i = 0; i < this.list.numItems; i++) {
-      const focus = this.list.GetChildAt(i).GetChild("focus");
-      if (focus) focus.visible = i === this.focus;
-    }
+    showListFocus(this.list, this.focus);
   }
 
   onEvent(eventName) {
     if (!this.list) return;
-    if (eventName === "joyLeft" || eventName === "joyUp") this.focus = 0;
-    else if (eventName === "joyRight" || eventName === "joyDown") this.focus = 1;
-    else if (eventName === "joyConfirm") return this.pick(this.focus);
-    else return;
+    if (eventName === "joyConfirm") return this.pick(this.focus);
+    const focus = stepListFocus(eventName, this.focus, CHOICES.length);
+    if (focus === null) return;
+    this.focus = focus;
     this.showFocus();
   }
 

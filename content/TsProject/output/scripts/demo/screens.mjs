@@ -28,3 +28,18 @@ export function setShown(screen, path, shown) {
 export function twoDigits(n) {
   return (n < 10 ? "0" : "") + n;
 }
+
+// Marks the focused card of a list (its "focus" child), for pad and keyboard play.
+export function showListFocus(list, focus) {
+  for (let i = 0; i < list.numItems; i++) {
+    const mark = list.GetChildAt(i).GetChild("focus");
+    if (mark) mark.visible = i === focus;
+  }
+}
+
+// The focus after a navigation event over `count` cards, or null for any other event.
+export function stepListFocus(eventName, focus, count) {
+  if (eventName === "joyLeft" || eventName === "joyUp") return Math.max(0, focus - 1);
+  if (eventName === "joyRight" || eventName === "joyDown") return Math.min(count - 1, focus + 1);
+  return null;
+}
