@@ -1,10 +1,15 @@
 #include "platform/ecs/BufferPool.h"
 
+#include <mutex>
+#include <utility>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
+#define GAME_POOL_ASAN 1
 #define GAME_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define GAME_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
+#define GAME_POOL_ASAN 0
 #define GAME_POOL_POISON(p, n) ((void)(p), (void)(n))
 #define GAME_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
 #endif
@@ -16,23 +21,16 @@ namespace {
 constexpr size_t kMinShift = 4;   // 16 bytes
 constexpr size_t kMaxShift = 16;  // 64 KiB: a bullet's list of the foes it passed through
 constexpr size_t kClasses = kMaxShift - kMinShift + 1;
-// A thread keeps at most 2 MiB of free blocks of one size; the rest go back to the heap.
-constexpr size_t kKeepBytes = size_t{1} << 21;
-
-struct Free {
-    Free* Next;
-};
-
-// Plain data, so that it stays readable after the thread's closer ran (a world that outlives its
-// thread's objects at exit then frees straight to the heap). Free blocks are poisoned for the
-// address sanitizer, so a buffer read after its entity went is still caught.
-struct Lists {
-    Free* Head[kClasses];
-    uint32_t Count[kClasses];
-    bool Closed;
-};
 
 constexpr size_t SizeOf(size_t c) { return size_t{1} << (c + kMinShift); }
+
+// Blocks in one chain: about 64 KiB of them, at least 4 and at most 256. A thread holds at most two
+// chains of a size; a chain is the unit that moves between a thread and the shared depot, so the
+// depot's lock is taken once per chain, never per block.
+constexpr uint32_t ChainLength(size_t c) {
+    const size_t n = (size_t{64} << 10) / SizeOf(c);
+    return static_cast<uint32_t>(n < 4 ? 4 : n > 256 ? 256 : n);
+}
 
 // -1 beyond the largest class.
 int ClassOf(size_t bytes) {
@@ -42,20 +40,177 @@ int ClassOf(size_t bytes) {
     return static_cast<int>(c);
 }
 
+// A free block: the next block of its chain, and in a chain's first block, the next chain of the
+// depot. Free blocks are poisoned for the address sanitizer, so a buffer read after its entity went
+// is still caught; the pool unpoisons a block only for the moment it reads or writes these links.
+struct Free {
+    Free* Next;
+    Free* NextChain;
+};
+
+struct Chain {
+    Free* Head = nullptr;
+    uint32_t Count = 0;
+};
+
+void Push(Chain& chain, void* p, size_t size) {
+    Free* block = static_cast<Free*>(p);
+    block->Next = chain.Head;
+    chain.Head = block;
+    ++chain.Count;
+    GAME_POOL_POISON(block, size);
+}
+
+void* Pop(Chain& chain, size_t size) {
+    Free* block = chain.Head;
+    GAME_POOL_UNPOISON(block, size);
+    chain.Head = block->Next;
+    --chain.Count;
+    return block;
+}
+
+// New blocks come from the heap a chain at a time, carved from one allocation, and stay in the pool
+// for the rest of the process. Under the address sanitizer every block is an allocation of its own
+// instead, so that the sanitizer's guard zones stay around each live buffer and the blocks can go
+// back to the heap at exit for the leak check.
+Chain FreshChain(size_t c) {
+    const size_t size = SizeOf(c);
+    Chain chain;
+#if GAME_POOL_ASAN
+    Push(chain, ::operator new(size), size);
+#else
+    const uint32_t n = ChainLength(c);
+    char* slab = static_cast<char*>(::operator new(size * n));
+    for (uint32_t i = n; i-- > 0;) Push(chain, slab + size * i, size);
+#endif
+    return chain;
+}
+
+// Where chains go that a thread has no room for, and where a thread that runs short takes them
+// from: bullets' hit lists grow on the worker threads and are freed on the main thread, which
+// would otherwise keep every block while the workers keep asking the heap.
+class Depot {
+public:
+    Chain Take(size_t c) {
+        std::lock_guard lock(Mutex_);
+        Chain chain;
+        if (Free* head = Full_[c]) {
+            GAME_POOL_UNPOISON(head, sizeof(Free));
+            Full_[c] = head->NextChain;
+            GAME_POOL_POISON(head, sizeof(Free));
+            chain.Head = head;
+            chain.Count = ChainLength(c);
+        } else {
+            chain = std::exchange(Loose_[c], Chain{});
+        }
+        return chain;
+    }
+    // A full chain.
+    void GiveChain(size_t c, Chain chain) {
+        std::lock_guard lock(Mutex_);
+        if (Closed_) return Release(c, chain);
+        GAME_POOL_UNPOISON(chain.Head, sizeof(Free));
+        chain.Head->NextChain = Full_[c];
+        GAME_POOL_POISON(chain.Head, sizeof(Free));
+        Full_[c] = chain.Head;
+    }
+    // Blocks one by one (a closing thread's partial chains): gathered into full chains.
+    void GiveBlocks(size_t c, Chain chain) {
+        const size_t size = SizeOf(c);
+        while (chain.Count > 0) {
+            void* block = Pop(chain, size);
+            Chain full;
+            {
+                std::lock_guard lock(Mutex_);
+                if (Closed_) {
+                    Chain one;
+                    Push(one, block, size);
+                    Release(c, one);
+                    continue;
+                }
+                Push(Loose_[c], block, size);
+                if (Loose_[c].Count == ChainLength(c)) full = std::exchange(Loose_[c], Chain{});
+            }
+            if (full.Count > 0) GiveChain(c, full);
+        }
+    }
+    void* TakeOne(size_t c) {
+        Chain chain = Take(c);
+        if (chain.Count == 0) chain = FreshChain(c);
+        void* block = Pop(chain, SizeOf(c));
+        if (chain.Count > 0) GiveBlocks(c, chain);
+        return block;
+    }
+    size_t Blocks() {
+        std::lock_guard lock(Mutex_);
+        size_t n = 0;
+        for (size_t c = 0; c < kClasses; ++c) {
+            n += Loose_[c].Count;
+            for (Free* head = Full_[c]; head;) {
+                n += ChainLength(c);
+                GAME_POOL_UNPOISON(head, sizeof(Free));
+                Free* next = head->NextChain;
+                GAME_POOL_POISON(head, sizeof(Free));
+                head = next;
+            }
+        }
+        return n;
+    }
+    ~Depot() {
+        std::lock_guard lock(Mutex_);
+        Closed_ = true;
+        for (size_t c = 0; c < kClasses; ++c) {
+            Release(c, std::exchange(Loose_[c], Chain{}));
+            while (Free* head = Full_[c]) {
+                GAME_POOL_UNPOISON(head, sizeof(Free));
+                Full_[c] = head->NextChain;
+                GAME_POOL_POISON(head, sizeof(Free));
+                Release(c, Chain{head, ChainLength(c)});
+            }
+        }
+    }
+
+private:
+    // Blocks that leave the pool for good (only at exit): back to the heap where each is an
+    // allocation of its own; carved ones stay with their slab.
+    static void Release(size_t c, Chain chain) {
+#if GAME_POOL_ASAN
+        while (chain.Count > 0) ::operator delete(Pop(chain, SizeOf(c)));
+#else
+        (void)c;
+        (void)chain;
+#endif
+    }
+
+    std::mutex Mutex_;
+    Free* Full_[kClasses]{};
+    Chain Loose_[kClasses]{};
+    bool Closed_ = false;
+};
+
+Depot& Shared() {
+    static Depot depot;
+    return depot;
+}
+
+// Plain data, so that it stays readable after the thread's closer ran (a world that outlives its
+// thread's objects at exit then goes straight to the depot). Per size: the chain blocks are taken
+// from and given to, and a spare that is either empty or full.
+struct Lists {
+    Chain Current[kClasses];
+    Chain Spare[kClasses];
+    bool Closed;
+};
+
 Lists& Mine();
 
 struct Closer {
     ~Closer() {
         Lists& l = Mine();
+        Depot& depot = Shared();
         for (size_t c = 0; c < kClasses; ++c) {
-            for (Free* b = l.Head[c]; b;) {
-                GAME_POOL_UNPOISON(b, SizeOf(c));
-                Free* next = b->Next;
-                ::operator delete(b);
-                b = next;
-            }
-            l.Head[c] = nullptr;
-            l.Count[c] = 0;
+            if (l.Spare[c].Count > 0) depot.GiveChain(c, std::exchange(l.Spare[c], Chain{}));
+            depot.GiveBlocks(c, std::exchange(l.Current[c], Chain{}));
         }
         l.Closed = true;
     }
@@ -71,42 +226,53 @@ Lists& Mine() {
 }  // namespace
 
 void* BufferBlocks::Take(size_t bytes) {
-    const int c = ClassOf(bytes);
-    if (c < 0) return ::operator new(bytes);
-    const size_t size = SizeOf(static_cast<size_t>(c));
+    const int ci = ClassOf(bytes);
+    if (ci < 0) return ::operator new(bytes);
+    const size_t c = static_cast<size_t>(ci);
     Lists& l = Mine();
-    Free*& head = l.Head[c];
-    if (l.Closed || !head) return ::operator new(size);
-    Free* block = head;
-    GAME_POOL_UNPOISON(block, size);
-    head = block->Next;
-    --l.Count[c];
-    return block;
+    if (l.Closed) return Shared().TakeOne(c);
+    Chain& current = l.Current[c];
+    if (current.Count == 0) {
+        if (l.Spare[c].Count > 0) {
+            std::swap(current, l.Spare[c]);
+        } else {
+            current = Shared().Take(c);
+            if (current.Count == 0) current = FreshChain(c);
+        }
+    }
+    return Pop(current, SizeOf(c));
 }
 
 void BufferBlocks::Give(void* p, size_t bytes) {
-    const int c = ClassOf(bytes);
-    if (c < 0) {
+    const int ci = ClassOf(bytes);
+    if (ci < 0) {
         ::operator delete(p);
         return;
     }
-    const size_t size = SizeOf(static_cast<size_t>(c));
+    const size_t c = static_cast<size_t>(ci);
+    const size_t size = SizeOf(c);
     Lists& l = Mine();
-    if (l.Closed || l.Count[c] >= kKeepBytes / size) {
-        ::operator delete(p);
+    if (l.Closed) {
+        Chain one;
+        Push(one, p, size);
+        Shared().GiveBlocks(c, one);
         return;
     }
-    Free* block = static_cast<Free*>(p);
-    block->Next = l.Head[c];
-    l.Head[c] = block;
-    ++l.Count[c];
-    GAME_POOL_POISON(block, size);
+    Chain& current = l.Current[c];
+    if (current.Count == ChainLength(c)) {
+        if (l.Spare[c].Count > 0) Shared().GiveChain(c, l.Spare[c]);
+        l.Spare[c] = std::exchange(current, Chain{});
+    }
+    Push(current, p, size);
 }
 
 size_t BufferBlocks::FreeBlocks() {
+    const Lists& l = Mine();
     size_t n = 0;
-    for (uint32_t c : Mine().Count) n += c;
+    for (size_t c = 0; c < kClasses; ++c) n += l.Current[c].Count + l.Spare[c].Count;
     return n;
 }
+
+size_t BufferBlocks::SharedBlocks() { return Shared().Blocks(); }
 
 }  // namespace platform::ecs

@@ -1,7 +1,9 @@
 // Memory for per-entity buffers. Bullets, effects and damage numbers are made and destroyed by the
 // hundred every frame, each with buffers of a few rows; taking their blocks from the heap would make
 // every steady frame allocate. Blocks come in power-of-two sizes up to 64 KiB and go back to a free
-// list of the thread that releases them, to be handed out again; larger ones use the heap.
+// list of the thread that releases them, to be handed out again; what a thread has no room for goes
+// to a depot that every thread draws from, a chain of blocks at a time, so blocks freed on the main
+// thread reach the workers that need them. Larger blocks use the heap.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +16,9 @@ class BufferBlocks {
 public:
     static void* Take(size_t bytes);
     static void Give(void* p, size_t bytes);
-    // How many free blocks the calling thread holds (tests).
+    // How many free blocks the calling thread holds, and the depot (tests).
     static size_t FreeBlocks();
+    static size_t SharedBlocks();
 };
 
 // The allocator of buffer rows: blocks from BufferBlocks for ordinary alignments.

@@ -56,13 +56,15 @@ bool World::RefuseInIteration(const char* what) const {
 
 // ---- archetypes ---------------------------------------------------------------------------
 
-uint32_t World::ArchetypeFor(std::vector<TypeId> sortedTypes) {
+// By reference: a destroyed entity with cleanup components looks its archetype up every time, and
+// only a new archetype needs a copy of the list.
+uint32_t World::ArchetypeFor(const std::vector<TypeId>& sortedTypes) {
     auto it = ArchetypeBySignature_.find(sortedTypes);
     if (it != ArchetypeBySignature_.end()) return it->second;
     const uint32_t index = static_cast<uint32_t>(Archetypes_.size());
     const bool isTemplate = std::binary_search(sortedTypes.begin(), sortedTypes.end(), TypeIdOf<TemplateTag>());
     ArchetypeBySignature_.emplace(sortedTypes, index);
-    Archetypes_.push_back(std::make_unique<Archetype>(index, std::move(sortedTypes), isTemplate));
+    Archetypes_.push_back(std::make_unique<Archetype>(index, sortedTypes, isTemplate));
     return index;
 }
 

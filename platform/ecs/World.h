@@ -273,7 +273,7 @@ private:
     friend class SystemBase;
     void AdoptSystem(std::unique_ptr<SystemBase> system, std::string_view typeName);
 
-    uint32_t ArchetypeFor(std::vector<TypeId> sortedTypes);
+    uint32_t ArchetypeFor(const std::vector<TypeId>& sortedTypes);
     uint32_t ArchetypeWith(uint32_t from, TypeId t);
     uint32_t ArchetypeWithout(uint32_t from, TypeId t);
     uint32_t PushRow(Archetype& a, Entity e);

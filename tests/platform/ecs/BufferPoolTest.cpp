@@ -1,0 +1,109 @@
+// The blocks behind per-entity buffers: reused, never handed out twice, passed between threads.
+#include "platform/ecs/BufferPool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tests/support/AllocationCounter.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+using platform::ecs::BufferBlocks;
+
+namespace {
+
+std::vector<void*> TakeMany(size_t count, size_t bytes) {
+    std::vector<void*> blocks;
+    blocks.reserve(count);
+    for (size_t i = 0; i < count; ++i) blocks.push_back(BufferBlocks::Take(bytes));
+    return blocks;
+}
+
+void GiveAll(const std::vector<void*>& blocks, size_t bytes) {
+    for (void* b : blocks) BufferBlocks::Give(b, bytes);
+}
+
+}  // namespace
+
+// The main thread frees the lists a worker grew: the worker's next lists come from those blocks,
+// not from the heap.
+TEST(BufferPoolTest, BlocksFreedOnOneThreadServeAnotherWithoutTheHeap) {
+    constexpr size_t kBytes = 1000;
+    constexpr size_t kCount = 1000;
+    GiveAll(TakeMany(kCount, kBytes), kBytes);
+    uint64_t fromHeap = ~uint64_t{0};
+    std::thread worker([&] {
+        std::vector<void*> mine;
+        mine.reserve(kCount / 2);
+        const uint64_t before = test_support::AllocationCount();
+        for (size_t i = 0; i < kCount / 2; ++i) mine.push_back(BufferBlocks::Take(kBytes));
+        fromHeap = test_support::AllocationCount() - before;
+        GiveAll(mine, kBytes);
+    });
+    worker.join();
+    EXPECT_EQ(fromHeap, 0u);
+}
+
+// A thread that ends hands its free blocks on; none is lost with it.
+TEST(BufferPoolTest, AnEndingThreadLeavesItsBlocksToTheOthers) {
+    constexpr size_t kBytes = 64;
+    const size_t before = BufferBlocks::SharedBlocks();
+    std::thread worker([] { GiveAll(TakeMany(300, kBytes), kBytes); });
+    worker.join();
+    EXPECT_GE(BufferBlocks::SharedBlocks(), before + 300);
+}
+
+// Threads taking and giving at once never get the same block twice, and a block keeps what its
+// holder wrote.
+TEST(BufferPoolTest, NoBlockIsHandedOutTwice) {
+    constexpr size_t kBytes = 48;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    constexpr size_t kPerRound = 700;
+    std::vector<std::vector<void*>> held(kThreads);
+    std::vector<int> damaged(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                std::vector<void*> blocks = TakeMany(kPerRound, kBytes);
+                for (void* b : blocks) std::memset(b, t + 1, kBytes);
+                for (void* b : blocks)
+                    for (size_t i = 0; i < kBytes; ++i)
+                        if (static_cast<unsigned char*>(b)[i] != t + 1) ++damaged[static_cast<size_t>(t)];
+                if (r + 1 < kRounds) GiveAll(blocks, kBytes);
+                else held[static_cast<size_t>(t)] = std::move(blocks);
+            }
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    std::set<void*> distinct;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(damaged[static_cast<size_t>(t)], 0) << "thread " << t;
+        distinct.insert(held[static_cast<size_t>(t)].begin(), held[static_cast<size_t>(t)].end());
+    }
+    EXPECT_EQ(distinct.size(), kThreads * kPerRound);
+    for (const std::vector<void*>& blocks : held) GiveAll(blocks, kBytes);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A buffer read after its entity went is still caught: a free block is poisoned, and unpoisoned
+// again when handed out.
+TEST(BufferPoolTest, AFreeBlockIsPoisonedUntilHandedOutAgain) {
+    for (size_t bytes : {size_t{16}, size_t{200}, size_t{4096}}) {
+        std::vector<void*> blocks = TakeMany(600, bytes);  // past a thread's own chains, into the depot
+        GiveAll(blocks, bytes);
+        for (void* b : blocks) EXPECT_TRUE(__asan_address_is_poisoned(b)) << bytes;
+        void* again = BufferBlocks::Take(bytes);
+        EXPECT_FALSE(__asan_region_is_poisoned(again, bytes)) << bytes;
+        BufferBlocks::Give(again, bytes);
+    }
+}
+#endif
