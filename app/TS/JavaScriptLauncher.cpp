@@ -81,8 +81,12 @@ void JavaScriptLauncher::StartJavaScript() {
     environment->RunModuleDefault(BootstrapModule, std::span(&arg, 1));
 }
 
-void JavaScriptLauncher::DoDispatchJSEvent(const std::string& eventName, const platform::js::ScriptValue& eventParam) {
-    if (JSDoEvent) JSDoEvent(eventName, eventParam);
+void JavaScriptLauncher::DoDispatchJSEvent(const std::string& eventName, platform::js::ScriptValue eventParam) {
+    if (!JSDoEvent) return;
+    // The name crosses as a view of the caller's text and the payload is moved: the battle sends
+    // events every frame, and delivering one takes nothing from the heap on this side.
+    const platform::js::ScriptValue args[] = {platform::js::NameText{eventName}, std::move(eventParam)};
+    JSDoEvent.Object().Call(args);
 }
 
 void JavaScriptLauncher::Update() {

@@ -47,7 +47,7 @@ public:
     static inline platform::js::ScriptLimits Limits;
 
     virtual void StartJavaScript();
-    void DoDispatchJSEvent(const std::string& eventName, const platform::js::ScriptValue& eventParam);
+    void DoDispatchJSEvent(const std::string& eventName, platform::js::ScriptValue eventParam);
 
 protected:
     // The script sources, in serving order on equal versions.

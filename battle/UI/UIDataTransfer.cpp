@@ -1,12 +1,37 @@
 #include "battle/UI/UIDataTransfer.h"
 
+#include <string>
+
 #include "app/TS/JSEventChannel.h"
 
 namespace battle {
 
 namespace {
 
-void Send(const char* name, const app::JSEventParam& param = {}) { app::JSEventChannel::DispatchJSEvent(name, param); }
+// The events' names, made once: the bridge sends some of them every frame, and a name built per
+// send would take the heap for the longer ones.
+const std::string kOnAddGold = "onAddGold";
+const std::string kOnAddExp = "onAddExp";
+const std::string kOnKillBoss = "onKillBoss";
+const std::string kOnAddKillCount = "onAddKillCount";
+const std::string kOnDead = "onDead";
+const std::string kOnGoldBox = "onGoldBox";
+const std::string kOnSkillBox = "onSkillBox";
+const std::string kOnPickupItem = "onPickupItem";
+const std::string kOnNotice = "onNotice";
+const std::string kOnPickupMapItem = "onPickupMapItem";
+const std::string kOnBossBorn = "OnBossBorn";
+const std::string kOnBossDead = "OnBossDead";
+const std::string kOnSyncGlobalTime = "onSyncGlobalTime";
+const std::string kOnSyncBossStatus = "onSyncBossStatus";
+const std::string kAddTotalReselectCount = "addTotalReselectCount";
+const std::string kAddUpgradeReselectCount = "addUpgradeReselectCount";
+const std::string kAddMaxSkillTypeCount = "addMaxSkillTypeCount";
+const std::string kAddUpgradeLearnCountAdd = "addUpgradeLearnCountAdd";
+
+void Send(const std::string& name, const app::JSEventParam& param = {}) {
+    app::JSEventChannel::DispatchJSEvent(name, param);
+}
 
 UIEventData_ToTS Params(double p1, double p2 = 0, double p3 = 0) {
     UIEventData_ToTS data;
@@ -18,40 +43,40 @@ UIEventData_ToTS Params(double p1, double p2 = 0, double p3 = 0) {
 
 }  // namespace
 
-void UIDataTransfer::UpdateGold(int32_t gold) { Send("onAddGold", gold); }
-void UIDataTransfer::UpdateExp(int32_t exp) { Send("onAddExp", exp); }
+void UIDataTransfer::UpdateGold(int32_t gold) { Send(kOnAddGold, gold); }
+void UIDataTransfer::UpdateExp(int32_t exp) { Send(kOnAddExp, exp); }
 
 void UIDataTransfer::KillMonster(int32_t count, int32_t killBossCount) {
-    if (killBossCount > 0) Send("onKillBoss", killBossCount);
-    Send("onAddKillCount", count);
+    if (killBossCount > 0) Send(kOnKillBoss, killBossCount);
+    Send(kOnAddKillCount, count);
 }
 
-void UIDataTransfer::Dead() { Send("onDead"); }
-void UIDataTransfer::OpenGoldBox() { Send("onGoldBox"); }
-void UIDataTransfer::OpenSkillBox() { Send("onSkillBox"); }
+void UIDataTransfer::Dead() { Send(kOnDead); }
+void UIDataTransfer::OpenGoldBox() { Send(kOnGoldBox); }
+void UIDataTransfer::OpenSkillBox() { Send(kOnSkillBox); }
 
 void UIDataTransfer::PickupItem(int32_t dropId, int32_t type) {
-    Send("onPickupItem", Params(dropId, type == 3 ? 1.0 : 0.0));
+    Send(kOnPickupItem, Params(dropId, type == 3 ? 1.0 : 0.0));
 }
 
-void UIDataTransfer::OnBattleNotice(int32_t noticeId) { Send("onNotice", noticeId); }
+void UIDataTransfer::OnBattleNotice(int32_t noticeId) { Send(kOnNotice, noticeId); }
 
 void UIDataTransfer::OnPickupMapItem(int32_t dropItemId, int32_t slotId) {
-    Send("onPickupMapItem", Params(dropItemId, slotId));
+    Send(kOnPickupMapItem, Params(dropItemId, slotId));
 }
 
-void UIDataTransfer::OnBossBorn(int32_t monsterId) { Send("OnBossBorn", monsterId); }
-void UIDataTransfer::OnBossDead(int32_t monsterId) { Send("OnBossDead", monsterId); }
-void UIDataTransfer::SyncGlobalTime(float time) { Send("onSyncGlobalTime", Params(time)); }
+void UIDataTransfer::OnBossBorn(int32_t monsterId) { Send(kOnBossBorn, monsterId); }
+void UIDataTransfer::OnBossDead(int32_t monsterId) { Send(kOnBossDead, monsterId); }
+void UIDataTransfer::SyncGlobalTime(float time) { Send(kOnSyncGlobalTime, Params(time)); }
 
 void UIDataTransfer::SyncBossStatus(bool inBossFight, int32_t bossId, float bossHpPercent) {
-    Send("onSyncBossStatus", Params(inBossFight ? 1.0 : 0.0, bossId, bossHpPercent));
+    Send(kOnSyncBossStatus, Params(inBossFight ? 1.0 : 0.0, bossId, bossHpPercent));
 }
 
-void UIDataTransfer::AddTotalReselectCount(int32_t addCount) { Send("addTotalReselectCount", Params(addCount)); }
-void UIDataTransfer::AddUpgradeReselectCount(int32_t addCount) { Send("addUpgradeReselectCount", Params(addCount)); }
-void UIDataTransfer::AddMaxSkillTypeCount(int32_t addCount) { Send("addMaxSkillTypeCount", Params(addCount)); }
-void UIDataTransfer::AddUpgradeLearnCountAdd(int32_t addCount) { Send("addUpgradeLearnCountAdd", Params(addCount)); }
+void UIDataTransfer::AddTotalReselectCount(int32_t addCount) { Send(kAddTotalReselectCount, Params(addCount)); }
+void UIDataTransfer::AddUpgradeReselectCount(int32_t addCount) { Send(kAddUpgradeReselectCount, Params(addCount)); }
+void UIDataTransfer::AddMaxSkillTypeCount(int32_t addCount) { Send(kAddMaxSkillTypeCount, Params(addCount)); }
+void UIDataTransfer::AddUpgradeLearnCountAdd(int32_t addCount) { Send(kAddUpgradeLearnCountAdd, Params(addCount)); }
 
 }  // namespace battle
 

@@ -110,7 +110,7 @@ ArmedCall::ArmedCall(EnvironmentState& env, int64_t budgetMs, std::string_view w
     if (l.Depth++ > 0) return;
     l.Stop = ScriptStop::None;
     l.Stack.clear();
-    l.What = std::string(what);
+    l.What.assign(what);  // its storage kept: the host arms a call several times a frame
     l.BudgetMs = budgetMs;
     l.Measured = !light;
     if (l.Measured) l.Base = MemoryInUse(env.Cx);

@@ -1,5 +1,8 @@
 #include "platform/js/EnvironmentState.h"
 
+#include <algorithm>
+#include <array>
+
 #include <js/Array.h>
 #include <js/CallAndConstruct.h>
 #include <js/CharacterEncoding.h>
@@ -21,14 +24,15 @@ bool NativeTrampoline(JSContext* cx, unsigned argc, JS::Value* vp) {
     JS::CallArgs args = JS::CallArgsFromVp(argc, vp);
     auto* slot = static_cast<NativeSlot*>(::js::GetFunctionNativeReserved(&args.callee(), 0).toPrivate());
     EnvironmentState& env = *slot->Env;
-    std::vector<ScriptValue> in;
-    in.reserve(args.length());
-    for (unsigned i = 0; i < args.length(); ++i) {
-        ScriptValue v;
-        if (!env.FromJs(args[i], v)) return false;
-        in.push_back(std::move(v));
-    }
-    NativeCall call(in);
+    // The usual few arguments on the stack: the scripts call host functions every frame.
+    const size_t count = args.length();
+    std::array<ScriptValue, 8> few;
+    std::vector<ScriptValue> many;
+    if (count > few.size()) many.resize(count);
+    ScriptValue* in = count > few.size() ? many.data() : few.data();
+    for (unsigned i = 0; i < count; ++i)
+        if (!env.FromJs(args[i], in[i])) return false;
+    NativeCall call(std::span<const ScriptValue>(in, count));
     ScriptValue out;
     try {
         out = slot->Fn(call);
@@ -125,7 +129,7 @@ bool EnvironmentState::ToJs(const ScriptValue& value, JS::MutableHandleValue out
             if (!obj) return false;
             for (const NumberField& f : *value.AsRecord()) {
                 JS::RootedValue number(Cx, JS::NumberValue(f.Value));
-                if (!JS_DefineProperty(Cx, obj, f.Name.c_str(), number, JSPROP_ENUMERATE)) return false;
+                if (!JS_DefineProperty(Cx, obj, f.Name, number, JSPROP_ENUMERATE)) return false;
             }
             out.setObject(*obj);
             return true;
@@ -134,6 +138,16 @@ bool EnvironmentState::ToJs(const ScriptValue& value, JS::MutableHandleValue out
             JS::RootedString text(Cx, NewString(value.AsJson()->Text));
             if (!text) return false;
             return JS_ParseJSON(Cx, text, out);
+        }
+        case ValueKind::Name: {
+            // The scripts' own literal of the name is an atom already, so this finds it and makes
+            // nothing; names are ASCII or UTF-8 alike, and a name that is not ASCII is copied.
+            const std::string_view text = value.AsName()->Text;
+            const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+            JSString* s = ascii ? JS_AtomizeStringN(Cx, text.data(), text.size()) : NewString(text);
+            if (!s) return false;
+            out.setString(s);
+            return true;
         }
         case ValueKind::Object: {
             const ObjectEntry* entry = value.AsObject()->Entry().get();

@@ -56,6 +56,9 @@ struct EnvironmentState {
     size_t Compiled = 0;
     CallLimiter Limiter;
     HostJobQueue Jobs;
+    // The outermost call's name and its function's, rewritten by every call (their storage kept).
+    std::string CallName;
+    std::string FunctionName;
 
     // The one handle for a script object (the same object always gives the same entry).
     ScriptObject Wrap(JS::HandleObject obj);

@@ -49,13 +49,20 @@ std::optional<ScriptValue> ScriptObject::CallNamed(std::span<const ScriptValue> 
     }
     detail::EnvironmentState& env = *Entry_->Env;
     JSContext* cx = env.Cx;
-    std::string name(what);
-    // A callback without a name of its own is named by its function.
-    JSFunction* f = what == "script callback" ? JS_GetObjectFunction(Entry_->Root->get()) : nullptr;
-    if (f) {
-        JS::RootedString id(cx, JS_GetFunctionDisplayId(f));
-        std::string fnName;
-        if (id && env.ToUtf8(id, fnName) && !fnName.empty()) name += " " + fnName;
+    // Only the outermost call's name is kept (for the message when the limits stop it). It is
+    // written into a text kept between calls, since the host calls the scripts several times a frame.
+    std::string& name = env.CallName;
+    if (env.Limiter.Depth == 0) {
+        name.assign(what);
+        // A callback without a name of its own is named by its function.
+        JSFunction* f = what == "script callback" ? JS_GetObjectFunction(Entry_->Root->get()) : nullptr;
+        if (f) {
+            JS::RootedString id(cx, JS_GetFunctionDisplayId(f));
+            if (id && env.ToUtf8(id, env.FunctionName) && !env.FunctionName.empty()) {
+                name += ' ';
+                name += env.FunctionName;
+            }
+        }
     }
     detail::ArmedCall armed(env, env.Limiter.Limits.CallBudgetMs, name);
     JS::RootedValue fn(cx, JS::ObjectValue(*Entry_->Root->get()));

@@ -34,6 +34,7 @@ bool ScriptValue::ToBool() const {
             return d != 0 && !std::isnan(d);
         }
         case ValueKind::String: return !std::get<std::string>(V_).empty();
+        case ValueKind::Name: return !std::get<NameText>(V_).Text.empty();
         default: return true;
     }
 }
@@ -44,10 +45,12 @@ double ScriptValue::ToNumber() const {
         case ValueKind::Bool: return std::get<bool>(V_) ? 1 : 0;
         case ValueKind::Int32: return std::get<int32_t>(V_);
         case ValueKind::Double: return std::get<double>(V_);
-        case ValueKind::String: {
-            const std::string& s = std::get<std::string>(V_);
+        case ValueKind::String:
+        case ValueKind::Name: {
+            const std::string_view s =
+                Kind() == ValueKind::Name ? std::get<NameText>(V_).Text : std::string_view(std::get<std::string>(V_));
             size_t b = s.find_first_not_of(" \t\r\n");
-            if (b == std::string::npos) return 0;
+            if (b == std::string_view::npos) return 0;
             size_t e = s.find_last_not_of(" \t\r\n");
             double d = 0;
             auto [end, ec] = std::from_chars(s.data() + b, s.data() + e + 1, d);
@@ -73,6 +76,7 @@ std::string ScriptValue::ToText() const {
         case ValueKind::Int32: return std::to_string(std::get<int32_t>(V_));
         case ValueKind::Double: return NumberText(std::get<double>(V_));
         case ValueKind::String: return std::get<std::string>(V_);
+        case ValueKind::Name: return std::string(std::get<NameText>(V_).Text);
         case ValueKind::StringList: {
             const StringList& list = std::get<StringList>(V_);
             std::string out;

@@ -2,7 +2,9 @@
 // receives them as arguments; objects stay script objects (ScriptObject) until read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,14 +15,47 @@
 
 namespace platform::js {
 
-enum class ValueKind { Undefined, Null, Bool, Int32, Double, String, StringList, Record, Json, Object };
+enum class ValueKind { Undefined, Null, Bool, Int32, Double, String, StringList, Record, Json, Object, Name };
 
-// A plain record of named numbers; reaches the scripts as a fresh object {name: number, ...}.
+// A plain record of named numbers; reaches the scripts as a fresh object {name: number, ...}. The
+// names are literals and the fields are held inline: the host sends such records with events every
+// frame, and building one takes nothing from the heap.
 struct NumberField {
-    std::string Name;
+    const char* Name = "";
     double Value = 0;
 };
-using NumberRecord = std::vector<NumberField>;
+
+class NumberRecord {
+public:
+    static constexpr size_t Capacity = 8;
+
+    NumberRecord() = default;
+    // Fields past the capacity are left out.
+    NumberRecord(std::initializer_list<NumberField> fields) {
+        for (const NumberField& f : fields) push_back(f);
+    }
+    void push_back(const NumberField& f) {
+        if (Count_ < Capacity) Fields_[Count_++] = f;
+    }
+    size_t size() const { return Count_; }
+    bool empty() const { return Count_ == 0; }
+    const NumberField& operator[](size_t i) const { return Fields_[i]; }
+    const NumberField* begin() const { return Fields_; }
+    const NumberField* end() const { return Fields_ + Count_; }
+
+    friend bool operator==(const NumberRecord& a, const NumberRecord& b);
+
+private:
+    NumberField Fields_[Capacity];
+    size_t Count_ = 0;
+};
+
+// A text the caller keeps alive for as long as the value lives (a name sent with every event):
+// copied without a copy of its text, and handed to the scripts as the engine's interned string of
+// it. Only for values going to the scripts; nothing read back from them is of this kind.
+struct NameText {
+    std::string_view Text;
+};
 
 // JSON text; reaches the scripts parsed (text that does not parse is an error of the call).
 struct JsonText {
@@ -44,6 +79,7 @@ public:
     ScriptValue(NumberRecord v) : V_(std::move(v)) {}
     ScriptValue(JsonText v) : V_(std::move(v)) {}
     ScriptValue(ScriptObject v) : V_(std::move(v)) {}
+    ScriptValue(NameText v) : V_(v) {}
 
     static ScriptValue Null() { return ScriptValue(nullptr); }
 
@@ -61,6 +97,7 @@ public:
     const StringList* AsStringList() const { return std::get_if<StringList>(&V_); }
     const NumberRecord* AsRecord() const { return std::get_if<NumberRecord>(&V_); }
     const JsonText* AsJson() const { return std::get_if<JsonText>(&V_); }
+    const NameText* AsName() const { return std::get_if<NameText>(&V_); }
 
     // Conversions as the scripts' own rules give them (Boolean(v), Number(v), String(v)), with
     // the integer through the saturating cast.
@@ -74,11 +111,20 @@ public:
 
 private:
     std::variant<std::monostate, std::nullptr_t, bool, int32_t, double, std::string, StringList, NumberRecord,
-                 JsonText, ScriptObject>
+                 JsonText, ScriptObject, NameText>
         V_;
 };
 
-inline bool operator==(const NumberField& a, const NumberField& b) { return a.Name == b.Name && a.Value == b.Value; }
+inline bool operator==(const NumberField& a, const NumberField& b) {
+    return std::string_view(a.Name) == b.Name && a.Value == b.Value;
+}
+inline bool operator==(const NumberRecord& a, const NumberRecord& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i] == b[i])) return false;
+    return true;
+}
+inline bool operator==(const NameText& a, const NameText& b) { return a.Text == b.Text; }
 inline bool operator==(const JsonText& a, const JsonText& b) { return a.Text == b.Text; }
 
 }  // namespace platform::js

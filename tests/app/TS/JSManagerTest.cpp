@@ -14,6 +14,7 @@
 #include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace app {
 namespace {
@@ -123,6 +124,30 @@ TEST_F(JSManagerTest, TheStartingHostBecomesTheEventChannelsSink) {
                            "event onSyncBossStatus object:{\"Type\":0,\"Param1\":1,\"Param2\":9001,\"Param3\":0.25,"
                            "\"Param4\":0}",
                            "event onKillBoss number:1", "event onAddKillCount number:4"}));
+}
+
+// The battle sends the time and the boss status every frame: once the first sends made the
+// texts' storage, a send takes nothing from the heap on the host's side (what the script engine
+// does with its own memory is not counted here).
+TEST_F(JSManagerTest, TheFramesEventsReachTheScriptsWithoutAHeapAllocation) {
+    JSManager::StartRun();
+    Frames(21);
+    auto send = [] {
+        battle::UIDataTransfer::SyncGlobalTime(12.5f);
+        battle::UIDataTransfer::SyncBossStatus(true, 9001, 0.25f);
+        battle::UIDataTransfer::UpdateExp(3);
+    };
+    for (int i = 0; i < 3; ++i) send();
+    Trace();
+    const uint64_t before = test_support::AllocationCount();
+    send();
+    EXPECT_EQ(test_support::AllocationCount() - before, 0u);
+    EXPECT_EQ(Trace(), (std::vector<std::string>{
+                           "event onSyncGlobalTime object:{\"Type\":0,\"Param1\":12.5,\"Param2\":0,\"Param3\":0,"
+                           "\"Param4\":0}",
+                           "event onSyncBossStatus object:{\"Type\":0,\"Param1\":1,\"Param2\":9001,\"Param3\":0.25,"
+                           "\"Param4\":0}",
+                           "event onAddExp number:3"}));
 }
 
 TEST_F(JSManagerTest, AScriptMaySendAndQueueCommandsInsideAnEventHandler) {
