@@ -60,7 +60,8 @@ constexpr int32_t kStressMonster = 9001;
 constexpr double kFrameStep = 0.02;
 constexpr int kMeasuredFrames = 100;
 constexpr int kRawSteps = 50;
-constexpr int kSettleFrames = 150;        // after a size is reached, before it is measured
+constexpr int kSettleFrames = 550;  // after a size is reached: longer than a spark lives (10 s), so that
+                                  // bullets and their hit lists are made and freed at the same rate
 constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
