@@ -90,6 +90,30 @@ void Renderer2D::DrawVertices(const Texture& texture, const SDL_Vertex (&vertice
     Indices_.insert(Indices_.end(), quad, quad + 6);
 }
 
+void Renderer2D::DrawQuads(const Texture& texture, const SDL_Vertex* vertices, int quads, BlendKind blend) {
+    const int most = static_cast<int>(Vertices_.capacity() / 4);
+    while (quads > 0) {
+        const int n = std::min(quads, most);
+        Use(texture, blend, 4 * n);  // a new batch when the texture changes or n would not fit
+        if (Batch_ == nullptr) return;
+        const int base = static_cast<int>(Vertices_.size());
+        Vertices_.insert(Vertices_.end(), vertices, vertices + 4 * n);
+        const size_t at = Indices_.size();
+        Indices_.resize(at + 6 * static_cast<size_t>(n));
+        int* index = Indices_.data() + at;
+        for (int q = 0, v = base; q < n; ++q, v += 4, index += 6) {
+            index[0] = v;
+            index[1] = v + 1;
+            index[2] = v + 2;
+            index[3] = v;
+            index[4] = v + 2;
+            index[5] = v + 3;
+        }
+        vertices += 4 * n;
+        quads -= n;
+    }
+}
+
 void Renderer2D::DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,
                          SDL_Color color, BlendKind blend) {
     if (count < 3) return;

@@ -59,6 +59,8 @@ public:
                   SDL_Color color, BlendKind blend = BlendKind::Alpha);
     // A quad made already: corners as above, uvs on the texture the picture is drawn from (its page).
     void DrawVertices(const Texture& texture, const SDL_Vertex (&vertices)[4], BlendKind blend = BlendKind::Alpha);
+    // quads quads made already (four vertices each, as DrawVertices takes them), one after another.
+    void DrawQuads(const Texture& texture, const SDL_Vertex* vertices, int quads, BlendKind blend = BlendKind::Alpha);
     // A convex fan around corners[0].
     void DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,
                  SDL_Color color, BlendKind blend = BlendKind::Alpha);

@@ -93,6 +93,8 @@ ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
 namespace {
 // Few enough that the objects keep every thread busy, enough that a batch outweighs handing it out.
 constexpr uint32_t kObjectsPerBatch = 64;
+// Keys turned into quads by one batch.
+constexpr size_t kKeysPerStretch = 512;
 }  // namespace
 
 void ScenePass::GatherObjects() {
@@ -110,17 +112,11 @@ void ScenePass::GatherObjects() {
         b.FirstSlot = first + 2 * begin;
         ObjectBatches_.push_back(b);
     }
-    auto body = [](void* self, uint32_t i) {
-        auto* pass = static_cast<ScenePass*>(self);
-        ObjectBatch& b = pass->ObjectBatches_[i];
-        b.Redo = !pass->GatherBatch(b, false);
+    auto gather = [this](uint32_t i) {
+        ObjectBatch& b = ObjectBatches_[i];
+        b.Redo = !GatherBatch(b, false);
     };
-    const auto count = static_cast<uint32_t>(ObjectBatches_.size());
-    if (Parallel_) {
-        Parallel_(count, body, this);
-    } else {
-        for (uint32_t i = 0; i < count; ++i) body(this, i);
-    }
+    ForEach(static_cast<uint32_t>(ObjectBatches_.size()), gather);
     // In object order, as one walk would hand them over.
     for (ObjectBatch& b : ObjectBatches_) {
         if (b.Redo) GatherBatch(b, true);
@@ -215,7 +211,8 @@ ResolvedMaterial ScenePass::Resolve(const engine::Material& m) {
 uint32_t ScenePass::ReserveSlots(uint32_t count) {
     const uint32_t first = Used_;
     Used_ += count;
-    if (Items_.size() < Used_) Items_.resize(std::max<size_t>(Used_, Items_.size() * 2));
+    // With room to spare, so that a frame a little fuller than the ones before allocates nothing.
+    if (Items_.size() < Used_) Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
     return first;
 }
 
@@ -315,6 +312,78 @@ int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteIte
     return written;
 }
 
+template <class F>
+void ScenePass::ForEach(uint32_t count, F& body) {
+    if (Parallel_ && count > 1) {
+        Parallel_(count, [](void* f, uint32_t i) { (*static_cast<F*>(f))(i); }, &body);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) body(i);
+    }
+}
+
+void ScenePass::DrawItem(Renderer2D& renderer, const SpriteItem& it) {
+    renderer.DrawVertices(*it.Tex, it.V);
+    if (it.Tex->SilhouetteShift > 0) {
+        if (it.Add.a != 0) {
+            SDL_Vertex tint[4];
+            for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, {it.AddU[i], it.V[i].tex_coord.y}};
+            renderer.DrawVertices(*it.Tex, tint);
+        }
+    } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
+        SDL_Vertex tint[4];
+        for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, it.V[i].tex_coord};
+        renderer.DrawVertices(*it.Tex, tint, BlendKind::Add);
+    }
+}
+
+void ScenePass::MakeQuads(uint32_t index) {
+    Stretch& st = Stretches_[index];
+    st.PieceCount = 0;
+    st.ItemByItem = false;
+    const size_t begin = size_t{index} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
+    SDL_Vertex* out = Staging_.data() + begin * 8;
+    uint32_t quads = 0;
+    // One quad more, in the piece of its texture as drawn (a tint added on is drawn from the
+    // silhouette texture, as the renderer batches it).
+    auto add = [&](const Texture& tex, BlendKind blend) {
+        SDL_Texture* drawn = blend == BlendKind::Add ? tex.Silhouette : tex.Picture;
+        Stretch::Piece* last = st.PieceCount > 0 ? &st.Pieces[st.PieceCount - 1] : nullptr;
+        const bool same = last != nullptr &&
+                          (last->Blend == BlendKind::Add ? last->Tex->Silhouette : last->Tex->Picture) == drawn;
+        if (same) {
+            ++last->Quads;
+        } else if (st.PieceCount < Stretch::kMaxPieces) {
+            st.Pieces[st.PieceCount++] = {&tex, blend, quads, 1};
+        } else {
+            st.ItemByItem = true;
+        }
+        ++quads;
+    };
+    constexpr size_t kAhead = 8;  // depth order jumps about the slots: items a few keys on are fetched early
+    for (size_t k = begin; k < end && !st.ItemByItem; ++k) {
+        if (k + kAhead < end) {
+            const char* ahead = reinterpret_cast<const char*>(&Items_[static_cast<uint32_t>(Keys_[k + kAhead])]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(SpriteItem) - 1);
+        }
+        const SpriteItem& it = Items_[static_cast<uint32_t>(Keys_[k])];
+        SDL_Vertex* v = out + size_t{quads} * 4;
+        for (int i = 0; i < 4; ++i) v[i] = it.V[i];
+        add(*it.Tex, BlendKind::Alpha);
+        if (it.Tex->SilhouetteShift > 0) {
+            if (it.Add.a != 0) {
+                v += 4;
+                for (int i = 0; i < 4; ++i) v[i] = {it.V[i].position, it.Add, {it.AddU[i], it.V[i].tex_coord.y}};
+                add(*it.Tex, BlendKind::Alpha);
+            }
+        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
+            v += 4;
+            for (int i = 0; i < 4; ++i) v[i] = {it.V[i].position, it.Add, it.V[i].tex_coord};
+            add(*it.Tex, BlendKind::Add);
+        }
+    }
+}
+
 void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double time) {
     Renderer_ = &renderer;
     Time_ = time;
@@ -330,31 +399,42 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     GatherObjects();
     for (Provider& p : Providers_) p(*this);
 
-    Keys_.clear();
-    for (const Run& run : Runs_)
-        for (uint32_t i = run.First; i < run.First + run.Count; ++i)
-            Keys_.push_back(uint64_t{DepthKey(Items_[i].Z)} << 32 | i);
+    // The keys in gathering order, each run's from its own place.
+    uint32_t keys = 0;
+    for (Run& run : Runs_) {
+        run.Key = keys;
+        keys += run.Count;
+    }
+    if (Keys_.capacity() < keys) {
+        Keys_.reserve(keys + keys / 2);
+        SortScratch_.reserve(keys + keys / 2);
+    }
+    Keys_.resize(keys);
+    auto makeKeys = [this](uint32_t r) {
+        const Run& run = Runs_[r];
+        uint64_t* out = Keys_.data() + run.Key;
+        for (uint32_t i = run.First; i < run.First + run.Count; ++i) *out++ = uint64_t{DepthKey(Items_[i].Z)} << 32 | i;
+    };
+    ForEach(static_cast<uint32_t>(Runs_.size()), makeKeys);
     RadixSortByDepth(Keys_, SortScratch_);
-    // Depth order jumps about the slots: the items a few keys ahead are fetched early.
-    constexpr size_t kAhead = 8;
-    for (size_t k = 0; k < Keys_.size(); ++k) {
-        if (k + kAhead < Keys_.size()) {
-            const char* ahead = reinterpret_cast<const char*>(&Items_[static_cast<uint32_t>(Keys_[k + kAhead])]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(SpriteItem) - 1);
+
+    // Quads in depth order, stretch by stretch, then handed to the renderer in that order.
+    const auto stretches = static_cast<uint32_t>((Keys_.size() + kKeysPerStretch - 1) / kKeysPerStretch);
+    if (Stretches_.size() < stretches) Stretches_.resize(stretches + stretches / 2);
+    if (Staging_.size() < Keys_.size() * 8) Staging_.resize(std::max(Keys_.size() * 12, Staging_.size() * 2));
+    auto makeQuads = [this](uint32_t i) { MakeQuads(i); };
+    ForEach(stretches, makeQuads);
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        const size_t begin = size_t{i} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
+        if (st.ItemByItem) {
+            for (size_t k = begin; k < end; ++k) DrawItem(renderer, Items_[static_cast<uint32_t>(Keys_[k])]);
+            continue;
         }
-        const SpriteItem& it = Items_[static_cast<uint32_t>(Keys_[k])];
-        renderer.DrawVertices(*it.Tex, it.V);
-        if (it.Tex->SilhouetteShift > 0) {
-            if (it.Add.a != 0) {
-                SDL_Vertex tint[4];
-                for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, {it.AddU[i], it.V[i].tex_coord.y}};
-                renderer.DrawVertices(*it.Tex, tint);
-            }
-        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
-            SDL_Vertex tint[4];
-            for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, it.V[i].tex_coord};
-            renderer.DrawVertices(*it.Tex, tint, BlendKind::Add);
+        const SDL_Vertex* quads = Staging_.data() + begin * 8;
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            renderer.DrawQuads(*piece.Tex, quads + size_t{piece.First} * 4, static_cast<int>(piece.Quads), piece.Blend);
         }
     }
     Drawn_ = Keys_.size();

@@ -119,7 +119,26 @@ private:
     struct Run {
         uint32_t First;
         uint32_t Count;
+        uint32_t Key = 0;  // where its keys start
     };
+    // A stretch of the depth order turned into quads (at Staging_, two a key at most), in pieces
+    // of one texture each; a stretch of more pieces is drawn item by item instead.
+    struct Stretch {
+        static constexpr int kMaxPieces = 8;
+        struct Piece {
+            const Texture* Tex;
+            BlendKind Blend;
+            uint32_t First, Quads;
+        };
+        int PieceCount = 0;
+        bool ItemByItem = false;
+        Piece Pieces[kMaxPieces];
+    };
+    // Runs body(i) for i in [0, count) through the parallel loop, or here without one.
+    template <class F>
+    void ForEach(uint32_t count, F& body);
+    void DrawItem(Renderer2D& renderer, const SpriteItem& item);
+    void MakeQuads(uint32_t stretch);
     // A batch of object slots and what it gathered: items from FirstSlot on, and the canvases met
     // (a batch that meets more, or a texture not loaded yet, is done again on the main thread).
     struct ObjectBatch {
@@ -152,6 +171,8 @@ private:
     // slot (the order gathered) in the lower, so that plain integer order is the drawing order.
     std::vector<uint64_t> Keys_;
     std::vector<uint64_t> SortScratch_;
+    std::vector<Stretch> Stretches_;
+    std::vector<SDL_Vertex> Staging_;
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;
