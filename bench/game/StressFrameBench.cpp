@@ -2,8 +2,9 @@
 // the battle scene, one engine frame per battle frame. One run walks up the sizes: the spawner held
 // at 250 and 500 live monsters by the mission's monster-count limit, then at its own cap, then
 // 5,000 and 10,000 monsters made directly next to the hero. Each size reports the whole frame
-// (median and worst), the time per system group, the physics step against a bare Box2D step of the
-// same bodies, and the heap allocations of the battle phases per frame.
+// (median and worst), the time per system group, the physics system against the battle world's own
+// Box2D step (and, for information, against a fresh bare Box2D copy of the same bodies), and the
+// heap allocations of the battle phases per frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <box2d/box2d.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BattleSession.h"
@@ -43,6 +45,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/physics/BodyComponents.h"
 #include "platform/physics/CollisionFilter.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/ScenePass.h"
@@ -166,11 +169,19 @@ public:
             if (Bodies_[i]->GetType() != b2_staticBody) Bodies_[i]->SetLinearVelocity(Velocities_[i]);
         World_.Step(platform::physics::PhysicsWorld::FixedTimeStep, platform::physics::PhysicsWorld::VelocityIterations,
                     platform::physics::PhysicsWorld::PositionIterations);
+        const b2Profile& profile = World_.GetProfile();
+        Time_.CollideMs += profile.collide;
+        Time_.SolveMs += profile.solve;
+        Time_.BroadPhaseMs += profile.broadphase;
+        ++Time_.Steps;
         for (size_t i = 0; i < Bodies_.size(); ++i) {
             Positions_[i] = Bodies_[i]->GetPosition();
             Read_[i] = Bodies_[i]->GetLinearVelocity();
         }
     }
+    // Box2D's own split of the steps since the last call (StepMs is left to the caller's clock).
+    platform::physics::PhysicsWorld::Box2DTime TakeTime() { return std::exchange(Time_, {}); }
+    platform::physics::PhysicsWorld::Box2DFacts Facts() const { return platform::physics::PhysicsWorld::FactsOf(World_); }
 
 private:
     struct Filter final : b2ContactFilter {
@@ -184,6 +195,7 @@ private:
     std::vector<platform::physics::ColliderRef> Shapes_;
     std::vector<b2Body*> Bodies_;
     std::vector<b2Vec2> Velocities_, Positions_, Read_;
+    platform::physics::PhysicsWorld::Box2DTime Time_;
 };
 
 // The game, started once for the whole run.
@@ -281,7 +293,24 @@ private:
     bool Ok_ = false;
 };
 
-void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames) {
+// Box2D's own part of the measured frames: what the battle world's step spent inside Box2D.
+using Box2DTime = platform::physics::PhysicsWorld::Box2DTime;
+Box2DTime Since(const Box2DTime& before, const Box2DTime& after) {
+    return {after.Steps - before.Steps, after.StepMs - before.StepMs, after.CollideMs - before.CollideMs,
+            after.SolveMs - before.SolveMs, after.BroadPhaseMs - before.BroadPhaseMs};
+}
+
+// One world's Box2D state and its own split of a step, for the line that compares the battle's
+// long-lived world with the fresh copy.
+std::string Describe(const platform::physics::PhysicsWorld::Box2DFacts& f, const Box2DTime& t) {
+    const double steps = t.Steps > 0 ? static_cast<double>(t.Steps) : 1.0;
+    return fmt::format("{} bodies, {} contacts ({} touching), tree height {} balance {} quality {:.1f}; "
+                       "per step collide {:.3f} ms, solve {:.3f} ms (broad phase {:.3f} ms)",
+                       f.Bodies, f.Contacts, f.TouchingContacts, f.TreeHeight, f.TreeBalance, f.TreeQuality,
+                       t.CollideMs / steps, t.SolveMs / steps, t.BroadPhaseMs / steps);
+}
+
+void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames, const Box2DTime& own) {
     auto& session = run.Session();
     FrameObserver& observer = run.Observer();
     const double perFrame = 1.0 / static_cast<double>(frames.size());
@@ -291,8 +320,13 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     };
     for (const platform::ecs::SystemGroup* group : session.Frame().Groups())
         state.counters[group->Name()] = ms(*group);
-    const double physics = ms(*session.Runner().Steps().FixedStep);
+    // The physics system alone; its group also runs the engine's fixed-step hook (scene objects).
+    const platform::ecs::SystemBase* stepSystem = nullptr;
+    for (const auto& s : session.World().Systems())
+        if (dynamic_cast<const platform::physics::PhysicsStepSystem*>(s.get())) stepSystem = s.get();
+    const double physics = stepSystem ? ms(*stepSystem) : 0.0;
     state.counters["physics_ms"] = physics;
+    state.counters["fixed_step_group_ms"] = ms(*session.Runner().Steps().FixedStep);
     std::sort(frames.begin(), frames.end());
     state.counters["frame_ms_median"] = frames[frames.size() / 2];
     state.counters["frame_ms_max"] = frames.back();
@@ -312,11 +346,23 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
         line += fmt::format(" {} {:.1f};", allocating[i].second->Name(), static_cast<double>(allocating[i].first) * perFrame);
     std::fprintf(stderr, "allocations per frame by system at %lld monsters:%s\n", static_cast<long long>(state.range(0)), line.c_str());
 
+    // The battle world's own Box2D step over the measured frames: the target's measure. The
+    // physics system's bookkeeping is the system's time less that step.
+    const auto* world = session.World().GetResource<platform::physics::PhysicsWorld>();
+    const double ownStep = own.StepMs * perFrame;
+    state.counters["own_step_ms"] = ownStep;
+    state.counters["physics_vs_own"] = ownStep > 0 ? physics / ownStep : 0.0;
+    state.counters["bookkeeping_ms"] = physics - ownStep;
+
+    // A fresh copy of the same bodies: information only, since it solves fewer contacts than the
+    // long-lived world (Box2D's state, not the adapter's).
     BareBodies bare(session.World());
     bare.Step();
+    bare.TakeTime();
     const Clock::time_point begin = Clock::now();
     for (int i = 0; i < kRawSteps; ++i) bare.Step();
     const double raw = Ms(Clock::now() - begin) / kRawSteps;
+    const Box2DTime bareTime = bare.TakeTime();
     state.counters["bodies"] = static_cast<double>(bare.Count());
     state.counters["box2d_raw_ms"] = raw;
     state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
@@ -333,10 +379,16 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     const std::string frameGoal = frameTarget > 0 ? fmt::format(" (target {:.1f})", frameTarget) : std::string();
     const std::string physicsGoal = monsters >= 1000 ? " (target 1.10)" : "";
     std::fprintf(stderr,
-                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.2fx its bare step%s; "
+                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.3f ms, %.3fx the world's own "
+                 "step of %.3f ms%s, bookkeeping %.3f ms; %.2fx a fresh copy's step of %.3f ms; "
                  "allocations %.1f a frame (target 0)\n",
                  static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(),
-                 raw > 0 ? physics / raw : 0.0, physicsGoal.c_str(), static_cast<double>(observer.Allocations) * perFrame);
+                 physics, ownStep > 0 ? physics / ownStep : 0.0, ownStep, physicsGoal.c_str(), physics - ownStep,
+                 raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame);
+    if (world) {
+        std::fprintf(stderr, "  Box2D, battle world: %s\n", Describe(world->Facts(), own).c_str());
+        std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bare.Facts(), bareTime).c_str());
+    }
 }
 
 // The second argument is the number of threads, the calling one included.
@@ -348,9 +400,12 @@ void Measure(benchmark::State& state, StressRun& run) {
     FrameObserver& observer = run.Observer();
     observer.Track(run.Session().World());
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(&observer);
+    const auto* physics = run.Session().World().GetResource<platform::physics::PhysicsWorld>();
+    const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
     for (auto _ : state) frames.push_back(run.Frame());
+    const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);
-    Report(state, run, frames);
+    Report(state, run, frames, own);
 }
 
 // The spawner held at a live-monster count: the mission's limit for 250 and 500, its own cap for
