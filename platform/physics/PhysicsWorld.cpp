@@ -105,6 +105,7 @@ struct PhysicsWorld::Impl {
     uint32_t Stamp = 0;
     std::vector<uint32_t> Order;  // this step's states by entity index, when listed by sorting
     std::vector<uint32_t> Fresh;  // states of entities without a record, by entity index
+    std::vector<uint32_t> Changed;  // records whose body this step's states change
     BodyGrid Grid;                // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
 
@@ -464,14 +465,20 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
         w.DestroyGone();
         w.CreateAndRebuild(bodies);
     }
-    for (Impl::Record& rec : w.Records) {
+    // The few bodies the battle changed are found first and their memory asked for together;
+    // they are then pushed in the same ascending order.
+    w.Changed.clear();
+    for (uint32_t i = 0; i < w.Records.size(); ++i) {
+        Impl::Record& rec = w.Records[i];
         if (!rec.Body) continue;
-        const BodyState& s = bodies[rec.Slot];
-        if (Impl::Unchanged(rec, s))
+        if (Impl::Unchanged(rec, bodies[rec.Slot])) {
             rec.StateReported = false;
-        else
-            w.Push(rec, s);
+            continue;
+        }
+        __builtin_prefetch(rec.Body, 1);
+        w.Changed.push_back(i);
     }
+    for (uint32_t i : w.Changed) w.Push(w.Records[i], bodies[w.Records[i].Slot]);
 
     const auto begin = std::chrono::steady_clock::now();
     w.World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
