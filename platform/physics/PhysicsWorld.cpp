@@ -105,7 +105,8 @@ struct PhysicsWorld::Impl {
     uint32_t Stamp = 0;
     std::vector<uint32_t> Order;  // this step's states by entity index, when listed by sorting
     std::vector<uint32_t> Fresh;  // states of entities without a record, by entity index
-    std::vector<uint32_t> Changed;  // records whose body this step's states change
+    std::vector<uint32_t> Changed;    // records whose body this step's states change
+    std::vector<uint32_t> Recovered;  // unchanged records that had reported a bad state
     BodyGrid Grid;                // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
 
@@ -119,6 +120,7 @@ struct PhysicsWorld::Impl {
 
     bool Match(std::span<const BodyState> states);
     bool MatchAsBefore(std::span<const BodyState> states);
+    void FindChanged(std::span<const BodyState> states);
     bool MatchDense(std::span<const BodyState> states);
     void MatchSorted(std::span<const BodyState> states);
     void DestroyGone();
@@ -160,17 +162,44 @@ bool PhysicsWorld::Impl::Match(std::span<const BodyState> states) {
 // The steady frame: the same bodies in the same order as the step before (no entity with a body
 // made, destroyed or moved to another table), so each record finds its state where it was, with
 // the same collider. True when every listed state is accounted for that way (the records'
-// entities are distinct, so no state is taken twice and none is left for a new body).
+// entities are distinct, so no state is taken twice and none is left for a new body). On the way
+// it finds the bodies the states change (see FindChanged), which is all that is left to do then.
 bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
+    Changed.clear();
+    Recovered.clear();
     size_t listed = 0;
     for (const BodyState& s : states) listed += s.Shape != nullptr;
     if (listed != Records.size()) return false;
-    for (const Record& rec : Records) {
+    for (uint32_t i = 0; i < Records.size(); ++i) {
+        const Record& rec = Records[i];
         if (rec.Slot >= states.size()) return false;
         const BodyState& s = states[rec.Slot];
         if (s.Entity != rec.Entity || s.Shape != rec.Shape.get() || !rec.Body) return false;
+        if (!Unchanged(rec, s)) {
+            __builtin_prefetch(rec.Body, 1);
+            Changed.push_back(i);
+        } else if (rec.StateReported) {
+            Recovered.push_back(i);
+        }
     }
+    for (uint32_t i : Recovered) Records[i].StateReported = false;
     return true;
+}
+
+// The few bodies the battle changed are found first and their memory asked for together; they
+// are then pushed in ascending entity order, as every other change is made.
+void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
+    Changed.clear();
+    for (uint32_t i = 0; i < Records.size(); ++i) {
+        Record& rec = Records[i];
+        if (!rec.Body) continue;
+        if (Unchanged(rec, states[rec.Slot])) {
+            rec.StateReported = false;
+            continue;
+        }
+        __builtin_prefetch(rec.Body, 1);
+        Changed.push_back(i);
+    }
 }
 
 // The usual case: entity indices are small and dense (they are slots of the entity table), so a
@@ -464,19 +493,7 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
     if (!asBefore) {
         w.DestroyGone();
         w.CreateAndRebuild(bodies);
-    }
-    // The few bodies the battle changed are found first and their memory asked for together;
-    // they are then pushed in the same ascending order.
-    w.Changed.clear();
-    for (uint32_t i = 0; i < w.Records.size(); ++i) {
-        Impl::Record& rec = w.Records[i];
-        if (!rec.Body) continue;
-        if (Impl::Unchanged(rec, bodies[rec.Slot])) {
-            rec.StateReported = false;
-            continue;
-        }
-        __builtin_prefetch(rec.Body, 1);
-        w.Changed.push_back(i);
+        w.FindChanged(bodies);
     }
     for (uint32_t i : w.Changed) w.Push(w.Records[i], bodies[w.Records[i].Slot]);
 
