@@ -63,6 +63,7 @@ constexpr int32_t kStressMonster = 9001;
 constexpr double kFrameStep = 0.02;
 constexpr int kMeasuredFrames = 100;
 constexpr int kRawSteps = 50;
+constexpr int kColdSteps = 20;  // the fresh copy stepped once after each of these battle frames
 constexpr int kSettleFrames = 150;        // after a size is reached, before it is measured
 constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
 
@@ -363,6 +364,21 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     for (int i = 0; i < kRawSteps; ++i) bare.Step();
     const double raw = Ms(Clock::now() - begin) / kRawSteps;
     const Box2DTime bareTime = bare.TakeTime();
+    const platform::physics::PhysicsWorld::Box2DFacts ownFacts = world ? world->Facts() : platform::physics::PhysicsWorld::Box2DFacts{};
+    const platform::physics::PhysicsWorld::Box2DFacts bareFacts = bare.Facts();
+    // The same copy stepped once after each of a few battle frames, so that the rest of the
+    // frame leaves its memory as cold as it leaves the battle world's: what is left of the gap
+    // is the long-lived world's own state (its contacts, tree and scattered allocations).
+    double coldMs = 0.0;
+    for (int i = 0; i < kColdSteps; ++i) {
+        run.Frame();
+        const Clock::time_point coldBegin = Clock::now();
+        bare.Step();
+        coldMs += Ms(Clock::now() - coldBegin);
+    }
+    const Box2DTime coldTime = bare.TakeTime();
+    const double cold = coldMs / kColdSteps;
+    state.counters["box2d_raw_amid_frames_ms"] = cold;
     state.counters["bodies"] = static_cast<double>(bare.Count());
     state.counters["box2d_raw_ms"] = raw;
     state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
@@ -386,8 +402,10 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
                  physics, ownStep > 0 ? physics / ownStep : 0.0, ownStep, physicsGoal.c_str(), physics - ownStep,
                  raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame);
     if (world) {
-        std::fprintf(stderr, "  Box2D, battle world: %s\n", Describe(world->Facts(), own).c_str());
-        std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bare.Facts(), bareTime).c_str());
+        std::fprintf(stderr, "  Box2D, battle world: %s\n", Describe(ownFacts, own).c_str());
+        std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bareFacts, bareTime).c_str());
+        std::fprintf(stderr, "  Box2D, fresh copy stepped between battle frames: %.3f ms a step (%.2fx the world's own); %s\n",
+                     cold, cold > 0 ? ownStep / cold : 0.0, Describe(bare.Facts(), coldTime).c_str());
     }
 }
 
