@@ -90,7 +90,7 @@ struct PhysicsWorld::Impl {
         float RotationAngle = 0.0f;
     };
 
-    // Where each entity index is listed in this step's states, by index (see ListDense).
+    // Where each entity index is listed in this step's states, by index (see MatchDense).
     struct Listing {
         uint32_t Step = 0;     // the step that listed it; older entries are stale
         uint32_t Slot = 0;     // the first state of this index
