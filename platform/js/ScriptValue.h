@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,12 +31,14 @@ public:
     static constexpr size_t Capacity = 8;
 
     NumberRecord() = default;
-    // Fields past the capacity are left out.
+    // A record that would not fit is refused outright: a field silently left out would reach the
+    // scripts as undefined.
     NumberRecord(std::initializer_list<NumberField> fields) {
         for (const NumberField& f : fields) push_back(f);
     }
     void push_back(const NumberField& f) {
-        if (Count_ < Capacity) Fields_[Count_++] = f;
+        if (Count_ == Capacity) throw std::length_error("a number record holds at most 8 fields");
+        Fields_[Count_++] = f;
     }
     size_t size() const { return Count_; }
     bool empty() const { return Count_ == 0; }

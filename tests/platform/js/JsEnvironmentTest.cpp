@@ -264,3 +264,14 @@ TEST_F(JsEnvironmentTest, OneEnvironmentAtATimeAndANewOneAfterIt) {
 
 }  // namespace
 }  // namespace platform::js
+
+TEST(NumberRecordTest, HoldsEightFieldsAndRefusesANinthRatherThanDropIt) {
+    platform::js::NumberRecord full{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}};
+    ASSERT_EQ(full.size(), 8u);
+    EXPECT_STREQ(full[7].Name, "h");
+    EXPECT_EQ(full[7].Value, 8);
+    EXPECT_THROW(full.push_back({"i", 9}), std::length_error);
+    EXPECT_EQ(full.size(), 8u);
+    EXPECT_THROW((platform::js::NumberRecord{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}, {"e", 5}, {"f", 6}, {"g", 7}, {"h", 8}, {"i", 9}}),
+                 std::length_error);
+}
