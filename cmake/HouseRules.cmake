@@ -15,6 +15,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
   target_compile_options(game_flags INTERFACE $<$<CONFIG:Release>:-Wno-restrict>)
 endif()
 
+# lld links the large sanitizer test programs in a fraction of the default linker's time; where it
+# is missing, the default linker builds the same programs.
+find_program(GAME_LLD ld.lld)
+if(GAME_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld GAME_LINKER_LLD)
+  if(GAME_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 if(GAME_SANITIZE OR GAME_FUZZ)
   # The sanitizer and fuzz trees are built on every CI run and read only for stack traces: line
   # tables are all a report needs, and -O1 is the sanitizers' own advice. Together they halve the

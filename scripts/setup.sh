@@ -8,7 +8,7 @@ packages=(
   libbox2d-dev libmozjs-102-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-wqy-microhei
   nlohmann-json3-dev libzip-dev libcurl4-openssl-dev libssl-dev libfmt-dev libimgui-dev libboost-dev
-  clang-14 libclang-rt-14-dev ccache
+  clang-14 libclang-rt-14-dev ccache lld
 )
 
 missing=()
