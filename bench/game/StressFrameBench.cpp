@@ -425,6 +425,7 @@ void BM_RenderPass(benchmark::State& state) {
     run.SetMonsterLimit(0);
     platform::render::ScenePass pass(run.Engine());
     app::BattleSprites sprites(run.Session().World(), run.Engine().Templates());
+    pass.SetParallelFor(sprites.OverWorkers());
     pass.AddProvider([&](platform::render::ScenePass& p) { sprites.AddTo(p); });
     auto draw = [&](bool submit) {
         renderer->SetSubmit(submit);
