@@ -30,6 +30,15 @@ void XPlatform::Init(platform::engine::Engine& engine, EPlatform platform) {
     TestBatching(engine.Device());
 }
 
+void XPlatform::Reset() {
+    _bInit = false;
+    Platform = static_cast<EPlatform>(0);
+    isSteam = false;
+    isWindowsDebug = false;
+    NotSupportBatcher = false;
+    _deviceId.clear();
+}
+
 std::string XPlatform::GetPlatform() { return std::string(EnumName(Platform)); }
 
 void XPlatform::TestBatching(const platform::engine::DeviceFacts& device) {

@@ -40,6 +40,10 @@ public:
     // Once per process: the debug-build flag into Dbg, the platform, 60 frames per second and the
     // batching test over the engine's device facts.
     static void Init(platform::engine::Engine& engine, EPlatform platform = DesktopPlatform);
+    // Forgets every fact and flag above, so that the next start-up reads them again: a program
+    // that starts the game more than once in a process (tools, tests) plays each run on its own
+    // device facts, not on those of its first run.
+    static void Reset();
     static bool isMobile() { return Platform == EPlatform::Android || Platform == EPlatform::Ios; }
     // The member name of Platform; "" while it is 0.
     static std::string GetPlatform();

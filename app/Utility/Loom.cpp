@@ -28,7 +28,10 @@ void CallAll(std::vector<Item>& items) {
 // The instance goes only with its engine; a later engine may make a new one.
 Loom::~Loom() {
     Loom* self = this;
-    if (Instance_.compare_exchange_strong(self, nullptr)) IsInitialized_ = false;
+    const bool current = Instance_.compare_exchange_strong(self, nullptr);
+    // An engine that quits disables its objects before it destroys them, and the disabled
+    // instance already let go of the slot: its end still frees the slot for the next engine.
+    if (current || (Made_ && Instance_.load() == nullptr)) IsInitialized_ = false;
 }
 
 void Loom::Initialize(platform::engine::Engine& engine) {
@@ -42,6 +45,7 @@ void Loom::Initialize(platform::engine::Engine& engine) {
 Loom* Loom::ins() { return Instance_.load(); }
 
 void Loom::OnCreate() {
+    Made_ = true;
     Instance_ = this;
     IsInitialized_ = true;
     FrameClock_ = GetEngine().Clock().ElapsedTime();

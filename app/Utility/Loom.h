@@ -60,6 +60,7 @@ private:
 
     static inline std::atomic<Loom*> Instance_{nullptr};
     static inline std::atomic<bool> IsInitialized_{false};
+    bool Made_ = false;  // this one became the instance
 
     std::mutex NoDelayLock_;
     std::vector<NoDelayedQueueItem> listNoDelayActions;

@@ -38,6 +38,7 @@
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/rules/FactoryHelper.h"
 #include "platform/ecs/CommandBuffer.h"
+#include "platform/ecs/JobPool.h"
 #include "platform/ecs/Transforms.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/DeviceFacts.h"
@@ -385,6 +386,8 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
     const double frameSteps = raw > 0 ? frames[frames.size() / 2] / raw : 0.0;
     state.counters["frame_vs_raw"] = frameSteps;
+    const double serialSteps = raw > 0 ? state.counters["serial_ms"].value / raw : 0.0;
+    state.counters["serial_vs_raw"] = serialSteps;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peak_rss_mib"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
@@ -396,10 +399,10 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     const std::string frameGoal = frameTarget > 0 ? fmt::format(" (target {:.1f})", frameTarget) : std::string();
     const std::string physicsGoal = monsters >= 1000 ? " (target 1.10)" : "";
     std::fprintf(stderr,
-                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.3f ms, %.3fx the world's own "
+                 "at %lld monsters, %lld threads: frame %.2f bare steps%s, its serial part %.2f; physics %.3f ms, %.3fx the world's own "
                  "step of %.3f ms%s, bookkeeping %.3f ms; %.2fx a fresh copy's step of %.3f ms; "
                  "allocations %.1f a frame (target 0)\n",
-                 static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(),
+                 static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(), serialSteps,
                  physics, ownStep > 0 ? physics / ownStep : 0.0, ownStep, physicsGoal.c_str(), physics - ownStep,
                  raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame);
     if (world) {
@@ -420,10 +423,21 @@ void Measure(benchmark::State& state, StressRun& run) {
     observer.Track(run.Session().World());
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(&observer);
     const auto* physics = run.Session().World().GetResource<platform::physics::PhysicsWorld>();
+    platform::ecs::JobPool& jobs = run.Session().World().Jobs();
+    jobs.SetTiming(true);
+    jobs.ResetTiming();
     const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
     for (auto _ : state) frames.push_back(run.Frame());
     const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
+    jobs.SetTiming(false);
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);
+    // The frame's serial part: everything outside the loops shared out over the workers (physics,
+    // command playback, the main-thread systems, the loops too small to share).
+    double total = 0;
+    for (const double f : frames) total += f;
+    const double shared = static_cast<double>(jobs.SharedNanoseconds()) / 1e6 / static_cast<double>(frames.size());
+    state.counters["shared_loops_ms"] = shared;
+    state.counters["serial_ms"] = total / static_cast<double>(frames.size()) - shared;
     Report(state, run, frames, own);
 }
 

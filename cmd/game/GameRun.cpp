@@ -157,8 +157,14 @@ struct RunBindings {
         if (options.Quiet) platform::engine::EngineLog::SetEchoInfo(false);
         Quiet = options.Quiet;
         app::JavaScriptLauncher::Limits = options.ScriptLimits;
+        // "--content DIR" moves the content root for this run only.
+        ContentRoot = platform::engine::AppFolders::ContentRoot();
     }
     ~RunBindings() {
+        if (platform::engine::AppFolders::ContentRoot() != ContentRoot) {
+            platform::engine::AppFolders::SetContentRoot(ContentRoot);
+            app::XPath::ReloadRoots();
+        }
         app::JavaScriptLauncher::Limits = {};
         if (Quiet) platform::engine::EngineLog::SetEchoInfo(true);
         app::GameRunner::OnFinish = nullptr;
@@ -167,6 +173,7 @@ struct RunBindings {
         app::GameRunner::HeroId = 0;
     }
     bool Quiet = false;
+    std::string ContentRoot;
 };
 
 }  // namespace

@@ -3,14 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "app/BattleUI/Joystick/VirtualMoveJoystick.h"
 #include "app/Business/AnalyticsSdk.h"
 #include "app/Business/SteamSdk.h"
 #include "app/Debug/DebugGUI.h"
 #include "app/EditorPreview/ResourcePreview.h"
+#include "app/Game/FightData.h"
 #include "app/Game/GlobalCoroutine.h"
 #include "app/Game/MissionCache.h"
+#include "app/Game/UILayer.h"
 #include "app/Net/Http.h"
 #include "app/Net/WebRequestManager.h"
+#include "app/Resource/TableJson.h"
 #include "app/Resource/TableT/TableDatabase.h"
 #include "app/Resource/XAssetBundle.h"
 #include "app/Resource/XResource.h"
@@ -19,13 +23,41 @@
 #include "app/Startup/StartScenes.h"
 #include "app/TS/BuiltinScripts.h"
 #include "app/TS/JSManager.h"
+#include "battle/UI/UIDataTransfer.h"
 #include "platform/engine/AppFolders.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneObject.h"
 
 namespace game {
 
+namespace {
+
+// The process-wide state an earlier run in this process (a tool's, a test's) left behind, put back
+// to what a fresh process has: the platform facts (read again by the start-up), the move stick,
+// the fight input, the battle's UI bridge, the script layer and its built-in scripts, and the
+// table caches (this run's content may be another). What a run leaves stays readable after it.
+void ForgetEarlierRuns() {
+    app::XPlatform::Reset();
+    app::VirtualMoveJoystick::ReleaseMove();
+    app::FightData::Clear();
+    battle::UIDataTransfer::Clear();
+    battle::UIDataTransfer::UIEvents.clear();
+    battle::UIDataTransfer::HpInfo = {};
+    battle::UIDataTransfer::CurBossCount = 0;
+    battle::UIDataTransfer::InFight = false;
+    battle::UIDataTransfer::CameraFov = 0;
+    app::UILayer::Clear();
+    app::BuiltinScripts::Clear();
+    app::JSManager::_paused = true;
+    app::TableDatabase::ClearCache();
+    app::TableDatabase::ClearTextCache();
+    app::TableJson::Clear();
+}
+
+}  // namespace
+
 void StartUp(platform::engine::Engine& engine, const GameOptions& options) {
+    ForgetEarlierRuns();
     app::XPlatform::Init(engine, options.Platform);
     // The chain starts analytics and calls the desktop-store service; the main-thread queue that
     // other threads answer through is started by the launcher's GameInit.

@@ -45,47 +45,52 @@ JobPool::~JobPool() {
     for (std::thread& t : Threads_) t.join();
 }
 
-void JobPool::Drain(uint32_t worker) {
+bool JobPool::Drain(uint32_t worker) {
     JobContext& ctx = CurrentJob();
     const JobContext saved = ctx;
+    bool ran = false;
+    uint64_t w = Work_.load(std::memory_order_acquire);
     for (;;) {
-        const uint32_t b = Next_.fetch_add(1, std::memory_order_relaxed);
-        if (b >= Batches_) break;
+        const auto batches = static_cast<uint32_t>(w >> 32);
+        const auto b = static_cast<uint32_t>(w);
+        if (b >= batches) break;
+        if (!Work_.compare_exchange_weak(w, w + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+        // The claim holds the run open until this batch is counted, so the run's function is
+        // still the one published with the claimed word.
         ctx.Batch = b;
         ctx.Sequence = 0;
         ctx.Worker = worker;
         (*Current_)(b);
         Finished_.fetch_add(1, std::memory_order_acq_rel);
+        ran = true;
+        w = Work_.load(std::memory_order_acquire);
     }
     ctx = saved;
+    return ran;
 }
 
 void JobPool::WorkerMain(uint32_t worker) {
-    uint64_t seen = 0;
     for (;;) {
-        uint64_t g = Generation_.load();
-        if (g == seen) {
-            const auto until = std::chrono::steady_clock::now() + kSpinTime;
-            for (int i = 0; g == seen && !Stop_.load(std::memory_order_relaxed); ++i) {
-                Relax(i);
-                g = Generation_.load();
-                if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+        // The generation is read before the work is looked at: a run published after this read
+        // moves it, so the sleep below cannot miss that run.
+        const uint64_t seen = Generation_.load();
+        if (Stop_.load(std::memory_order_relaxed)) return;
+        if (Drain(worker)) continue;
+        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        bool moved = false;
+        for (int i = 0; !Stop_.load(std::memory_order_relaxed); ++i) {
+            Relax(i);
+            if (Generation_.load() != seen) {
+                moved = true;
+                break;
             }
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
         }
-        if (g == seen) {
-            std::unique_lock lock(Mutex_);
-            Sleeping_.fetch_add(1);
-            Wake_.wait(lock, [&] { return Stop_.load() || Generation_.load() != seen; });
-            Sleeping_.fetch_sub(1);
-            g = Generation_.load();
-        }
-        if (Stop_.load()) return;
-        seen = g;
-        // Join only the run this generation started, and only while it is open: Run does not
-        // return while Busy_ counts us, so nobody drains after the run's state was reset.
-        Busy_.fetch_add(1);
-        if (Open_.load() && Generation_.load() == g) Drain(worker);
-        Busy_.fetch_sub(1);
+        if (moved) continue;
+        std::unique_lock lock(Mutex_);
+        Sleeping_.fetch_add(1);
+        Wake_.wait(lock, [&] { return Stop_.load() || Generation_.load() != seen; });
+        Sleeping_.fetch_sub(1);
     }
 }
 
@@ -103,12 +108,11 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
         ctx = saved;
         return;
     }
+    const auto begin = Timing_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Running_.store(true, std::memory_order_release);
     Current_ = &fn;
-    Batches_ = batches;
-    Next_.store(0, std::memory_order_relaxed);
     Finished_.store(0, std::memory_order_relaxed);
-    Open_.store(true);
+    Work_.store(static_cast<uint64_t>(batches) << 32, std::memory_order_release);
     Generation_.fetch_add(1);
     if (Sleeping_.load() > 0) {
         // A worker between its check and its sleep holds the lock: taking it makes the wake land.
@@ -117,10 +121,10 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
     }
     Drain(0);
     for (int i = 0; Finished_.load(std::memory_order_acquire) != batches; ++i) Relax(i);
-    Open_.store(false);
-    for (int i = 0; Busy_.load() != 0; ++i) Relax(i);
-    Current_ = nullptr;
     Running_.store(false, std::memory_order_release);
+    if (Timing_)
+        SharedNs_ += static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count());
 }
 
 }  // namespace platform::ecs

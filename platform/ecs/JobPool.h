@@ -48,9 +48,16 @@ public:
     // another one runs serially on its caller.
     void Run(uint32_t batches, BatchFunction fn);
 
+    // While on, the wall time of every loop shared out over the workers is summed (a benchmark's
+    // split of the frame into its parallel and its serial part).
+    void SetTiming(bool on) { Timing_ = on; }
+    uint64_t SharedNanoseconds() const { return SharedNs_; }
+    void ResetTiming() { SharedNs_ = 0; }
+
 private:
     void WorkerMain(uint32_t worker);
-    void Drain(uint32_t worker);
+    // Takes batches of the current run until none is left; true when it ran any.
+    bool Drain(uint32_t worker);
 
     std::vector<std::thread> Threads_;
     // Between runs a worker spins a little before it sleeps: a frame's loops come in quick
@@ -59,14 +66,17 @@ private:
     std::condition_variable Wake_;
     std::atomic<uint64_t> Generation_{0};
     std::atomic<bool> Stop_{false};
-    std::atomic<bool> Open_{false};      // the current run takes helpers
     std::atomic<uint32_t> Sleeping_{0};
-    std::atomic<uint32_t> Busy_{0};      // helpers inside a run
+    // The current run's batch count (high half) and next batch to hand out (low half), taken one
+    // at a time by compare-and-swap: a thread that claims a batch holds the run open until it has
+    // finished it, and a thread that finds none left touches nothing of the run, so the caller
+    // waits for the batches alone, never for a helper that merely looked.
+    std::atomic<uint64_t> Work_{0};
     const BatchFunction* Current_ = nullptr;
-    uint32_t Batches_ = 0;
-    std::atomic<uint32_t> Next_{0};
     std::atomic<uint32_t> Finished_{0};
     std::atomic<bool> Running_{false};
+    bool Timing_ = false;
+    uint64_t SharedNs_ = 0;
 };
 
 }  // namespace platform::ecs

@@ -27,6 +27,12 @@ public:
     static inline platform::engine::float2 Direction;
     // 0 to 1.
     static inline float Percent = 0;
+    // No stick held: what a game run starts from, whatever the run before it left held.
+    static void ReleaseMove() {
+        Mode = battle::EMoveJoyMode::None;
+        Direction = {};
+        Percent = 0;
+    }
 
     // In the local units of the stick's own rectangle.
     static constexpr int32_t MaxDist = 50;

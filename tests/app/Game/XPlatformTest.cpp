@@ -19,12 +19,7 @@ class XPlatformTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
-    static void Reset() {
-        XPlatform::Platform = static_cast<EPlatform>(0);
-        XPlatform::_bInit = false;
-        XPlatform::NotSupportBatcher = false;
-        XPlatform::_deviceId.clear();
-    }
+    static void Reset() { XPlatform::Reset(); }
     LogCapture Log;
 };
 

@@ -67,4 +67,22 @@ TEST(LoomTest, DelayedItemsRunInQueueOrderOnceDueAndItemsQueuedInADrainWait) {
     EXPECT_EQ(calls.size(), 4u);
 }
 
+// A program that starts the game twice: the first engine quits (its objects are disabled, then
+// destroyed), and the second one gets an instance of its own.
+TEST(LoomTest, AnEngineThatQuitLetsTheNextOneMakeItsOwn) {
+    for (int run = 0; run < 2; ++run) {
+        platform::engine::Engine engine;
+        Loom::Initialize(engine);
+        ASSERT_NE(Loom::ins(), nullptr) << "run " << run;
+        engine.RunFrame();
+        bool called = false;
+        Loom::QueueOnMainThread([&](const std::any&) { called = true; }, {});
+        engine.RunFrame();
+        EXPECT_TRUE(called) << "run " << run;
+        engine.Quit();
+        EXPECT_EQ(Loom::ins(), nullptr);
+    }
+    EXPECT_FALSE(Loom::isInitialized());
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -39,6 +40,7 @@
 #include "battle/Creature/InDeadTag.h"
 #include "battle/Player/LocalPlayerTag.h"
 #include "battle/UI/UIDataTransfer.h"
+#include "platform/ecs/Archetype.h"
 #include "platform/ecs/EntityQuery.h"
 #include "platform/ecs/World.h"
 #include "platform/engine/AppFolders.h"
@@ -682,10 +684,51 @@ export default function main(host) { startDemoBattle(host); })")
 // the same entities in the same places after every one of its frames, whatever the number of threads.
 class Workers : public GameRunInProcess {};
 
-// Disabled: its in-process runs already part at the first battle frame, before the pool has
-// anything to share out, so the second run in one process differs from the first for a reason
-// still to be found; the summaries of separate processes agree for every number of threads.
-TEST_F(Workers, DISABLED_EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
+// A hash of the world's byte image: every table in creation order, and in each row the entity, the
+// enabled bits and the bytes of every plain component and buffer (padding zeroed). Tables and rows
+// are ordered by the sequence of structural changes alone, so equal battles give equal hashes.
+uint64_t WorldImageHash(platform::ecs::World& world) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    alignas(16) std::byte scratch[4096];
+    auto mixObject = [&](const platform::ecs::ComponentTypeInfo& info, const void* p, size_t size) {
+        if (!info.ClearPadding || size > sizeof scratch) return mix(p, size);
+        std::memcpy(scratch, p, size);
+        info.ClearPadding(scratch);
+        mix(scratch, size);
+    };
+    for (uint32_t t = 0; t < world.ArchetypeCount(); ++t) {
+        const platform::ecs::Archetype& a = world.ArchetypeAt(t);
+        for (uint32_t c = 0; c < a.ColumnCount(); ++c) {
+            const platform::ecs::Column& col = a.ColumnAt(static_cast<int32_t>(c));
+            const platform::ecs::ComponentTypeInfo& info = *col.Info;
+            mix(info.Name.data(), info.Name.size());
+            for (uint32_t r = 0; r < a.Count(); ++r) {
+                mix(&a.Entities()[r], sizeof(platform::ecs::Entity));
+                const bool enabled = !info.Enableable || col.IsEnabled(r);
+                mix(&enabled, sizeof enabled);
+                if (info.IsBuffer) {
+                    if (!info.BufferLength) continue;
+                    const size_t n = info.BufferLength(col.At(r));
+                    mix(&n, sizeof n);
+                    const auto* items = static_cast<const std::byte*>(info.BufferData(col.At(r)));
+                    for (size_t i = 0; i < n; ++i) mixObject(info, items + i * info.ElementSize, info.ElementSize);
+                } else if (col.Size && info.TriviallyCopyable) {
+                    mixObject(info, col.At(r), col.Size);
+                }
+            }
+        }
+    }
+    return h;
+}
+
+// The same battle for every number of threads, checked on the whole world after every frame. One
+// process plays it three times, so this also holds a run to leaving nothing behind that the next
+// run in the process would see.
+TEST_F(Workers, EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
     constexpr int kFrames = 300;
     auto play = [&](int32_t threads, std::string& summary) {
         GameOptions options;
@@ -695,28 +738,10 @@ TEST_F(Workers, DISABLED_EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
         options.HeroId = 9001;
         options.Workers = threads;
         options.MaxSeconds = kFrames * options.FrameStep;
-        options.Content.ContentDir = ContentWithout().string();
         std::vector<uint64_t> hashes;
-        // Every entity's id and pose, field by field: the byte image of a whole world also holds
-        // what differs from one run in a process to the next (addresses of loaded content).
-        options.AfterBattleFrame = [&](platform::ecs::World& world) {
-            uint64_t h = 1469598103934665603ull;  // FNV-1a
-            auto mix = [&](const void* p, size_t n) {
-                for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const unsigned char*>(p)[i]) * 1099511628211ull;
-            };
-            world.Query<const platform::ecs::EntityTransform>().ForEach(
-                [&](platform::ecs::Entity e, const platform::ecs::EntityTransform& t) {
-                    const float values[] = {t.Position.x, t.Position.y, t.Position.z, t.Rotation.x,
-                                            t.Rotation.y, t.Rotation.z, t.Rotation.w, t.Scale};
-                    mix(&e.Index, sizeof e.Index);
-                    mix(&e.Version, sizeof e.Version);
-                    mix(values, sizeof values);
-                });
-            hashes.push_back(h);
-        };
+        options.AfterBattleFrame = [&](platform::ecs::World& world) { hashes.push_back(WorldImageHash(world)); };
         std::string err;
         EXPECT_EQ(Run(options, summary, err), kExitOk) << err;
-        TearDown();
         return hashes;
     };
     std::string serialSummary;
@@ -724,7 +749,9 @@ TEST_F(Workers, DISABLED_EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
     ASSERT_GE(serial.size(), static_cast<size_t>(kFrames));
     const auto parsed = nlohmann::json::parse(serialSummary, nullptr, false);
     ASSERT_TRUE(parsed.is_object()) << serialSummary;
-    EXPECT_GT(parsed["max_bullets"].get<int>(), 100) << serialSummary;  // batches enough to share out
+    // Rows enough that every loop of the bullets and monsters has batches to share out.
+    EXPECT_GT(parsed["max_bullets"].get<int>(), 1000) << serialSummary;
+    EXPECT_GT(parsed["max_monsters"].get<int>(), 500) << serialSummary;
     for (int32_t threads : {3, 8}) {
         std::string summary;
         const std::vector<uint64_t> hashes = play(threads, summary);
@@ -733,7 +760,7 @@ TEST_F(Workers, DISABLED_EveryNumberOfThreadsPlaysTheSameWorldFrameByFrame) {
             ASSERT_EQ(hashes[f], serial[f]) << threads << " threads: the worlds part at battle frame " << f + 1;
         const auto a = nlohmann::json::parse(summary, nullptr, false);
         ASSERT_TRUE(a.is_object()) << summary;
-        for (const char* key : {"outcome", "frames", "max_monsters", "max_bullets", "level"})
+        for (const char* key : {"outcome", "frames", "kills", "exp", "gold", "max_monsters", "max_bullets", "level"})
             EXPECT_EQ(a[key], parsed[key]) << threads << " threads: " << key;
     }
 }
