@@ -24,7 +24,6 @@ private:
                                const platform::ecs::EntityTransform>
         Growing_;
     platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform> Bullets_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<BulletTriggerData> TriggerData_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;

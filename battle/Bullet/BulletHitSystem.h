@@ -27,13 +27,13 @@ protected:
     void OnUpdate() override;
 
 private:
-    platform::ecs::EntityQuery<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed> Bullets_;
+    platform::ecs::EntityQuery<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed,
+                               const platform::ecs::EntityTransform>
+        Bullets_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
     platform::ecs::ComponentLookup<InDeadTag> Deads_;
     platform::ecs::ComponentLookup<DisableBulletHitTag> HitBans_;
-    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<BulletCollisionTag> Bodies_;
     platform::ecs::EntityQuery<const BulletCollisionTag> AnyBodies_;
     platform::ecs::ComponentLookup<BulletRepel> Repels_;

@@ -35,8 +35,6 @@ struct MoveJob {
     const platform::ecs::ComponentLookup<CacheProperties>& Cache;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
-    const platform::ecs::ComponentLookup<BulletBombTag>& Bombs;
-    const platform::ecs::ComponentLookup<BulletDestroyTag>& Destroys;
     const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
 
@@ -52,9 +50,9 @@ struct MoveJob {
 
     void operator()(Entity bullet, int32_t key, platform::ecs::EntityTransform& transform, BulletProperties& b,
                     app::RandomSeed& random) const {
-        BulletConfig row;
-        if (!CacheHelper::GetBulletConfig(b.BulletId, CacheEntity, Cache, row)) return;
-        if (Bombs.IsEnabled(bullet) || Destroys.IsEnabled(bullet)) return;
+        const BulletConfig* found = CacheHelper::FindBulletConfig(b.BulletId, CacheEntity, Cache);
+        if (!found) return;
+        const BulletConfig& row = *found;
 
         float3 traced;
         if (Alive(b.SkillTraceTarget, traced)) {
@@ -161,11 +159,12 @@ struct MoveJob {
 void BulletMoveSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Bullets_ = Query<platform::ecs::EntityTransform, BulletProperties, app::RandomSeed>();
+    // Exploding and finished bullets stand still: left out by the query's enabled bits instead of
+    // a look-up per bullet (the rows keep their order, so the commands keep theirs).
+    Bullets_.WithNone<BulletBombTag, BulletDestroyTag>();
     Cache_ = Lookup<CacheProperties>();
     WorldMatrices_ = Lookup<platform::ecs::WorldMatrix>();
     Deads_ = Lookup<InDeadTag>();
-    Bombs_ = Lookup<BulletBombTag>();
-    Destroys_ = Lookup<BulletDestroyTag>();
     Triggers_ = LookupBuffer<BulletTriggerBuffer>();
 }
 
@@ -176,7 +175,7 @@ void BulletMoveSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
     const MoveJob job{DeltaTime(), world.GetSingletonEntity<CacheProperties>(), Cache_, WorldMatrices_, Deads_,
-                      Bombs_, Destroys_, Triggers_, writer};
+                      Triggers_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }

@@ -27,8 +27,6 @@ private:
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     platform::ecs::ComponentLookup<platform::ecs::WorldMatrix> WorldMatrices_;
     platform::ecs::ComponentLookup<InDeadTag> Deads_;
-    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
 };
 

@@ -48,6 +48,14 @@ bool CacheHelper::GetBulletConfig(int32_t id, platform::ecs::Entity cache, const
     return false;
 }
 
+const BulletConfig* CacheHelper::FindBulletConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup) {
+    const CacheProperties* p = PropertiesOf(cache, lookup);
+    const BulletConfig* row =
+        p ? FindConfigRow(p->BulletConfig, &CacheBulletConfig::BulletConfig, id) : nullptr;
+    if (!row) app::Dbg::LogError("GetBulletConfig error, id:{0}", id);
+    return row;
+}
+
 bool CacheHelper::GetBulletBehaviourConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup,
                                            BulletBehaviourConfig& out) {
     if (Find(PropertiesOf(cache, lookup), &CacheProperties::BulletBehaviourConfig,

@@ -19,6 +19,8 @@ public:
     static bool GetMonsterConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, MonsterConfig& out);
     static bool GetPlayerConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, PlayerConfig& out);
     static bool GetBulletConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, BulletConfig& out);
+    // The row in the cache itself (no copy), null on a miss (logged the same way).
+    static const BulletConfig* FindBulletConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup);
     static bool GetBulletBehaviourConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup,
                                          BulletBehaviourConfig& out);
     static bool GetDropItemConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup,
