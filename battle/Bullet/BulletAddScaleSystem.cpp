@@ -35,6 +35,7 @@ void BulletAddScaleSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     const Entity cache = world.GetSingletonEntity<CacheProperties>();
     const float dt = DeltaTime();
+    Rows_.Refresh(cache, Cache_);
 
     auto writer = Commands().AsParallelWriter();
     Growing_.ParallelForEach([&](Entity bullet, int32_t key, BulletAddScale& grow, BulletTriggerData& data,
@@ -51,7 +52,7 @@ void BulletAddScaleSystem::OnUpdate() {
     });
 
     Bullets_.ParallelForEach([&](Entity bullet, const BulletProperties& b, platform::ecs::EntityTransform& transform) {
-        const BulletConfig* row = CacheHelper::FindBulletConfig(b.BulletId, cache, Cache_);
+        const BulletConfig* row = Rows_.Find(b.BulletId);
         if (!row) return;
         float unused = 0;
         float v = BuffHelper::CalcAtkRange(b.SourceScale, b.MasterCreature, Rules_, unused);

@@ -8,6 +8,7 @@
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Bullet/BulletTriggerData.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -27,6 +28,7 @@ private:
     platform::ecs::ComponentLookup<BulletTriggerData> TriggerData_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;
+    BulletConfigIndex Rows_;
 };
 
 }  // namespace battle

@@ -58,6 +58,7 @@ struct HitJob {
     Entity CacheEntity;
     const platform::physics::PhysicsWorld* Physics;
     const platform::ecs::ComponentLookup<CacheProperties>& Cache;
+    const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& Transforms;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
     const platform::ecs::ComponentLookup<DisableBulletHitTag>& HitBans;
@@ -187,7 +188,7 @@ struct HitJob {
 
     void operator()(Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
                     app::RandomSeed& random, const platform::ecs::EntityTransform& transform) const {
-        const BulletConfig* found = CacheHelper::FindBulletConfig(b.BulletId, CacheEntity, Cache);
+        const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
         Visit v{bullet, key, b, hits, random, row, transform.Position};
@@ -263,10 +264,12 @@ void BulletHitSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
+    Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
     const HitJob job{global->Entity,
                      world.GetSingletonEntity<CacheProperties>(),
                      world.GetResource<platform::physics::PhysicsWorld>(),
                      Cache_,
+                     Rows_,
                      Transforms_,
                      Deads_,
                      HitBans_,

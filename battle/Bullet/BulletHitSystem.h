@@ -13,6 +13,7 @@
 #include "battle/Bullet/BulletRepel.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/Creature/DisableBulletHitTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/rules/RuleLookups.h"
@@ -39,6 +40,7 @@ private:
     platform::ecs::ComponentLookup<BulletRepel> Repels_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;
+    BulletConfigIndex Rows_;
 };
 
 }  // namespace battle

@@ -31,8 +31,7 @@ float3 ChannelStep(float3 direction, float& speed, float acceleration, float dt)
 
 struct MoveJob {
     float Dt;
-    Entity CacheEntity;
-    const platform::ecs::ComponentLookup<CacheProperties>& Cache;
+    const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
     const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
@@ -50,7 +49,7 @@ struct MoveJob {
 
     void operator()(Entity bullet, int32_t key, platform::ecs::EntityTransform& transform, BulletProperties& b,
                     app::RandomSeed& random) const {
-        const BulletConfig* found = CacheHelper::FindBulletConfig(b.BulletId, CacheEntity, Cache);
+        const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
 
@@ -174,8 +173,8 @@ void BulletMoveSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
-    const MoveJob job{DeltaTime(), world.GetSingletonEntity<CacheProperties>(), Cache_, WorldMatrices_, Deads_,
-                      Triggers_, writer};
+    Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
+    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Triggers_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/Game/EElement.h"
 #include "battle/Cache/CacheProperties.h"
@@ -19,8 +21,6 @@ public:
     static bool GetMonsterConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, MonsterConfig& out);
     static bool GetPlayerConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, PlayerConfig& out);
     static bool GetBulletConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, BulletConfig& out);
-    // The row in the cache itself (no copy), null on a miss (logged the same way).
-    static const BulletConfig* FindBulletConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup);
     static bool GetBulletBehaviourConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup,
                                          BulletBehaviourConfig& out);
     static bool GetDropItemConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup,
@@ -29,6 +29,21 @@ public:
     static bool GetSkillConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, SkillConfig& out);
     static bool GetElementConfig(app::EElement id, platform::ecs::Entity cache, const Lookup& lookup,
                                  ElementConfig& out);
+};
+
+// Bullet rows by id for a loop over many bullets: the row in the cache itself, found by a binary
+// search instead of a scan and a copy. It keeps the cache's (immutable) table alive and is rebuilt
+// when the cache holds another one; a miss logs as CacheHelper::GetBulletConfig does.
+class BulletConfigIndex {
+public:
+    // Main thread, before the jobs that call Find.
+    void Refresh(platform::ecs::Entity cache, const CacheHelper::Lookup& lookup);
+    // The first row of the id, as the scan finds it; null on a miss. Safe from any thread.
+    const BulletConfig* Find(int32_t id) const;
+
+private:
+    CacheBlob<CacheBulletConfig> Table_;
+    std::vector<std::pair<int32_t, const BulletConfig*>> ById_;
 };
 
 }  // namespace battle
