@@ -1,6 +1,5 @@
 #include "battle/rules/CacheHelper.h"
 
-#include <algorithm>
 #include <string>
 
 #include "app/Debug/Dbg.h"
@@ -93,28 +92,6 @@ bool CacheHelper::GetElementConfig(app::EElement id, platform::ecs::Entity cache
     else
         app::Dbg::LogError("GetElementConfig error, id:{0}", name);
     return false;
-}
-
-void BulletConfigIndex::Refresh(platform::ecs::Entity cache, const CacheHelper::Lookup& lookup) {
-    const CacheProperties* p = PropertiesOf(cache, lookup);
-    const CacheBlob<CacheBulletConfig> table = p ? p->BulletConfig : nullptr;
-    if (table == Table_) return;
-    Table_ = table;
-    ById_.clear();
-    if (!Table_) return;
-    for (const BulletConfig& row : Table_->BulletConfig) ById_.push_back({row.Id, &row});
-    // Stable, so the first row of an id stays first and is the one kept, as the scan finds it.
-    std::stable_sort(ById_.begin(), ById_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    ById_.erase(std::unique(ById_.begin(), ById_.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                ById_.end());
-}
-
-const BulletConfig* BulletConfigIndex::Find(int32_t id) const {
-    const auto it = std::lower_bound(ById_.begin(), ById_.end(), id,
-                                     [](const auto& entry, int32_t value) { return entry.first < value; });
-    if (it != ById_.end() && it->first == id) return it->second;
-    app::Dbg::LogError("GetBulletConfig error, id:{0}", id);
-    return nullptr;
 }
 
 }  // namespace battle
