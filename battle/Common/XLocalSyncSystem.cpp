@@ -11,12 +11,18 @@ void XLocalSyncSystem::OnCreate() {
     Children_ = GetWorld().Query<const EntityType, const XParent, const XLocal>();
     Posed_ = GetWorld().Query<platform::ecs::EntityTransform, const EntityType, const XParent, const XLocal>();
     Transforms_ = GetWorld().Lookup<platform::ecs::EntityTransform>();
+    Types_ = GetWorld().Lookup<EntityType>();
+    Linked_ = GetWorld().Lookup<XParent>();
+    EngineParented_ = GetWorld().Lookup<platform::ecs::Parent>();
 }
 
 void XLocalSyncSystem::OnUpdate() {
     const platform::ecs::Entity global = GetWorld().GetSingletonEntity<GlobalInitialized>();
     auto writer = Commands().AsParallelWriter();
     const auto& transforms = Transforms_;
+    const auto& types = Types_;
+    const auto& linked = Linked_;
+    const auto& engineParented = EngineParented_;
     const int32_t count = Children_.Count();
     if (count == 0) return;
     if (Poses_.size() < static_cast<size_t>(count)) Poses_.resize(static_cast<size_t>(count));
@@ -38,7 +44,16 @@ void XLocalSyncSystem::OnUpdate() {
         t = platform::ecs::EntityTransform{};
         const float x = p->Position.x + local.Position.x;
         const float y = p->Position.y + local.Position.y;
-        t.Position = {x, y, ZPositionSystem::GetPosZ(type, {x, y, 0}).z + local.Position.z};
+        float z = 0;
+        if (type.Value == EEntityType::Shadow) {
+            // Just behind its owner, at the depth the owner has once this frame's depths are set.
+            const platform::ecs::EntityLocation at = types.Locate(parent.Value);
+            const bool root = !linked.HasComponent(at) && !engineParented.HasComponent(at);
+            z = ZPositionSystem::ShadowZ(ZPositionSystem::OwnerZ(types.TryGet(at), root, p->Position));
+        } else {
+            z = ZPositionSystem::GetPosZ(type, {x, y, 0}).z;
+        }
+        t.Position = {x, y, z + local.Position.z};
         t.Scale = local.Scale * p->Scale;
         t.Rotation = p->Rotation * local.Rotation;
         pose.Placed = true;

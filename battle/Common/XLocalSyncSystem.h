@@ -1,8 +1,8 @@
 // Poses every attachment from its parent each frame: the parent's x/y plus the unrotated offset,
-// depth from the child's own class plus the offset's z, the parent's scale times the local factor,
-// and parent x local rotation. A child whose parent is gone is unlinked and queued for destruction.
-// Parents are read as they were before this update, so a grandchild lags one frame. Runs while
-// paused.
+// depth from the child's own class plus the offset's z (a shadow: just behind its owner, plus the
+// offset's z), the parent's scale times the local factor, and parent x local rotation. A child
+// whose parent is gone is unlinked and queued for destruction. Parents are read as they were before
+// this update, so a grandchild lags one frame. Runs while paused.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,9 @@ private:
     // queries list the same rows in the same order, and the poses are written without a look-up.
     platform::ecs::EntityQuery<platform::ecs::EntityTransform, const EntityType, const XParent, const XLocal> Posed_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
+    platform::ecs::ComponentLookup<EntityType> Types_;
+    platform::ecs::ComponentLookup<XParent> Linked_;
+    platform::ecs::ComponentLookup<platform::ecs::Parent> EngineParented_;
     // The poses of one update, by index in the query, written once every parent was read.
     struct Pose {
         platform::ecs::EntityTransform Value;

@@ -13,6 +13,9 @@ namespace {
 // Lower lies nearer the viewer; indexed by EEntityType 0 to 6.
 constexpr float kClassOffset[] = {0.0f, 0.1f, -0.1f, 0.05f, -0.15f, -0.1f, -0.05f};
 constexpr float kShadowZ = 0.05f;
+// A tenth of a unit of height in the creature band: far below the spacing of two creatures, far
+// above the float's resolution at these depths.
+constexpr float kShadowStep = 0.0001f;
 
 }  // namespace
 
@@ -28,6 +31,12 @@ platform::engine::float3 ZPositionSystem::GetPosZ(const EntityType& type, platfo
     }
     const float z = (std::fmod(sourcePos.y, 50.0f) / 1000.0f + base) + std::fmod(sourcePos.x, 50.0f) / 2000.0f;
     return {sourcePos.x, sourcePos.y, z};
+}
+
+float ZPositionSystem::ShadowZ(float ownerZ) { return ownerZ + kShadowStep; }
+
+float ZPositionSystem::OwnerZ(const EntityType* ownerType, bool ownerIsRoot, platform::engine::float3 ownerPos) {
+    return ownerType != nullptr && ownerIsRoot ? GetPosZ(*ownerType, ownerPos).z : ownerPos.z;
 }
 
 void ZPositionSystem::OnCreate() {

@@ -15,6 +15,13 @@ public:
     // safe in jobs. A class outside 0 to 7 with a zero ZOffset is a caller's fault: asserted in
     // debug builds, offset 0 otherwise.
     static platform::engine::float3 GetPosZ(const EntityType& type, platform::engine::float3 sourcePos);
+    // The depth of a shadow under an owner of the given depth: just behind it, so that the owner
+    // always covers its own shadow (a fixed shadow depth would lie in front of every creature
+    // deeper than it in the band).
+    static float ShadowZ(float ownerZ);
+    // The depth an owner has once this system ran this frame: a root with a class gets its class
+    // depth at its place; anything else keeps its current z.
+    static float OwnerZ(const EntityType* ownerType, bool ownerIsRoot, platform::engine::float3 ownerPos);
 
 protected:
     void OnCreate() override;

@@ -2,8 +2,9 @@
 // the battle scene, one engine frame per battle frame. One run walks up the sizes: the spawner held
 // at 250 and 500 live monsters by the mission's monster-count limit, then at its own cap, then
 // 5,000 and 10,000 monsters made directly next to the hero. Each size reports the whole frame
-// (median and worst), the time per system group, the physics step against a bare Box2D step of the
-// same bodies, and the heap allocations of the battle phases per frame.
+// (median and worst), the time per system group, the physics system against the battle world's own
+// Box2D step (and, for information, against a fresh bare Box2D copy of the same bodies), and the
+// heap allocations of the battle phases per frame.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <box2d/box2d.h>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BattleSession.h"
@@ -43,6 +45,7 @@
 #include "platform/engine/EngineLog.h"
 #include "platform/physics/BodyComponents.h"
 #include "platform/physics/CollisionFilter.h"
+#include "platform/physics/PhysicsStepSystem.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Renderer2D.h"
 #include "platform/render/ScenePass.h"
@@ -60,6 +63,7 @@ constexpr int32_t kStressMonster = 9001;
 constexpr double kFrameStep = 0.02;
 constexpr int kMeasuredFrames = 100;
 constexpr int kRawSteps = 50;
+constexpr int kColdSteps = 20;  // the fresh copy stepped once after each of these battle frames
 constexpr int kSettleFrames = 150;        // after a size is reached, before it is measured
 constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
 
@@ -166,11 +170,19 @@ public:
             if (Bodies_[i]->GetType() != b2_staticBody) Bodies_[i]->SetLinearVelocity(Velocities_[i]);
         World_.Step(platform::physics::PhysicsWorld::FixedTimeStep, platform::physics::PhysicsWorld::VelocityIterations,
                     platform::physics::PhysicsWorld::PositionIterations);
+        const b2Profile& profile = World_.GetProfile();
+        Time_.CollideMs += profile.collide;
+        Time_.SolveMs += profile.solve;
+        Time_.BroadPhaseMs += profile.broadphase;
+        ++Time_.Steps;
         for (size_t i = 0; i < Bodies_.size(); ++i) {
             Positions_[i] = Bodies_[i]->GetPosition();
             Read_[i] = Bodies_[i]->GetLinearVelocity();
         }
     }
+    // Box2D's own split of the steps since the last call (StepMs is left to the caller's clock).
+    platform::physics::PhysicsWorld::Box2DTime TakeTime() { return std::exchange(Time_, {}); }
+    platform::physics::PhysicsWorld::Box2DFacts Facts() const { return platform::physics::PhysicsWorld::FactsOf(World_); }
 
 private:
     struct Filter final : b2ContactFilter {
@@ -184,6 +196,7 @@ private:
     std::vector<platform::physics::ColliderRef> Shapes_;
     std::vector<b2Body*> Bodies_;
     std::vector<b2Vec2> Velocities_, Positions_, Read_;
+    platform::physics::PhysicsWorld::Box2DTime Time_;
 };
 
 // The game, started once for the whole run.
@@ -281,7 +294,24 @@ private:
     bool Ok_ = false;
 };
 
-void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames) {
+// Box2D's own part of the measured frames: what the battle world's step spent inside Box2D.
+using Box2DTime = platform::physics::PhysicsWorld::Box2DTime;
+Box2DTime Since(const Box2DTime& before, const Box2DTime& after) {
+    return {after.Steps - before.Steps, after.StepMs - before.StepMs, after.CollideMs - before.CollideMs,
+            after.SolveMs - before.SolveMs, after.BroadPhaseMs - before.BroadPhaseMs};
+}
+
+// One world's Box2D state and its own split of a step, for the line that compares the battle's
+// long-lived world with the fresh copy.
+std::string Describe(const platform::physics::PhysicsWorld::Box2DFacts& f, const Box2DTime& t) {
+    const double steps = t.Steps > 0 ? static_cast<double>(t.Steps) : 1.0;
+    return fmt::format("{} bodies, {} contacts ({} touching), tree height {} balance {} quality {:.1f}; "
+                       "per step collide {:.3f} ms, solve {:.3f} ms (broad phase {:.3f} ms)",
+                       f.Bodies, f.Contacts, f.TouchingContacts, f.TreeHeight, f.TreeBalance, f.TreeQuality,
+                       t.CollideMs / steps, t.SolveMs / steps, t.BroadPhaseMs / steps);
+}
+
+void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames, const Box2DTime& own) {
     auto& session = run.Session();
     FrameObserver& observer = run.Observer();
     const double perFrame = 1.0 / static_cast<double>(frames.size());
@@ -291,8 +321,13 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     };
     for (const platform::ecs::SystemGroup* group : session.Frame().Groups())
         state.counters[group->Name()] = ms(*group);
-    const double physics = ms(*session.Runner().Steps().FixedStep);
+    // The physics system alone; its group also runs the engine's fixed-step hook (scene objects).
+    const platform::ecs::SystemBase* stepSystem = nullptr;
+    for (const auto& s : session.World().Systems())
+        if (dynamic_cast<const platform::physics::PhysicsStepSystem*>(s.get())) stepSystem = s.get();
+    const double physics = stepSystem ? ms(*stepSystem) : 0.0;
     state.counters["physics_ms"] = physics;
+    state.counters["fixed_step_group_ms"] = ms(*session.Runner().Steps().FixedStep);
     std::sort(frames.begin(), frames.end());
     state.counters["frame_ms_median"] = frames[frames.size() / 2];
     state.counters["frame_ms_max"] = frames.back();
@@ -312,11 +347,38 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
         line += fmt::format(" {} {:.1f};", allocating[i].second->Name(), static_cast<double>(allocating[i].first) * perFrame);
     std::fprintf(stderr, "allocations per frame by system at %lld monsters:%s\n", static_cast<long long>(state.range(0)), line.c_str());
 
+    // The battle world's own Box2D step over the measured frames: the target's measure. The
+    // physics system's bookkeeping is the system's time less that step.
+    const auto* world = session.World().GetResource<platform::physics::PhysicsWorld>();
+    const double ownStep = own.StepMs * perFrame;
+    state.counters["own_step_ms"] = ownStep;
+    state.counters["physics_vs_own"] = ownStep > 0 ? physics / ownStep : 0.0;
+    state.counters["bookkeeping_ms"] = physics - ownStep;
+
+    // A fresh copy of the same bodies: information only, since it solves fewer contacts than the
+    // long-lived world (Box2D's state, not the adapter's).
     BareBodies bare(session.World());
     bare.Step();
+    bare.TakeTime();
     const Clock::time_point begin = Clock::now();
     for (int i = 0; i < kRawSteps; ++i) bare.Step();
     const double raw = Ms(Clock::now() - begin) / kRawSteps;
+    const Box2DTime bareTime = bare.TakeTime();
+    const platform::physics::PhysicsWorld::Box2DFacts ownFacts = world ? world->Facts() : platform::physics::PhysicsWorld::Box2DFacts{};
+    const platform::physics::PhysicsWorld::Box2DFacts bareFacts = bare.Facts();
+    // The same copy stepped once after each of a few battle frames, so that the rest of the
+    // frame leaves its memory as cold as it leaves the battle world's: what is left of the gap
+    // is the long-lived world's own state (its contacts, tree and scattered allocations).
+    double coldMs = 0.0;
+    for (int i = 0; i < kColdSteps; ++i) {
+        run.Frame();
+        const Clock::time_point coldBegin = Clock::now();
+        bare.Step();
+        coldMs += Ms(Clock::now() - coldBegin);
+    }
+    const Box2DTime coldTime = bare.TakeTime();
+    const double cold = coldMs / kColdSteps;
+    state.counters["box2d_raw_amid_frames_ms"] = cold;
     state.counters["bodies"] = static_cast<double>(bare.Count());
     state.counters["box2d_raw_ms"] = raw;
     state.counters["physics_vs_raw"] = raw > 0 ? physics / raw : 0.0;
@@ -333,10 +395,18 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     const std::string frameGoal = frameTarget > 0 ? fmt::format(" (target {:.1f})", frameTarget) : std::string();
     const std::string physicsGoal = monsters >= 1000 ? " (target 1.10)" : "";
     std::fprintf(stderr,
-                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.2fx its bare step%s; "
+                 "at %lld monsters, %lld threads: frame %.2f bare steps%s; physics %.3f ms, %.3fx the world's own "
+                 "step of %.3f ms%s, bookkeeping %.3f ms; %.2fx a fresh copy's step of %.3f ms; "
                  "allocations %.1f a frame (target 0)\n",
                  static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(),
-                 raw > 0 ? physics / raw : 0.0, physicsGoal.c_str(), static_cast<double>(observer.Allocations) * perFrame);
+                 physics, ownStep > 0 ? physics / ownStep : 0.0, ownStep, physicsGoal.c_str(), physics - ownStep,
+                 raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame);
+    if (world) {
+        std::fprintf(stderr, "  Box2D, battle world: %s\n", Describe(ownFacts, own).c_str());
+        std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bareFacts, bareTime).c_str());
+        std::fprintf(stderr, "  Box2D, fresh copy stepped between battle frames: %.3f ms a step (%.2fx the world's own); %s\n",
+                     cold, cold > 0 ? ownStep / cold : 0.0, Describe(bare.Facts(), coldTime).c_str());
+    }
 }
 
 // The second argument is the number of threads, the calling one included.
@@ -348,9 +418,12 @@ void Measure(benchmark::State& state, StressRun& run) {
     FrameObserver& observer = run.Observer();
     observer.Track(run.Session().World());
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(&observer);
+    const auto* physics = run.Session().World().GetResource<platform::physics::PhysicsWorld>();
+    const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
     for (auto _ : state) frames.push_back(run.Frame());
+    const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);
-    Report(state, run, frames);
+    Report(state, run, frames, own);
 }
 
 // The spawner held at a live-monster count: the mission's limit for 250 and 500, its own cap for
@@ -410,6 +483,7 @@ void BM_RenderPass(benchmark::State& state) {
     run.SetMonsterLimit(0);
     platform::render::ScenePass pass(run.Engine());
     app::BattleSprites sprites(run.Session().World(), run.Engine().Templates());
+    pass.SetParallelFor(sprites.OverWorkers());
     pass.AddProvider([&](platform::render::ScenePass& p) { sprites.AddTo(p); });
     auto draw = [&](bool submit) {
         renderer->SetSubmit(submit);

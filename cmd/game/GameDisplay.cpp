@@ -81,6 +81,7 @@ std::unique_ptr<GameDisplay> GameDisplay::Create(platform::engine::Engine& engin
     p->Pass = std::make_unique<platform::render::ScenePass>(engine);
     p->Sprites = std::make_unique<app::BattleSprites>(world, engine.Templates());
     app::BattleSprites* sprites = p->Sprites.get();
+    p->Pass->SetParallelFor(sprites->OverWorkers());
     bool* inBattle = &p->InBattle;
     p->Pass->AddProvider([sprites, inBattle](platform::render::ScenePass& pass) {
         if (*inBattle) sprites->AddTo(pass);

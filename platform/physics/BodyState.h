@@ -22,9 +22,9 @@ struct BodyState {
     engine::float3 Position;
     engine::quaternion Rotation;
 
-    bool HasVelocity = false;
     // In and out; only x and y reach the world, and only x and y are written back.
     engine::float3 LinearVelocity;
+    bool HasVelocity = false;
 
     bool HasMass = false;
     float InverseMass = 0.0f;  // per unit mass; 0 means infinite mass

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ecs/ComponentLookup.h"
 #include "platform/ecs/EntityQuery.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -42,13 +41,14 @@ private:
         BodyVelocity* Velocity;  // null for static bodies
     };
 
+    void Gather(ecs::Archetype& a, const ecs::QueryMatch& m);
+
     uint32_t WorldIndex_;
     PhysicsWorld Physics_;
+    // Walked a table at a time: each table's columns, the optional ones included, are found once
+    // and read row by row, instead of finding every entity and each of its optional components.
     ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
-    ecs::ComponentLookup<BodyVelocity> Velocities_;
-    ecs::ComponentLookup<BodyMass> Masses_;
-    ecs::ComponentLookup<BodyDamping> Dampings_;
-    ecs::ComponentLookup<BodyGravityFactor> GravityFactors_;
+    ecs::QueryData* BodyTables_ = nullptr;
     std::vector<BodyState> States_;
     std::vector<WriteBack> Targets_;
 };

@@ -1,8 +1,11 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <limits>
 
 #include <box2d/box2d.h>
 #include <fmt/format.h>
@@ -60,23 +63,52 @@ public:
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    static constexpr uint32_t kUnlisted = ~uint32_t{0};
+
+    // What Box2D holds for a body, kept beside the record: a step compares the entity's state
+    // with this instead of reading the body, which the rest of the frame has long pushed out of
+    // the cache. It equals the body's own values at every push (re-read after every call that may
+    // change them), so the same setters are called as comparing with the body would call.
+    struct Mirror {
+        float X = 0.0f, Y = 0.0f, Angle = 0.0f;
+        float VelocityX = 0.0f, VelocityY = 0.0f;
+        float Damping = 0.0f, Gravity = 0.0f;
+    };
+
     struct Record {
         BodyEntity Entity;
         b2Body* Body = nullptr;  // null while the entity's state cannot be placed in the world
         ColliderRef Shape;
         MotionType Motion = MotionType::Static;
         uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
-        uint32_t Slot = 0;             // its state's position in this step's span
-        bool Gone = false;
+        uint32_t Slot = 0;             // its state's position in this step's span; kUnlisted: gone
         bool StateReported = false;    // one error line per stretch of bad state
+        Mirror Is;
+        // The rotation last handed in and its angle about z, so that an unchanged rotation costs
+        // no arc tangent.
+        std::array<uint32_t, 4> RotationBits{};
+        float RotationAngle = 0.0f;
+    };
+
+    // Where each entity index is listed in this step's states, by index (see MatchDense).
+    struct Listing {
+        uint32_t Step = 0;     // the step that listed it; older entries are stale
+        uint32_t Slot = 0;     // the first state of this index
+        uint32_t Claimed = 0;  // the step in which a record took it
     };
 
     b2World World{b2Vec2(0.0f, 0.0f)};
     ColliderContactFilter Filter;
     std::vector<Record> Records;  // ascending entity index
     std::vector<Record> Next;
-    std::vector<uint32_t> Order;  // this step's states by entity index
+    std::vector<Listing> Listed;
+    uint32_t Stamp = 0;
+    std::vector<uint32_t> Order;  // this step's states by entity index, when listed by sorting
+    std::vector<uint32_t> Fresh;  // states of entities without a record, by entity index
+    std::vector<uint32_t> Changed;    // records whose body this step's states change
+    std::vector<uint32_t> Recovered;  // unchanged records that had reported a bad state
     BodyGrid Grid;                // what the overlaps search: the bodies as the latest step left them
+    Box2DTime Own;
 
     Impl() {
         World.SetContactFilter(&Filter);
@@ -86,17 +118,134 @@ struct PhysicsWorld::Impl {
         World.SetContinuousPhysics(false);
     }
 
-    void SortStates(std::span<const BodyState> states);
-    void DestroyGone(std::span<const BodyState> states);
+    bool Match(std::span<const BodyState> states);
+    bool MatchAsBefore(std::span<const BodyState> states);
+    void FindChanged(std::span<const BodyState> states);
+    bool MatchDense(std::span<const BodyState> states);
+    void MatchSorted(std::span<const BodyState> states);
+    void DestroyGone();
     void CreateAndRebuild(std::span<const BodyState> states);
+    void Rebuild(Record& rec, const BodyState& s);
+    // True when pushing the state would call nothing of Box2D's: the same kind, inverse mass,
+    // pose, velocity, damping and gravity factor as the body has (all finite, since Box2D only
+    // ever got finite values). Most bodies of a frame; Push would decide the same, slower.
+    static bool Unchanged(const Record& rec, const BodyState& s) {
+        const Mirror& is = rec.Is;
+        const MotionType motion = s.Motion();
+        if (motion != rec.Motion || std::bit_cast<uint32_t>(s.InverseMass) != rec.InverseMassBits) return false;
+        if (s.Position.x != is.X || s.Position.y != is.Y) return false;
+        if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != rec.RotationBits || rec.RotationAngle != is.Angle)
+            return false;
+        if (motion == MotionType::Static) return true;
+        return s.LinearVelocity.x == is.VelocityX && s.LinearVelocity.y == is.VelocityY &&
+               s.LinearDamping == is.Damping && s.GravityFactor == is.Gravity;
+    }
     void Push(Record& rec, const BodyState& s);
+    float AngleOf(Record& rec, engine::quaternion rotation);
     void Create(Record& rec, const BodyState& s);
     void Attach(Record& rec, const Collider& shape);
     void SetMass(Record& rec, const BodyState& s);
+    void ReadMirror(Record& rec);
     void ReportState(Record& rec, const char* what);
 };
 
-void PhysicsWorld::Impl::SortStates(std::span<const BodyState> states) {
+// Each record learns its state's slot (kUnlisted when its entity is not listed, or listed with
+// another version), and Fresh the listed entities that have no record, by entity index. Of states
+// sharing an index only the first counts.
+bool PhysicsWorld::Impl::Match(std::span<const BodyState> states) {
+    Fresh.clear();
+    if (MatchAsBefore(states)) return true;
+    if (!MatchDense(states)) MatchSorted(states);
+    return false;
+}
+
+// The steady frame: the same bodies in the same order as the step before (no entity with a body
+// made, destroyed or moved to another table), so each record finds its state where it was, with
+// the same collider. True when every listed state is accounted for that way (the records'
+// entities are distinct, so no state is taken twice and none is left for a new body). On the way
+// it finds the bodies the states change (see FindChanged), which is all that is left to do then.
+bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
+    Changed.clear();
+    Recovered.clear();
+    size_t listed = 0;
+    for (const BodyState& s : states) listed += s.Shape != nullptr;
+    if (listed != Records.size()) return false;
+    for (uint32_t i = 0; i < Records.size(); ++i) {
+        const Record& rec = Records[i];
+        if (rec.Slot >= states.size()) return false;
+        const BodyState& s = states[rec.Slot];
+        if (s.Entity != rec.Entity || s.Shape != rec.Shape.get() || !rec.Body) return false;
+        if (!Unchanged(rec, s)) {
+            __builtin_prefetch(rec.Body, 1);
+            Changed.push_back(i);
+        } else if (rec.StateReported) {
+            Recovered.push_back(i);
+        }
+    }
+    for (uint32_t i : Recovered) Records[i].StateReported = false;
+    return true;
+}
+
+// The few bodies the battle changed are found first and their memory asked for together; they
+// are then pushed in ascending entity order, as every other change is made.
+void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
+    Changed.clear();
+    for (uint32_t i = 0; i < Records.size(); ++i) {
+        Record& rec = Records[i];
+        if (!rec.Body) continue;
+        if (Unchanged(rec, states[rec.Slot])) {
+            rec.StateReported = false;
+            continue;
+        }
+        __builtin_prefetch(rec.Body, 1);
+        Changed.push_back(i);
+    }
+}
+
+// The usual case: entity indices are small and dense (they are slots of the entity table), so a
+// table by index finds each state without sorting the states, whatever order they come in.
+bool PhysicsWorld::Impl::MatchDense(std::span<const BodyState> states) {
+    // Entity tables hold far more than bodies (bullets, effects), so the bound is generous.
+    const size_t limit = std::max<size_t>(size_t{1} << 20, 8 * (states.size() + Records.size()));
+    if (++Stamp == 0) {  // wrapped: every entry could look current
+        std::fill(Listed.begin(), Listed.end(), Listing{});
+        Stamp = 1;
+    }
+    for (uint32_t i = 0; i < states.size(); ++i) {
+        if (!states[i].Shape) continue;
+        const int32_t index = states[i].Entity.Index;
+        if (index < 0 || size_t(index) >= limit) return false;
+        if (size_t(index) >= Listed.size()) Listed.resize(std::max(size_t(index) + 1, Listed.size() * 2));
+        Listing& l = Listed[size_t(index)];
+        if (l.Step == Stamp) continue;
+        l.Step = Stamp;
+        l.Slot = i;
+    }
+    for (Record& rec : Records) {
+        rec.Slot = kUnlisted;
+        const size_t index = size_t(rec.Entity.Index);
+        if (index >= Listed.size()) continue;
+        Listing& l = Listed[index];
+        if (l.Step != Stamp || states[l.Slot].Entity != rec.Entity) continue;
+        rec.Slot = l.Slot;
+        l.Claimed = Stamp;
+    }
+    for (uint32_t i = 0; i < states.size(); ++i) {
+        if (!states[i].Shape) continue;
+        const Listing& l = Listed[size_t(states[i].Entity.Index)];
+        if (l.Slot == i && l.Claimed != Stamp) Fresh.push_back(i);
+    }
+    if (!std::is_sorted(Fresh.begin(), Fresh.end(), [&](uint32_t a, uint32_t b) {
+            return states[a].Entity.Index < states[b].Entity.Index;
+        }))
+        std::sort(Fresh.begin(), Fresh.end(),
+                  [&](uint32_t a, uint32_t b) { return states[a].Entity.Index < states[b].Entity.Index; });
+    return true;
+}
+
+// Any other indices: the states sorted by index, then walked beside the records.
+void PhysicsWorld::Impl::MatchSorted(std::span<const BodyState> states) {
+    Fresh.clear();
     Order.clear();
     bool sorted = true;
     int32_t last = 0;
@@ -106,54 +255,102 @@ void PhysicsWorld::Impl::SortStates(std::span<const BodyState> states) {
         last = states[i].Entity.Index;
         Order.push_back(i);
     }
-    if (sorted) return;
-    std::sort(Order.begin(), Order.end(), [&](uint32_t a, uint32_t b) {
-        if (states[a].Entity.Index != states[b].Entity.Index) return states[a].Entity.Index < states[b].Entity.Index;
-        return a < b;
-    });
-    Order.erase(std::unique(Order.begin(), Order.end(),
-                            [&](uint32_t a, uint32_t b) { return states[a].Entity.Index == states[b].Entity.Index; }),
-                Order.end());
-}
-
-void PhysicsWorld::Impl::DestroyGone(std::span<const BodyState> states) {
-    size_t j = 0;
-    for (Record& rec : Records) {
-        while (j < Order.size() && states[Order[j]].Entity.Index < rec.Entity.Index) ++j;
-        const bool listed = j < Order.size() && states[Order[j]].Entity == rec.Entity;
-        if (listed) continue;
-        if (rec.Body) World.DestroyBody(rec.Body);
-        rec.Body = nullptr;
-        rec.Gone = true;
+    if (!sorted) {
+        std::sort(Order.begin(), Order.end(), [&](uint32_t a, uint32_t b) {
+            if (states[a].Entity.Index != states[b].Entity.Index) return states[a].Entity.Index < states[b].Entity.Index;
+            return a < b;
+        });
+        Order.erase(std::unique(Order.begin(), Order.end(),
+                                [&](uint32_t a, uint32_t b) { return states[a].Entity.Index == states[b].Entity.Index; }),
+                    Order.end());
     }
-}
-
-void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
-    Next.clear();
     size_t i = 0;
     for (uint32_t slot : Order) {
         const BodyState& s = states[slot];
-        while (i < Records.size() && (Records[i].Gone || Records[i].Entity.Index < s.Entity.Index)) ++i;
+        while (i < Records.size() && Records[i].Entity.Index < s.Entity.Index) Records[i++].Slot = kUnlisted;
         if (i < Records.size() && Records[i].Entity == s.Entity) {
-            Next.push_back(std::move(Records[i++]));
-            Record& rec = Next.back();
-            if (!rec.Body) {
-                Create(rec, s);
-            } else if (rec.Shape.get() != s.Shape) {
-                rec.Body->DestroyFixture(rec.Body->GetFixtureList());
-                Attach(rec, *s.Shape);
-                // Box2D reset the mass when the fixture went.
-                if (rec.Motion == MotionType::Dynamic) SetMass(rec, s);
-            }
+            Records[i++].Slot = slot;
         } else {
-            Next.push_back(Record{});
-            Next.back().Entity = s.Entity;
-            Create(Next.back(), s);
+            if (i < Records.size() && Records[i].Entity.Index == s.Entity.Index) Records[i++].Slot = kUnlisted;
+            Fresh.push_back(slot);
         }
-        Next.back().Slot = slot;
     }
+    while (i < Records.size()) Records[i++].Slot = kUnlisted;
+}
+
+void PhysicsWorld::Impl::DestroyGone() {
+    for (Record& rec : Records) {
+        if (rec.Slot != kUnlisted || !rec.Body) continue;
+        World.DestroyBody(rec.Body);
+        rec.Body = nullptr;
+    }
+}
+
+// The records of the listed entities, old and new, in ascending entity index; bodies are created
+// and rebuilt in that order.
+void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
+    const bool anyGone = std::any_of(Records.begin(), Records.end(), [](const Record& r) { return r.Slot == kUnlisted; });
+    if (Fresh.empty() && !anyGone) {
+        for (Record& rec : Records) Rebuild(rec, states[rec.Slot]);
+        return;
+    }
+    Next.clear();
+    size_t i = 0;
+    auto keepUpTo = [&](int32_t index) {
+        for (; i < Records.size() && Records[i].Entity.Index < index; ++i) {
+            if (Records[i].Slot == kUnlisted) continue;
+            Next.push_back(std::move(Records[i]));
+            Rebuild(Next.back(), states[Next.back().Slot]);
+        }
+    };
+    for (uint32_t slot : Fresh) {
+        const BodyState& s = states[slot];
+        keepUpTo(s.Entity.Index);
+        // A record of the same index is an older version, gone: skipped.
+        if (i < Records.size() && Records[i].Entity.Index == s.Entity.Index) ++i;
+        Next.push_back(Record{});
+        Record& rec = Next.back();
+        rec.Entity = s.Entity;
+        rec.Slot = slot;
+        Create(rec, s);
+    }
+    keepUpTo(std::numeric_limits<int32_t>::max());
+    for (; i < Records.size(); ++i)
+        if (Records[i].Slot != kUnlisted) {
+            Next.push_back(std::move(Records[i]));
+            Rebuild(Next.back(), states[Next.back().Slot]);
+        }
     std::swap(Records, Next);
     Next.clear();
+}
+
+// A listed record: a body for one that could not be placed before, new fixtures for a swapped
+// collider.
+void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
+    if (!rec.Body) {
+        Create(rec, s);
+    } else if (rec.Shape.get() != s.Shape) {
+        rec.Body->DestroyFixture(rec.Body->GetFixtureList());
+        Attach(rec, *s.Shape);
+        // Box2D reset the mass when the fixture went.
+        if (rec.Motion == MotionType::Dynamic) SetMass(rec, s);
+        ReadMirror(rec);
+    }
+}
+
+void PhysicsWorld::Impl::ReadMirror(Record& rec) {
+    const b2Body& b = *rec.Body;
+    rec.Is = {b.GetPosition().x, b.GetPosition().y, b.GetAngle(), b.GetLinearVelocity().x, b.GetLinearVelocity().y,
+              b.GetLinearDamping(), b.GetGravityScale()};
+}
+
+float PhysicsWorld::Impl::AngleOf(Record& rec, engine::quaternion rotation) {
+    const std::array<uint32_t, 4> bits = std::bit_cast<std::array<uint32_t, 4>>(rotation);
+    if (bits != rec.RotationBits) {
+        rec.RotationBits = bits;
+        rec.RotationAngle = AngleAboutZ(rotation);
+    }
+    return rec.RotationAngle;
 }
 
 void PhysicsWorld::Impl::ReportState(Record& rec, const char* what) {
@@ -163,7 +360,7 @@ void PhysicsWorld::Impl::ReportState(Record& rec, const char* what) {
 }
 
 void PhysicsWorld::Impl::Create(Record& rec, const BodyState& s) {
-    const float angle = AngleAboutZ(s.Rotation);
+    const float angle = AngleOf(rec, s.Rotation);
     if (!Finite2(s.Position.x, s.Position.y) || !std::isfinite(angle)) {
         ReportState(rec, "position");
         return;
@@ -188,6 +385,7 @@ void PhysicsWorld::Impl::Create(Record& rec, const BodyState& s) {
     rec.Motion = motion;
     Attach(rec, *s.Shape);
     if (motion == MotionType::Dynamic) SetMass(rec, s);
+    ReadMirror(rec);
 }
 
 void PhysicsWorld::Impl::Attach(Record& rec, const Collider& shape) {
@@ -223,6 +421,7 @@ void PhysicsWorld::Impl::SetMass(Record& rec, const BodyState& s) {
 
 void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
     b2Body* body = rec.Body;
+    Mirror& is = rec.Is;
     bool ok = true;
     const MotionType motion = s.Motion();
     bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != rec.InverseMassBits;
@@ -230,14 +429,19 @@ void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
         body->SetType(ToBox2D(motion));
         rec.Motion = motion;
         massChanged = true;
+        ReadMirror(rec);  // a static body loses its velocity
     }
 
-    const float angle = AngleAboutZ(s.Rotation);
+    const float angle = AngleOf(rec, s.Rotation);
     if (Finite2(s.Position.x, s.Position.y) && std::isfinite(angle)) {
-        const b2Vec2& p = body->GetPosition();
-        // Writing the same pose again would only make Box2D re-synchronise the broad phase.
-        if (p.x != s.Position.x || p.y != s.Position.y || body->GetAngle() != angle)
+        // Writing the same pose again would make Box2D re-synchronise the broad phase and look
+        // for new contacts: a body the battle did not move is left alone.
+        if (is.X != s.Position.x || is.Y != s.Position.y || is.Angle != angle) {
             body->SetTransform(b2Vec2(s.Position.x, s.Position.y), angle);
+            is.X = s.Position.x;
+            is.Y = s.Position.y;
+            is.Angle = angle;
+        }
     } else {
         ReportState(rec, "position");
         ok = false;
@@ -245,27 +449,38 @@ void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
 
     if (motion != MotionType::Static) {
         if (Finite2(s.LinearVelocity.x, s.LinearVelocity.y)) {
-            const b2Vec2& v = body->GetLinearVelocity();
-            if (v.x != s.LinearVelocity.x || v.y != s.LinearVelocity.y)
+            if (is.VelocityX != s.LinearVelocity.x || is.VelocityY != s.LinearVelocity.y) {
                 body->SetLinearVelocity(b2Vec2(s.LinearVelocity.x, s.LinearVelocity.y));
+                is.VelocityX = s.LinearVelocity.x;
+                is.VelocityY = s.LinearVelocity.y;
+            }
         } else {
             ReportState(rec, "velocity");
             ok = false;
         }
         if (std::isfinite(s.LinearDamping)) {
-            if (body->GetLinearDamping() != s.LinearDamping) body->SetLinearDamping(s.LinearDamping);
+            if (is.Damping != s.LinearDamping) {
+                body->SetLinearDamping(s.LinearDamping);
+                is.Damping = s.LinearDamping;
+            }
         } else {
             ReportState(rec, "damping");
             ok = false;
         }
         if (std::isfinite(s.GravityFactor)) {
-            if (body->GetGravityScale() != s.GravityFactor) body->SetGravityScale(s.GravityFactor);
+            if (is.Gravity != s.GravityFactor) {
+                body->SetGravityScale(s.GravityFactor);
+                is.Gravity = s.GravityFactor;
+            }
         } else {
             ReportState(rec, "gravity factor");
             ok = false;
         }
     }
-    if (motion == MotionType::Dynamic && massChanged) SetMass(rec, s);
+    if (motion == MotionType::Dynamic && massChanged) {
+        SetMass(rec, s);
+        ReadMirror(rec);
+    }
     if (ok) rec.StateReported = false;
 }
 
@@ -274,16 +489,25 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(std::span<BodyState> bodies) {
     Impl& w = *Impl_;
-    w.SortStates(bodies);
-    w.DestroyGone(bodies);
-    w.CreateAndRebuild(bodies);
-    for (Impl::Record& rec : w.Records)
-        if (rec.Body) w.Push(rec, bodies[rec.Slot]);
+    const bool asBefore = w.Match(bodies);
+    if (!asBefore) {
+        w.DestroyGone();
+        w.CreateAndRebuild(bodies);
+        w.FindChanged(bodies);
+    }
+    for (uint32_t i : w.Changed) w.Push(w.Records[i], bodies[w.Records[i].Slot]);
 
+    const auto begin = std::chrono::steady_clock::now();
     w.World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
+    w.Own.StepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const b2Profile& profile = w.World.GetProfile();
+    ++w.Own.Steps;
+    w.Own.CollideMs += profile.collide;
+    w.Own.SolveMs += profile.solve;
+    w.Own.BroadPhaseMs += profile.broadphase;
 
     w.Grid.Begin();
-    for (const Impl::Record& rec : w.Records) {
+    for (Impl::Record& rec : w.Records) {
         if (!rec.Body) continue;
         const b2Transform& xf = rec.Body->GetTransform();
         w.Grid.Add(rec.Entity, *rec.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
@@ -295,11 +519,34 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
         s.Position.y = p.y;
         s.LinearVelocity.x = v.x;
         s.LinearVelocity.y = v.y;
+        Impl::Mirror& is = rec.Is;
+        is.X = p.x;
+        is.Y = p.y;
+        is.Angle = rec.Body->GetAngle();
+        is.VelocityX = v.x;
+        is.VelocityY = v.y;
     }
     w.Grid.Finish();
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
+
+const PhysicsWorld::Box2DTime& PhysicsWorld::OwnStepTime() const { return Impl_->Own; }
+
+PhysicsWorld::Box2DFacts PhysicsWorld::Facts() const { return FactsOf(Impl_->World); }
+
+PhysicsWorld::Box2DFacts PhysicsWorld::FactsOf(const b2World& world) {
+    Box2DFacts f;
+    f.Bodies = world.GetBodyCount();
+    f.Contacts = world.GetContactCount();
+    for (const b2Contact* c = world.GetContactList(); c; c = c->GetNext())
+        if (c->IsTouching()) ++f.TouchingContacts;
+    f.Proxies = world.GetProxyCount();
+    f.TreeHeight = world.GetTreeHeight();
+    f.TreeBalance = world.GetTreeBalance();
+    f.TreeQuality = world.GetTreeQuality();
+    return f;
+}
 
 namespace {
 

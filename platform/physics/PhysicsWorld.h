@@ -14,6 +14,8 @@
 #include "platform/physics/BodyState.h"
 #include "platform/physics/QueryHits.h"
 
+class b2World;
+
 namespace platform::physics {
 
 class PhysicsWorld {
@@ -42,6 +44,35 @@ public:
     void Step(std::span<BodyState> bodies);
 
     int32_t BodyCount() const;
+
+    // Box2D's own part of the steps so far: the time inside its Step alone (our gathering, diffing
+    // and grid rebuild around it excluded), summed with Box2D's own split of it. What the adapter
+    // costs is a caller's time for the steps less this.
+    struct Box2DTime {
+        uint64_t Steps = 0;
+        double StepMs = 0.0;        // measured around Box2D's Step
+        // Box2D's own timers (whole microseconds each): the contact update (narrow phase), the
+        // solve (islands, then the broad phase), and the broad phase's part of the solve.
+        double CollideMs = 0.0;
+        double SolveMs = 0.0;
+        double BroadPhaseMs = 0.0;
+    };
+    const Box2DTime& OwnStepTime() const;
+
+    // What Box2D holds after the latest step, for reports on how a long-lived world differs from a
+    // fresh one.
+    struct Box2DFacts {
+        int32_t Bodies = 0;
+        int32_t Contacts = 0;          // pairs whose fattened bounds overlap
+        int32_t TouchingContacts = 0;  // of those, the ones whose shapes touch
+        int32_t Proxies = 0;
+        int32_t TreeHeight = 0;
+        int32_t TreeBalance = 0;
+        float TreeQuality = 0.0f;      // summed node area over root area: lower is better
+    };
+    Box2DFacts Facts() const;
+    // The same of any Box2D world (a benchmark's bare copy).
+    static Box2DFacts FactsOf(const b2World& world);
 
     // Queries. Each clears `hits`, fills it and returns whether anything was found. They are const
     // and safe to run from several jobs at once (but not during Step); with a list that already

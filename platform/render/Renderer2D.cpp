@@ -75,13 +75,43 @@ void Renderer2D::Use(const Texture& texture, BlendKind blend, int vertices) {
 
 void Renderer2D::DrawQuad(const Texture& texture, const engine::float2 (&corners)[4],
                           const engine::float2 (&uvs)[4], SDL_Color color, BlendKind blend) {
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = SDL_Vertex{{corners[i].x, corners[i].y}, color, {texture.MapU(uvs[i].x), texture.MapV(uvs[i].y)}};
+    DrawVertices(texture, v, blend);
+}
+
+void Renderer2D::DrawVertices(const Texture& texture, const SDL_Vertex (&vertices)[4], BlendKind blend) {
     Use(texture, blend, 4);
     if (Batch_ == nullptr) return;
     const int base = static_cast<int>(Vertices_.size());
-    for (int i = 0; i < 4; ++i)
-        Vertices_.push_back(
-            SDL_Vertex{{corners[i].x, corners[i].y}, color, {texture.MapU(uvs[i].x), texture.MapV(uvs[i].y)}});
-    for (int k : {0, 1, 2, 0, 2, 3}) Indices_.push_back(base + k);
+    Vertices_.insert(Vertices_.end(), vertices, vertices + 4);
+    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    Indices_.insert(Indices_.end(), quad, quad + 6);
+}
+
+void Renderer2D::DrawQuads(const Texture& texture, const SDL_Vertex* vertices, int quads, BlendKind blend) {
+    const int most = static_cast<int>(Vertices_.capacity() / 4);
+    while (quads > 0) {
+        const int n = std::min(quads, most);
+        Use(texture, blend, 4 * n);  // a new batch when the texture changes or n would not fit
+        if (Batch_ == nullptr) return;
+        const int base = static_cast<int>(Vertices_.size());
+        Vertices_.insert(Vertices_.end(), vertices, vertices + 4 * n);
+        const size_t at = Indices_.size();
+        Indices_.resize(at + 6 * static_cast<size_t>(n));
+        int* index = Indices_.data() + at;
+        for (int q = 0, v = base; q < n; ++q, v += 4, index += 6) {
+            index[0] = v;
+            index[1] = v + 1;
+            index[2] = v + 2;
+            index[3] = v;
+            index[4] = v + 2;
+            index[5] = v + 3;
+        }
+        vertices += 4 * n;
+        quads -= n;
+    }
 }
 
 void Renderer2D::DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,

@@ -57,6 +57,10 @@ public:
     // over the texture's own picture (0..1), wherever the picture lies on its atlas page.
     void DrawQuad(const Texture& texture, const engine::float2 (&corners)[4], const engine::float2 (&uvs)[4],
                   SDL_Color color, BlendKind blend = BlendKind::Alpha);
+    // A quad made already: corners as above, uvs on the texture the picture is drawn from (its page).
+    void DrawVertices(const Texture& texture, const SDL_Vertex (&vertices)[4], BlendKind blend = BlendKind::Alpha);
+    // quads quads made already (four vertices each, as DrawVertices takes them), one after another.
+    void DrawQuads(const Texture& texture, const SDL_Vertex* vertices, int quads, BlendKind blend = BlendKind::Alpha);
     // A convex fan around corners[0].
     void DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,
                  SDL_Color color, BlendKind blend = BlendKind::Alpha);

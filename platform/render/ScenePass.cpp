@@ -38,20 +38,24 @@ uint32_t DepthKey(float z) {
     return ~bits;
 }
 
-// Least significant byte first, stable; bytes that every key shares are skipped.
-void RadixSort(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+// By the depth in the upper half only, least significant digit first: stable, so keys made in
+// gathering order keep it among equal depths without sorting the lower half. Digits that every key
+// shares are skipped.
+void RadixSortByDepth(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
+    constexpr int kBits = 11;
+    constexpr uint32_t kMask = (1u << kBits) - 1;
     scratch.resize(keys.size());
     uint64_t all = keys.empty() ? 0 : keys.front(), any = 0;
     for (const uint64_t k : keys) {
         all &= k;
         any |= k;
     }
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((any ^ all) >> shift & 0xff) == 0) continue;  // one value in this byte
-        size_t count[257] = {};
-        for (const uint64_t k : keys) ++count[(k >> shift & 0xff) + 1];
-        for (int i = 0; i < 256; ++i) count[i + 1] += count[i];
-        for (const uint64_t k : keys) scratch[count[k >> shift & 0xff]++] = k;
+    for (int shift = 32; shift < 64; shift += kBits) {
+        if (((any ^ all) >> shift & kMask) == 0) continue;  // one value in this digit
+        uint32_t count[kMask + 2] = {};
+        for (const uint64_t k : keys) ++count[(k >> shift & kMask) + 1];
+        for (uint32_t i = 0; i <= kMask; ++i) count[i + 1] += count[i];
+        for (const uint64_t k : keys) scratch[count[k >> shift & kMask]++] = k;
         keys.swap(scratch);
     }
 }
@@ -77,23 +81,82 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 }
 
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
-    Items_.reserve(8192);
+    Items_.resize(8192);
+    Runs_.reserve(1024);
     Keys_.reserve(8192);
     SortScratch_.reserve(8192);
     Canvases_.reserve(64);
+    ObjectBatches_.reserve(256);
+    Objects_.reserve(8192);
 }
 
-void ScenePass::GatherObject(engine::SceneObject& object) {
-    if (!object.ActiveInHierarchy()) return;
-    if (object.GetComponent<engine::UICanvas>() != nullptr && object.GetTransform().Parent() == nullptr)
-        Canvases_.push_back(&object);
+namespace {
+// Few enough that the objects keep every thread busy, enough that a batch outweighs handing it out.
+constexpr uint32_t kObjectsPerBatch = 64;
+// Keys turned into quads by one batch.
+constexpr size_t kKeysPerStretch = 512;
+}  // namespace
+
+void ScenePass::GatherObjects() {
+    Objects_.clear();
+    Engine_.ForEachLiveObject([this](engine::SceneObject& o) { Objects_.push_back(&o); });
+    const auto slots = static_cast<uint32_t>(Objects_.size());
+    ObjectBatches_.clear();
+    if (slots == 0) return;
+    // Two items an object at most (a bar draws twice).
+    const uint32_t first = ReserveSlots(2 * slots);
+    for (uint32_t begin = 0; begin < slots; begin += kObjectsPerBatch) {
+        ObjectBatch b;
+        b.Begin = begin;
+        b.End = std::min(slots, begin + kObjectsPerBatch);
+        b.FirstSlot = first + 2 * begin;
+        ObjectBatches_.push_back(b);
+    }
+    auto gather = [this](uint32_t i) {
+        ObjectBatch& b = ObjectBatches_[i];
+        b.Redo = !GatherBatch(b, false);
+    };
+    ForEach(static_cast<uint32_t>(ObjectBatches_.size()), gather);
+    // In object order, as one walk would hand them over.
+    for (ObjectBatch& b : ObjectBatches_) {
+        if (b.Redo) GatherBatch(b, true);
+        for (int i = 0; i < b.CanvasCount; ++i) Canvases_.push_back(b.Canvases[i]);
+        AddRun(b.FirstSlot, b.Written, b.Gathered);
+    }
+}
+
+bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
+    b.Written = 0;
+    b.Gathered = 0;
+    b.CanvasCount = 0;
+    ResolvedMaterial last;
+    for (uint32_t i = b.Begin; i < b.End; ++i)
+        if (!GatherObject(*Objects_[i], b, last, mayLoad)) return false;
+    return true;
+}
+
+bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad) {
+    if (!object.ActiveInHierarchy()) return true;
+    if (object.GetTransform().Parent() == nullptr && object.GetComponent<engine::UICanvas>() != nullptr) {
+        if (mayLoad) {
+            Canvases_.push_back(&object);
+        } else {
+            if (b.CanvasCount == ObjectBatch::kMaxCanvases) return false;
+            b.Canvases[b.CanvasCount++] = &object;
+        }
+    }
     const engine::Renderer* renderer = object.GetComponent<engine::Renderer>();
-    if (renderer == nullptr || !renderer->Enabled() || renderer->GetMaterial() == nullptr) return;
+    if (renderer == nullptr || !renderer->Enabled() || renderer->GetMaterial() == nullptr) return true;
     const engine::Transform& t = object.GetTransform();
     const float3 scale = t.LossyScale();
-    if (scale.x == 0 || scale.y == 0) return;
-    const float a = ZAngle(t.Rotation());
-    const float c = std::cos(a), s = std::sin(a);
+    if (scale.x == 0 || scale.y == 0) return true;
+    const engine::quaternion q = t.Rotation();
+    float c = 1, s = 0;  // unturned, as most are: the angle is exactly 0
+    if (!(q.z == 0 && q.w > 0)) {
+        const float a = ZAngle(q);
+        c = std::cos(a);
+        s = std::sin(a);
+    }
     SpriteInput in;
     in.Material = renderer->GetMaterial().get();
     in.Position = t.Position();
@@ -103,10 +166,24 @@ void ScenePass::GatherObject(engine::SceneObject& object) {
         in.ClipRow = std::max(animator->ShownState(), 0);
         in.ClipTime = animator->StateTime;
     }
-    Resolve(in);
+    ++b.Gathered;
+    // Off the frame: nothing more to work out.
+    if (!InView(in)) return true;
+    const engine::Material& m = *in.Material;
+    if (&m != last.Material) {
+        // Loading a texture is for the main thread; anywhere else only what is loaded is used.
+        const Texture* tex = nullptr;
+        if (m.Texture.empty()) tex = &Renderer_->Textures().White();
+        else if (mayLoad) tex = &Renderer_->Textures().Get(m.Texture);
+        else tex = Renderer_->Textures().Find(m.Texture);
+        if (tex == nullptr) return false;
+        last.Material = &m;
+        last.Defaults = ReadDefaults(m);
+        last.Tex = tex;
+    }
+    b.Written += static_cast<uint32_t>(Emit(in, last, &Items_[b.FirstSlot + b.Written]));
+    return true;
 }
-
-void ScenePass::AddSprite(const SpriteInput& sprite) { Resolve(sprite); }
 
 bool ScenePass::InView(const SpriteInput& in) const {
     if (!HaveView_) return false;
@@ -118,101 +195,249 @@ bool ScenePass::InView(const SpriteInput& in) const {
              c.y - r > static_cast<float>(View_.Height));
 }
 
-void ScenePass::Resolve(const SpriteInput& in) {
-    ++Gathered_;
-    // Off the frame: nothing more to work out.
-    if (in.Material == nullptr || !InView(in)) return;
-    const engine::Material& m = *in.Material;
-    if (&m != LastMaterial_) {
-        LastMaterial_ = &m;
-        LastDefaults_ = ReadDefaults(m);
+ResolvedMaterial ScenePass::Resolve(const engine::Material& m) {
+    ResolvedMaterial r;
+    r.Material = &m;
+    r.Defaults = ReadDefaults(m);
+    // Materials of their own mostly copy one sheet: the path is compared instead of looked up.
+    if (LastTextured_ == nullptr || m.Texture != LastTextured_->Texture) {
+        LastTextured_ = &m;
         LastTexture_ = m.Texture.empty() ? &Renderer_->Textures().White() : &Renderer_->Textures().Get(m.Texture);
     }
-    const ShaderInputs s =
-        EvaluateShader(LastDefaults_, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
-    if (s.Tiling.x == 0 || s.Tiling.y == 0 || !(s.Alpha > 0)) return;
-    const Texture& tex = *LastTexture_;
+    r.Tex = LastTexture_;
+    return r;
+}
 
+uint32_t ScenePass::ReserveSlots(uint32_t count) {
+    const uint32_t first = Used_;
+    Used_ += count;
+    // With room to spare, so that a frame a little fuller than the ones before allocates nothing.
+    if (Items_.size() < Used_) Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
+    return first;
+}
+
+void ScenePass::AddRun(uint32_t first, uint32_t count, size_t gathered) {
+    Gathered_ += gathered;
+    if (count == 0) return;
+    if (!Runs_.empty() && Runs_.back().First + Runs_.back().Count == first) Runs_.back().Count += count;
+    else Runs_.push_back({first, count});
+}
+
+void ScenePass::AddSprite(const SpriteInput& in) {
+    // Off the frame: nothing more to work out.
+    if (in.Material == nullptr || !InView(in)) {
+        ++Gathered_;
+        return;
+    }
+    if (in.Material != Last_.Material) Last_ = Resolve(*in.Material);
+    const uint32_t first = ReserveSlots(2);
+    const int n = Emit(in, Last_, Slot(first));
+    Used_ = first + static_cast<uint32_t>(n);
+    AddRun(first, static_cast<uint32_t>(n), 1);
+}
+
+int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteItem* out) const {
+    const MaterialDefaults& m = rm.Defaults;
+    const ShaderInputs s =
+        EvaluateShader(m, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
+    if (s.Tiling.x == 0 || s.Tiling.y == 0 || !(s.Alpha > 0)) return 0;
+    const Texture& tex = *rm.Tex;
+    const float op = std::clamp(s.BlendOpacity, 0.0f, 1.0f), keep = 1 - op;
+    const float alpha = s.Tint.a * s.Alpha;
+    SDL_Color color, add;
+    if (tex.SilhouetteShift > 0) {
+        // The silhouette beside the picture, blended over it by the opacity: the tint comes from
+        // the same texture and stays in the batch.
+        color = ToSdlColor({s.Tint.r, s.Tint.g, s.Tint.b, alpha});
+        add = op > 0 ? ToSdlColor({s.BlendColor.r, s.BlendColor.g, s.BlendColor.b, op * alpha}) : SDL_Color{0, 0, 0, 0};
+    } else {
+        color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, alpha});
+        add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, alpha})
+                     : SDL_Color{0, 0, 0, 0};
+    }
+    const float z = std::isnan(in.Position.z) ? 0.0f : in.Position.z;  // NaN would break the ordering
+    const int32_t cols = m.Columns, rows = m.Rows;
+    // Copied: the items written below could otherwise be the view, for all the compiler knows.
+    const float ppu = View_.PixelsPerUnit(), halfW = static_cast<float>(View_.Width) * 0.5f,
+                halfH = static_cast<float>(View_.Height) * 0.5f, width = static_cast<float>(View_.Width),
+                height = static_cast<float>(View_.Height);
+    const float2 centre = View_.Center;
+    int written = 0;
     auto push = [&](int32_t cell, float fill) {
-        Item it;
-        it.Z = std::isnan(in.Position.z) ? 0.0f : in.Position.z;  // NaN would break the ordering
-        it.Order = Order_++;
+        SpriteItem& it = out[written];
         const float right = -0.5f + fill;
         const float2 local[4] = {{-0.5f, 0.5f}, {right, 0.5f}, {right, -0.5f}, {-0.5f, -0.5f}};
         float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
         for (int i = 0; i < 4; ++i) {
             const float2 w{in.Position.x + in.AxisX.x * local[i].x + in.AxisY.x * local[i].y,
                            in.Position.y + in.AxisX.y * local[i].x + in.AxisY.y * local[i].y};
-            it.Corners[i] = View_.ToPixels(w);
-            minX = std::min(minX, it.Corners[i].x);
-            maxX = std::max(maxX, it.Corners[i].x);
-            minY = std::min(minY, it.Corners[i].y);
-            maxY = std::max(maxY, it.Corners[i].y);
+            // As View2D::ToPixels.
+            const float2 p{halfW + (w.x - centre.x) * ppu, halfH - (w.y - centre.y) * ppu};
+            it.V[i].position = {p.x, p.y};
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
         }
-        if (maxX < 0 || maxY < 0 || minX > static_cast<float>(View_.Width) || minY > static_cast<float>(View_.Height))
-            return;
-        const int32_t cols = m.Columns > 0 ? m.Columns : 1, rows = m.Rows > 0 ? m.Rows : 1;
+        if (maxX < 0 || maxY < 0 || minX > width || minY > height) return;
+        // The corners' uvs take two values on each axis: the left and right edge of the cell
+        // part shown, its top and bottom.
         const float col = static_cast<float>(cell % cols), row = static_cast<float>(cell / cols);
-        const float2 st[4] = {{0, 0}, {fill, 0}, {fill, 1}, {0, 1}};
+        const float fcols = static_cast<float>(cols), frows = static_cast<float>(rows);
+        const float cu[2] = {(col + (0.0f * s.Tiling.x + s.Offset.x)) / fcols,
+                             (col + (fill * s.Tiling.x + s.Offset.x)) / fcols};
+        const float cv[2] = {(row + (0.0f * s.Tiling.y + s.Offset.y)) / frows,
+                             (row + (1.0f * s.Tiling.y + s.Offset.y)) / frows};
+        const float u[2] = {tex.MapU(cu[0]), tex.MapU(cu[1])}, v[2] = {tex.MapV(cv[0]), tex.MapV(cv[1])};
+        // Where the silhouette lies: the picture's place moved by the shift.
+        const float su0 = tex.U0 + tex.SilhouetteShift, su1 = tex.U1 + tex.SilhouetteShift;
+        const float au[2] = {su0 + (su1 - su0) * cu[0], su0 + (su1 - su0) * cu[1]};
+        constexpr int kRight[4] = {0, 1, 1, 0}, kBottom[4] = {0, 0, 1, 1};
         for (int i = 0; i < 4; ++i) {
-            const float u = st[i].x * s.Tiling.x + s.Offset.x, v = st[i].y * s.Tiling.y + s.Offset.y;
-            it.Uvs[i] = {(col + u) / static_cast<float>(cols), (row + v) / static_cast<float>(rows)};
+            it.V[i].tex_coord = {u[kRight[i]], v[kBottom[i]]};
+            it.V[i].color = color;
+            it.AddU[i] = au[kRight[i]];
         }
+        it.Z = z;
         it.Tex = &tex;
-        const float op = std::clamp(s.BlendOpacity, 0.0f, 1.0f), keep = 1 - op;
-        const float alpha = s.Tint.a * s.Alpha;
-        if (tex.SilhouetteShift > 0) {
-            // The silhouette beside the picture, blended over it by the opacity: the tint comes
-            // from the same texture and stays in the batch.
-            it.Color = ToSdlColor({s.Tint.r, s.Tint.g, s.Tint.b, alpha});
-            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r, s.BlendColor.g, s.BlendColor.b, op * alpha}) : SDL_Color{0, 0, 0, 0};
-        } else {
-            it.Color = ToSdlColor({s.Tint.r * keep, s.Tint.g * keep, s.Tint.b * keep, alpha});
-            it.Add = op > 0 ? ToSdlColor({s.BlendColor.r * op, s.BlendColor.g * op, s.BlendColor.b * op, alpha})
-                            : SDL_Color{0, 0, 0, 0};
-        }
-        Items_.push_back(it);
+        it.Add = add;
+        ++written;
     };
     if (s.Kind == ShaderKind::Bar) {
         push(0, 1);
-        if (s.Fill > 0) push(m.Columns * m.Rows > 1 ? 1 : 0, s.Fill);
+        if (s.Fill > 0) push(cols * rows > 1 ? 1 : 0, s.Fill);
     } else {
         push(s.Cell, 1);
+    }
+    return written;
+}
+
+template <class F>
+void ScenePass::ForEach(uint32_t count, F& body) {
+    if (Parallel_ && count > 1) {
+        Parallel_(count, [](void* f, uint32_t i) { (*static_cast<F*>(f))(i); }, &body);
+    } else {
+        for (uint32_t i = 0; i < count; ++i) body(i);
+    }
+}
+
+void ScenePass::DrawItem(Renderer2D& renderer, const SpriteItem& it) {
+    renderer.DrawVertices(*it.Tex, it.V);
+    if (it.Tex->SilhouetteShift > 0) {
+        if (it.Add.a != 0) {
+            SDL_Vertex tint[4];
+            for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, {it.AddU[i], it.V[i].tex_coord.y}};
+            renderer.DrawVertices(*it.Tex, tint);
+        }
+    } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
+        SDL_Vertex tint[4];
+        for (int i = 0; i < 4; ++i) tint[i] = {it.V[i].position, it.Add, it.V[i].tex_coord};
+        renderer.DrawVertices(*it.Tex, tint, BlendKind::Add);
+    }
+}
+
+void ScenePass::MakeQuads(uint32_t index) {
+    Stretch& st = Stretches_[index];
+    st.PieceCount = 0;
+    st.ItemByItem = false;
+    const size_t begin = size_t{index} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
+    SDL_Vertex* out = Staging_.data() + begin * 8;
+    uint32_t quads = 0;
+    // One quad more, in the piece of its texture as drawn (a tint added on is drawn from the
+    // silhouette texture, as the renderer batches it).
+    auto add = [&](const Texture& tex, BlendKind blend) {
+        SDL_Texture* drawn = blend == BlendKind::Add ? tex.Silhouette : tex.Picture;
+        Stretch::Piece* last = st.PieceCount > 0 ? &st.Pieces[st.PieceCount - 1] : nullptr;
+        const bool same = last != nullptr &&
+                          (last->Blend == BlendKind::Add ? last->Tex->Silhouette : last->Tex->Picture) == drawn;
+        if (same) {
+            ++last->Quads;
+        } else if (st.PieceCount < Stretch::kMaxPieces) {
+            st.Pieces[st.PieceCount++] = {&tex, blend, quads, 1};
+        } else {
+            st.ItemByItem = true;
+        }
+        ++quads;
+    };
+    constexpr size_t kAhead = 8;  // depth order jumps about the slots: items a few keys on are fetched early
+    for (size_t k = begin; k < end && !st.ItemByItem; ++k) {
+        if (k + kAhead < end) {
+            const char* ahead = reinterpret_cast<const char*>(&Items_[static_cast<uint32_t>(Keys_[k + kAhead])]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(SpriteItem) - 1);
+        }
+        const SpriteItem& it = Items_[static_cast<uint32_t>(Keys_[k])];
+        SDL_Vertex* v = out + size_t{quads} * 4;
+        for (int i = 0; i < 4; ++i) v[i] = it.V[i];
+        add(*it.Tex, BlendKind::Alpha);
+        if (it.Tex->SilhouetteShift > 0) {
+            if (it.Add.a != 0) {
+                v += 4;
+                for (int i = 0; i < 4; ++i) v[i] = {it.V[i].position, it.Add, {it.AddU[i], it.V[i].tex_coord.y}};
+                add(*it.Tex, BlendKind::Alpha);
+            }
+        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
+            v += 4;
+            for (int i = 0; i < 4; ++i) v[i] = {it.V[i].position, it.Add, it.V[i].tex_coord};
+            add(*it.Tex, BlendKind::Add);
+        }
     }
 }
 
 void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double time) {
     Renderer_ = &renderer;
     Time_ = time;
-    Items_.clear();
+    Used_ = 0;
+    Runs_.clear();
     Canvases_.clear();
-    LastMaterial_ = nullptr;
-    Order_ = 0;
+    Last_ = ResolvedMaterial{};
+    LastTextured_ = nullptr;
     Gathered_ = 0;
     if (camera == nullptr) camera = engine::Camera::MainCamera();
     HaveView_ = camera != nullptr;
     if (HaveView_) View_ = View2D::Of(*camera, renderer.Width(), renderer.Height());
-    Engine_.ForEachLiveObject([this](engine::SceneObject& o) { GatherObject(o); });
+    GatherObjects();
     for (Provider& p : Providers_) p(*this);
 
-    Keys_.clear();
-    for (uint32_t i = 0; i < Items_.size(); ++i) Keys_.push_back(uint64_t{DepthKey(Items_[i].Z)} << 32 | i);
-    RadixSort(Keys_, SortScratch_);
-    for (const uint64_t key : Keys_) {
-        const Item& it = Items_[static_cast<uint32_t>(key)];
-        renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Color);
-        if (it.Tex->SilhouetteShift > 0) {
-            if (it.Add.a != 0) {
-                Texture beside = *it.Tex;
-                beside.U0 += beside.SilhouetteShift;
-                beside.U1 += beside.SilhouetteShift;
-                renderer.DrawQuad(beside, it.Corners, it.Uvs, it.Add);
-            }
-        } else if (it.Add.r != 0 || it.Add.g != 0 || it.Add.b != 0) {
-            renderer.DrawQuad(*it.Tex, it.Corners, it.Uvs, it.Add, BlendKind::Add);
+    // The keys in gathering order, each run's from its own place.
+    uint32_t keys = 0;
+    for (Run& run : Runs_) {
+        run.Key = keys;
+        keys += run.Count;
+    }
+    if (Keys_.capacity() < keys) {
+        Keys_.reserve(keys + keys / 2);
+        SortScratch_.reserve(keys + keys / 2);
+    }
+    Keys_.resize(keys);
+    auto makeKeys = [this](uint32_t r) {
+        const Run& run = Runs_[r];
+        uint64_t* out = Keys_.data() + run.Key;
+        for (uint32_t i = run.First; i < run.First + run.Count; ++i) *out++ = uint64_t{DepthKey(Items_[i].Z)} << 32 | i;
+    };
+    ForEach(static_cast<uint32_t>(Runs_.size()), makeKeys);
+    RadixSortByDepth(Keys_, SortScratch_);
+
+    // Quads in depth order, stretch by stretch, then handed to the renderer in that order.
+    const auto stretches = static_cast<uint32_t>((Keys_.size() + kKeysPerStretch - 1) / kKeysPerStretch);
+    if (Stretches_.size() < stretches) Stretches_.resize(stretches + stretches / 2);
+    if (Staging_.size() < Keys_.size() * 8) Staging_.resize(std::max(Keys_.size() * 12, Staging_.size() * 2));
+    auto makeQuads = [this](uint32_t i) { MakeQuads(i); };
+    ForEach(stretches, makeQuads);
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        const size_t begin = size_t{i} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
+        if (st.ItemByItem) {
+            for (size_t k = begin; k < end; ++k) DrawItem(renderer, Items_[static_cast<uint32_t>(Keys_[k])]);
+            continue;
+        }
+        const SDL_Vertex* quads = Staging_.data() + begin * 8;
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            renderer.DrawQuads(*piece.Tex, quads + size_t{piece.First} * 4, static_cast<int>(piece.Quads), piece.Blend);
         }
     }
-    Drawn_ = Items_.size();
+    Drawn_ = Keys_.size();
 
     // World-space canvases first, then the screen-space ones over them.
     for (int pass = 0; pass < 2; ++pass)

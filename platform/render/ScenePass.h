@@ -5,7 +5,9 @@
 // camera and screen-space ones over everything.
 //
 // The pass only reads the scene. Its lists are kept between frames: a steady frame allocates
-// nothing here.
+// nothing here. A provider may gather in parallel: it reserves slots, fills them from any thread
+// (Emit is safe there) and hands them back in its own fixed order, so the frame does not depend on
+// how many threads filled it.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,24 @@ struct SpriteInput {
     float ClipTime = 0;
 };
 
+// A quad ready to draw: its corners in frame pixels, with their colour and uvs on the texture it
+// is drawn from, its depth, and the tint drawn over it (through the silhouette beside the picture
+// where there is one, at AddU; added onto it otherwise).
+struct SpriteItem {
+    float Z;
+    SDL_Vertex V[4];
+    float AddU[4];
+    const Texture* Tex;
+    SDL_Color Add;
+};
+
+// What the shaders read of a material, and its texture: looked up once a frame.
+struct ResolvedMaterial {
+    const engine::Material* Material = nullptr;
+    MaterialDefaults Defaults;
+    const Texture* Tex = nullptr;
+};
+
 // How world units reach the frame: the camera's place and half height.
 struct View2D {
     engine::float2 Center;
@@ -55,15 +75,37 @@ struct View2D {
 class ScenePass {
 public:
     using Provider = std::function<void(ScenePass&)>;
+    // Runs body(context, i) for every i in [0, count), on any threads, and returns when all are
+    // done (a worker pool's parallel loop).
+    using ParallelFor = std::function<void(uint32_t count, void (*body)(void*, uint32_t), void* context)>;
 
     explicit ScenePass(engine::Engine& engine);
 
-    // Called every frame after the scene objects are gathered; it calls AddSprite.
+    // Without one, the scene objects are gathered on the calling thread; with one, in fixed
+    // batches over its threads, with the same result.
+    void SetParallelFor(ParallelFor run) { Parallel_ = std::move(run); }
+
+    // Called every frame after the scene objects are gathered; it calls AddSprite, or gathers in
+    // parallel through ReserveSlots, Emit and AddRun.
     void AddProvider(Provider provider) { Providers_.push_back(std::move(provider)); }
     void AddSprite(const SpriteInput& sprite);
     // Whether the sprite's quad can reach the frame (place and axes only): a provider may skip
-    // reading the rest of a sprite that cannot.
+    // reading the rest of a sprite that cannot. Safe from any thread.
     bool InView(const SpriteInput& sprite) const;
+
+    // --- gathering in parallel ---
+    // The material's values and texture for this frame (main thread: a texture may be loaded).
+    ResolvedMaterial Resolve(const engine::Material& material);
+    // Room for count items after everything gathered so far; the index of the first. Slots stay
+    // put until the frame is drawn.
+    uint32_t ReserveSlots(uint32_t count);
+    SpriteItem* Slot(uint32_t index) { return &Items_[index]; }
+    // The items of one sprite (none, one, or two for a bar) at out, which has room for two; how
+    // many were written. Safe from any thread.
+    int Emit(const SpriteInput& sprite, const ResolvedMaterial& material, SpriteItem* out) const;
+    // Slots [first, first + count) hold items, drawn after everything handed over before them at
+    // equal depths; gathered: sprites looked at, drawn or not.
+    void AddRun(uint32_t first, uint32_t count, size_t gathered);
 
     // The whole pass into an open frame of the renderer. camera null: the main camera, and without
     // one nothing of the world is drawn (the canvases are). time drives the materials' looping
@@ -74,40 +116,74 @@ public:
     size_t SpritesGathered() const { return Gathered_; }
 
 private:
-    struct Item {
-        float Z;
-        uint32_t Order;
-        engine::float2 Corners[4];
-        engine::float2 Uvs[4];
-        const Texture* Tex;
-        SDL_Color Color;
-        SDL_Color Add;  // the tint drawn through the silhouette; none when it adds nothing
+    struct Run {
+        uint32_t First;
+        uint32_t Count;
+        uint32_t Key = 0;  // where its keys start
     };
-    void GatherObject(engine::SceneObject& object);
-    void Resolve(const SpriteInput& sprite);
+    // A stretch of the depth order turned into quads (at Staging_, two a key at most), in pieces
+    // of one texture each; a stretch of more pieces is drawn item by item instead.
+    struct Stretch {
+        static constexpr int kMaxPieces = 8;
+        struct Piece {
+            const Texture* Tex;
+            BlendKind Blend;
+            uint32_t First, Quads;
+        };
+        int PieceCount = 0;
+        bool ItemByItem = false;
+        Piece Pieces[kMaxPieces];
+    };
+    // Runs body(i) for i in [0, count) through the parallel loop, or here without one.
+    template <class F>
+    void ForEach(uint32_t count, F& body);
+    void DrawItem(Renderer2D& renderer, const SpriteItem& item);
+    void MakeQuads(uint32_t stretch);
+    // A batch of object slots and what it gathered: items from FirstSlot on, and the canvases met
+    // (a batch that meets more, or a texture not loaded yet, is done again on the main thread).
+    struct ObjectBatch {
+        static constexpr int kMaxCanvases = 4;
+        uint32_t Begin = 0, End = 0;
+        uint32_t FirstSlot = 0;
+        uint32_t Written = 0;
+        uint32_t Gathered = 0;
+        int CanvasCount = 0;
+        bool Redo = false;
+        engine::SceneObject* Canvases[kMaxCanvases] = {};
+    };
+    void GatherObjects();
+    // False when the batch must be done again with loading allowed.
+    bool GatherBatch(ObjectBatch& batch, bool mayLoad);
+    bool GatherObject(engine::SceneObject& object, ObjectBatch& batch, ResolvedMaterial& last, bool mayLoad);
     void DrawCanvas(engine::SceneObject& canvasObject);
     void DrawUiTree(engine::Transform& t, float alpha, const engine::Camera* camera);
 
     engine::Engine& Engine_;
     std::vector<Provider> Providers_;
-    std::vector<Item> Items_;
+    ParallelFor Parallel_;
+    std::vector<engine::SceneObject*> Objects_;  // the live ones of this frame, in creation order
+    std::vector<ObjectBatch> ObjectBatches_;
+    // Slots of the frame; only those in Runs_ hold items. Grown, never shrunk.
+    std::vector<SpriteItem> Items_;
+    uint32_t Used_ = 0;
+    std::vector<Run> Runs_;
     // Sorted instead of the items themselves: the depth (higher first) in the upper half, the
-    // index into Items_ (the order gathered) in the lower, so that plain integer order is the
-    // drawing order.
+    // slot (the order gathered) in the lower, so that plain integer order is the drawing order.
     std::vector<uint64_t> Keys_;
     std::vector<uint64_t> SortScratch_;
+    std::vector<Stretch> Stretches_;
+    std::vector<SDL_Vertex> Staging_;
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;
     double Time_ = 0;
-    uint32_t Order_ = 0;
     size_t Drawn_ = 0;
     size_t Gathered_ = 0;
     bool HaveView_ = false;
     // Consecutive sprites mostly share a material: its values are read once per run of them
     // (within one frame nobody writes materials).
-    const engine::Material* LastMaterial_ = nullptr;
-    MaterialDefaults LastDefaults_;
+    ResolvedMaterial Last_;
+    const engine::Material* LastTextured_ = nullptr;
     const Texture* LastTexture_ = nullptr;
 };
 

@@ -8,26 +8,6 @@ namespace platform::render {
 
 namespace {
 
-float FloatOr(const engine::Material& m, const std::optional<float>& o, std::string_view name, float fallback) {
-    if (o) return *o;
-    return m.HasFloat(name) ? m.GetFloat(name) : fallback;
-}
-
-engine::Color ColorOr(const engine::Material& m, const std::optional<engine::Color>& o, std::string_view name,
-                      engine::Color fallback) {
-    if (o) return *o;
-    return m.HasColor(name) ? m.GetColor(name) : fallback;
-}
-
-// Two-component properties are stored as colours (x, y in r, g) on the material.
-engine::float2 PairOr(const engine::Material& m, const std::optional<engine::float2>& o, std::string_view name,
-                      engine::float2 fallback) {
-    if (o) return *o;
-    if (!m.HasColor(name)) return fallback;
-    const engine::Color c = m.GetColor(name);
-    return {c.r, c.g};
-}
-
 int32_t Wrap(int64_t cell, int32_t count) {
     if (count <= 0) return 0;
     const int64_t m = cell % count;
@@ -43,21 +23,27 @@ ShaderKind ShaderKindOf(const engine::Material& material) {
 }
 
 MaterialDefaults ReadDefaults(const engine::Material& m) {
-    const MaterialOverrides none;
+    // One walk over the material's properties (a material holds each name once), instead of a
+    // search per property: every sprite with a material of its own pays this each frame.
     MaterialDefaults d;
     d.Kind = ShaderKindOf(m);
-    d.Alpha = FloatOr(m, none.Alpha, "_Alpha", 1);
-    d.Tint = ColorOr(m, none.Color, "_Color", {1, 1, 1, 1});
-    d.BlendColor = ColorOr(m, none.BlendColor, "_BlendColor", {1, 1, 1, 1});
-    d.BlendOpacity = FloatOr(m, none.BlendOpacity, "_BlendOpacity", 0);
-    d.Offset = PairOr(m, none.Offset, "_Offset", {0, 0});
-    d.Tiling = PairOr(m, none.Tiling, "_Tiling", {1, 1});
-    d.FillRate = FloatOr(m, none.FillRate, "_FillRate", 0.5f);
-    d.Fps = FloatOr(m, std::nullopt, "_Fps", 0);
-    d.FpsFactor = FloatOr(m, none.FpsFactor, "_FpsFactor", 1);
-    d.FpsStart = FloatOr(m, none.FpsStart, "_FpsStart", 0);
-    d.Frame = FloatOr(m, none.Frame, "_Frame", 0);
-    d.Tile = FloatOr(m, none.Tile, "_Tile", 0);
+    for (const auto& [name, value] : m.Floats()) {
+        if (name == "_Alpha") d.Alpha = value;
+        else if (name == "_BlendOpacity") d.BlendOpacity = value;
+        else if (name == "_FillRate") d.FillRate = value;
+        else if (name == "_Fps") d.Fps = value;
+        else if (name == "_FpsFactor") d.FpsFactor = value;
+        else if (name == "_FpsStart") d.FpsStart = value;
+        else if (name == "_Frame") d.Frame = value;
+        else if (name == "_Tile") d.Tile = value;
+    }
+    // Two-component properties are stored as colours (x, y in r, g).
+    for (const auto& [name, value] : m.Colors()) {
+        if (name == "_Color") d.Tint = value;
+        else if (name == "_BlendColor") d.BlendColor = value;
+        else if (name == "_Offset") d.Offset = {value.r, value.g};
+        else if (name == "_Tiling") d.Tiling = {value.r, value.g};
+    }
     d.Columns = m.Columns > 0 ? m.Columns : 1;
     d.Rows = m.Rows > 0 ? m.Rows : 1;
     return d;

@@ -151,6 +151,11 @@ void TextureCache::Release(Texture& texture) {
     texture = Texture{};
 }
 
+const Texture* TextureCache::Find(std::string_view path) const {
+    auto it = Textures_.find(path);
+    return it != Textures_.end() ? &it->second : nullptr;
+}
+
 const Texture& TextureCache::Get(std::string_view path) {
     if (auto it = Textures_.find(path); it != Textures_.end()) return it->second;
     const std::string file = Root_.empty() ? std::string(path) : Root_ + "/" + std::string(path);

@@ -35,6 +35,9 @@ public:
     ~TextureCache();
 
     const Texture& Get(std::string_view path);
+    // The texture of a path loaded already, or null; loads nothing, so it is safe from any thread
+    // while nobody calls Get.
+    const Texture* Find(std::string_view path) const;
     // A white texture: untextured quads batch with textured ones.
     const Texture& White() const { return White_; }
     // Makes a texture of its own of a surface in any format (the surface stays the caller's).

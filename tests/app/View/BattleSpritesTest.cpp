@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -106,6 +107,82 @@ TEST(BattleSpritesTest, ALookWithoutAMaterialIsMagentaAndReportedOnce) {
     EXPECT_EQ(c.b, 255);
     EXPECT_EQ(log.Count(platform::engine::LogLevel::Error), 1u);
     EXPECT_TRUE(log.Contains(platform::engine::LogLevel::Error, "Effect/Bare.prefab"));
+}
+
+// A crowded frame: scene objects with materials of their own, entities of three looks (one a
+// bar) with overrides, off-frame ones, many equal depths.
+void Crowd(Battle& b) {
+    b.Look("Bullet/Dot.prefab")->SetColor("_Color", {1, 1, 0, 1});
+    b.Look("Drop/Gem.prefab", true)->SetColor("_Color", {0, 1, 1, 1});
+    auto bar = b.Look("Common/Bar.prefab");
+    bar->Shader = "Bar";
+    bar->Columns = 2;
+    uint32_t seed = 12345;
+    auto next = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    const char* looks[] = {"Bullet/Dot.prefab", "Drop/Gem.prefab", "Common/Bar.prefab"};
+    for (int i = 0; i < 1500; ++i) {
+        const float z = static_cast<float>(i % 5) * 0.01f;
+        const platform::ecs::Entity e = b.Entity(looks[i % 3], next(-8, 8), next(-6, 6), z);
+        if (i % 4 == 0) b.World.AddComponent(e, battle::MaterialColor{float4{next(0, 1), next(0, 1), next(0, 1), 1}});
+        if (i % 7 == 0) b.World.AddComponent(e, battle::MaterialAlpha{next(0.2f, 1)});
+        if (i % 3 == 2) b.World.AddComponent(e, battle::MaterialFillRate{next(-0.5f, 0.5f)});
+        if (i % 11 == 0) {
+            b.World.AddComponent(e, battle::MaterialBlendOpacity{0.5f});
+            b.World.AddComponent(e, battle::MaterialBlendColor{float4{1, 0, 0, 1}});
+        }
+    }
+    for (int i = 0; i < 300; ++i) {
+        platform::engine::SceneObject& o = b.E.CreateObject("view");
+        o.GetTransform().SetLocalPosition({next(-8, 8), next(-6, 6), static_cast<float>(i % 3) * 0.01f});
+        o.GetTransform().SetLocalScale({0.6f, 0.6f, 1});
+        auto m = std::make_shared<platform::engine::Material>("view", "Sprite");
+        m->SetColor("_Color", {next(0, 1), next(0, 1), next(0, 1), 1});
+        m->SetFloat("_BlendOpacity", i % 5 == 0 ? 0.5f : 0);
+        o.AddComponent<platform::engine::Renderer>(m);
+    }
+}
+
+TEST(BattleSpritesTest, AnyNumberOfThreadsDrawsTheSameFrame) {
+    std::vector<uint8_t> serial;
+    size_t drawn = 0, gathered = 0;
+    for (const uint32_t workers : {0u, 3u, 7u}) {
+        Battle b;
+        b.World.SetWorkerCount(workers);
+        b.Pass.SetParallelFor(b.Sprites.OverWorkers());
+        Crowd(b);
+        b.Draw();  // the looks are met here for the first time
+        b.Draw();
+        if (workers == 0) {
+            serial = b.Px;
+            drawn = b.Pass.SpritesDrawn();
+            gathered = b.Pass.SpritesGathered();
+            EXPECT_EQ(gathered, 1800u);
+            EXPECT_GT(drawn, 900u);  // items: a bar draws its back and its fill
+            continue;
+        }
+        EXPECT_EQ(b.Pass.SpritesDrawn(), drawn) << workers;
+        EXPECT_EQ(b.Pass.SpritesGathered(), gathered) << workers;
+        EXPECT_TRUE(b.Px == serial) << workers << " threads drew other pixels";
+    }
+}
+
+TEST(BattleSpritesTest, EqualDepthsDrawInEntityOrderAcrossThreads) {
+    Battle b;
+    b.World.SetWorkerCount(3);
+    b.Look("Bullet/Dot.prefab");
+    const float4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 1000; ++i) {  // more entities than one slice of rows
+        const platform::ecs::Entity e = b.Entity("Bullet/Dot.prefab", 0, 0, 0);
+        b.World.AddComponent(e, battle::MaterialColor{colours[i % 3]});
+    }
+    b.Draw();
+    const SDL_Color c = b.At(80, 60);  // the last entity, 999, is red
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
 }
 
 }  // namespace

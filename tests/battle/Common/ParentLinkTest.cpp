@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "battle/Common/EntityType.h"
 #include "battle/Common/XChild.h"
 #include "battle/Common/XLocal.h"
@@ -98,7 +101,8 @@ TEST(ParentLinkTest, ChildrenFollowUnrotatedAndAGrandchildLagsAFrame) {
     // Read before this frame's commands: the child was still at the origin.
     EXPECT_EQ(b.T(grandchild).Position.x, 0);
     EXPECT_EQ(b.T(grandchild).Position.y, -1);
-    EXPECT_FLOAT_EQ(b.T(grandchild).Position.z, 0.3f);  // shadow 0.05 + 0.25
+    // A shadow lies just behind its owner: the child's z before this frame's poses (0), + 0.25.
+    EXPECT_FLOAT_EQ(b.T(grandchild).Position.z, ZPositionSystem::ShadowZ(0) + 0.25f);
 
     b.T(parent).Position = {30, 40, 0};
     b.Global().SetInPause(true);  // nothing here stops while paused
@@ -153,6 +157,38 @@ TEST(ParentLinkTest, EnginePartedEntitiesGetNoDepthHere) {
     b.World().AddComponent(engineChild, platform::ecs::Parent{root});
     b.Frames(1);
     EXPECT_EQ(b.T(engineChild).Position.z, 0.75f);
+}
+
+TEST(ParentLinkTest, AShadowLiesJustBehindItsOwnerWhereverTheOwnerStands) {
+    platform::engine::LogCapture log;
+    LinkBattle b;
+    // Owners deep in their band (z above 0.05, where a fixed shadow depth would cover them), near
+    // the front of it, and one with a depth offset of its own.
+    const struct {
+        float3 Pos;
+        float ZOffset;
+    } owners[] = {{{49, 49, 0}, 0}, {{20, 45, 0}, 0}, {{-49, -49, 0}, 0}, {{3, 7, 0}, 0.3f}};
+    std::vector<std::pair<Entity, Entity>> pairs;
+    for (const auto& o : owners) {
+        const Entity owner = b.Thing(EEntityType::Creature, o.Pos);
+        b.World().GetComponent<EntityType>(owner).ZOffset = o.ZOffset;
+        const Entity shadow = b.Thing(EEntityType::Shadow, {0, 0, 0});
+        b.Bind(shadow, owner, {{0.2f, -0.4f, 0}, quaternion{0, 0, 0, 0}, 1});
+        pairs.push_back({owner, shadow});
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        b.Frames(1);
+        for (const auto& [owner, shadow] : pairs) {
+            const float ownerZ = b.T(owner).Position.z, shadowZ = b.T(shadow).Position.z;
+            EXPECT_EQ(shadowZ, ZPositionSystem::ShadowZ(ownerZ)) << b.T(owner).Position.y;
+            EXPECT_GT(shadowZ, ownerZ);  // higher z is further back: the owner covers its shadow
+            EXPECT_LT(shadowZ - ownerZ, 0.001f);
+        }
+        // The owner moves across a band edge between frames: the shadow follows at once.
+        b.T(pairs[0].first).Position.y = 50.5f;
+    }
+    EXPECT_GT(b.T(pairs[0].second).Position.z, 0.0f);
+    EXPECT_LT(b.T(pairs[0].second).Position.z, 0.05f);
 }
 
 TEST(ParentLinkTest, ChildListsLoseDeadEntriesAndAnEmptiedListIsDisabled) {

@@ -105,6 +105,26 @@ TEST_F(PhysicsStepWorld, RemovingTheVelocityMakesABodyStaticAndZeroInverseMassKi
     EXPECT_EQ(At(target).x, x);
 }
 
+TEST_F(PhysicsStepWorld, EachTableOfBodiesReadsItsOwnOptionalComponents) {
+    // Four tables: dynamic, kinematic (a velocity, no mass), static, and another world's body.
+    const Entity dynamic = Dynamic({0, 0, 0}, crowd);
+    const Entity kinematic = world.CreateEntity(EntityTransform{{5, 0, 0}, quaternion(), 1}, BodyCollider{crowd},
+                                                BodyWorldIndex{0}, BodyVelocity{{0, 2, 0}, {}});
+    const Entity wall = world.CreateEntity(EntityTransform{{10, 0, 0}, quaternion(), 1}, BodyCollider{crowd},
+                                           BodyWorldIndex{0}, BodyDamping{3, 0});
+    const Entity elsewhere = world.CreateEntity(EntityTransform{{20, 0, 0}, quaternion(), 1}, BodyCollider{crowd},
+                                                BodyWorldIndex{1}, BodyVelocity{{1, 0, 0}, {}});
+    world.GetComponent<BodyVelocity>(dynamic).Linear = {1, 0, 0};
+    Frames(1);
+    EXPECT_EQ(Physics().BodyCount(), 3);
+    EXPECT_FLOAT_EQ(At(dynamic).x, 0.02f / (1 + 0.02f * 10));  // its damping of 10
+    EXPECT_FLOAT_EQ(At(kinematic).y, 0.04f);
+    EXPECT_EQ(world.GetComponent<BodyVelocity>(kinematic).Linear, (float3{0, 2, 0}));
+    EXPECT_EQ(At(wall), (float3{10, 0, 0}));
+    EXPECT_EQ(At(elsewhere), (float3{20, 0, 0}));
+    EXPECT_EQ(world.GetComponent<BodyVelocity>(elsewhere).Linear, (float3{1, 0, 0}));
+}
+
 uint64_t HashCrowd() {
     platform::engine::WorldClock clock;
     platform::ecs::World world;

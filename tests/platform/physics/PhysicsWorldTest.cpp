@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -184,6 +185,133 @@ TEST(PhysicsWorld, ApplyImpulseScalesByInverseMass) {
     ApplyImpulse(v, BodyMass{0.5f, {}}, {2, 4, 0});
     EXPECT_EQ(v.Linear, (float3{2, 2, 0}));
     EXPECT_EQ(v.Angular, (float3{0, 0, 3}));
+}
+
+// How the caller lists the bodies: any order, any indices, repeated entries. Every listing of the
+// same bodies with indices in the same order must give the same world, bit for bit.
+enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated };
+
+std::vector<float3> PlayCrowd(Listing listing) {
+    const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
+    const ColliderRef wall = Collider::CreateBox({}, {1, 1, 1}, {36, 8, 0});
+    const int32_t offset = listing == Listing::FarIndices ? (1 << 28) : listing == Listing::NegativeIndices ? -1000 : 0;
+    PhysicsWorld world;
+    std::vector<BodyState> s;
+    for (int i = 0; i < 60; ++i) {
+        const float3 p{float(i % 10) * 0.45f - 2.25f, float(i / 10) * 0.45f - 1.35f, 0};
+        s.push_back(i % 10 == 3 ? Static(i + offset, wall, p) : Dynamic(i + offset, crowd, p, 1 + float(i % 3), 10));
+    }
+    std::mt19937 shuffle(7);
+    for (int step = 0; step < 120; ++step) {
+        for (BodyState& b : s) {
+            if (b.Motion() != MotionType::Dynamic) continue;
+            const float len = std::hypot(b.Position.x, b.Position.y);
+            if (len > 1e-4f) b.LinearVelocity = {-3 * b.Position.x / len, -3 * b.Position.y / len, 0};
+        }
+        // Now and then the battle moves, removes, adds and re-creates bodies.
+        auto body = [&](int i) {
+            return std::find_if(s.begin(), s.end(), [&](const BodyState& b) { return b.Entity.Index == i + offset; });
+        };
+        if (step == 30) body(5)->Position = {4, 4, 0};
+        if (step == 40) s.erase(body(11));
+        if (step == 50) s.push_back(Dynamic(70 + offset, crowd, {-4, 0, 0}));
+        if (step == 60) ++body(20)->Entity.Version;
+        if (step == 70) body(8)->HasVelocity = false;  // static for a while, then dynamic again
+        if (step == 80) body(8)->HasVelocity = true;
+        if (listing == Listing::ShuffledEachStep) std::shuffle(s.begin(), s.end(), shuffle);
+        if (listing == Listing::Repeated) {
+            // A second entry of an index counts for nothing: its state is ignored and left alone.
+            std::vector<BodyState> with = s;
+            BodyState twin = *body(4);
+            twin.Position = {9, 9, 0};
+            with.push_back(twin);
+            world.Step(with);
+            EXPECT_EQ(with.back().Position, (float3{9, 9, 0}));
+            with.pop_back();
+            s = with;
+        } else {
+            world.Step(s);
+        }
+    }
+    std::sort(s.begin(), s.end(), [](const BodyState& a, const BodyState& b) { return a.Entity.Index < b.Entity.Index; });
+    std::vector<float3> out;
+    for (const BodyState& b : s) out.push_back(b.Position);
+    return out;
+}
+
+TEST(PhysicsWorld, EveryListingOfTheSameBodiesGivesTheSameWorld) {
+    const std::vector<float3> reference = PlayCrowd(Listing::InOrder);
+    for (Listing listing : {Listing::ShuffledEachStep, Listing::FarIndices, Listing::NegativeIndices, Listing::Repeated})
+        EXPECT_EQ(PlayCrowd(listing), reference) << int(listing);
+}
+
+TEST(PhysicsWorld, ABodyTheCallerDidNotChangeKeepsItsPoseAndContacts) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.5f, kCrowd);
+    PhysicsWorld world;
+    // Two static bodies, fed back every step, and a body pressed into the gap between them.
+    std::vector<BodyState> s = {Static(1, shape, {0, 0, 0}), Static(2, shape, {0, 1, 0}),
+                                Dynamic(3, shape, {0.9f, 0.5f, 0}, 1, 5)};
+    auto press = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            s[2].LinearVelocity = {-1, 0, 0};
+            world.Step(s);
+        }
+    };
+    press(30);
+    EXPECT_EQ(world.Facts().TouchingContacts, 2);
+    press(30);
+    EXPECT_EQ(world.Facts().TouchingContacts, 2);
+    EXPECT_EQ(s[0].Position, (float3{0, 0, 0}));
+    EXPECT_EQ(s[1].Position, (float3{0, 1, 0}));
+    EXPECT_NEAR(s[2].Position.x, std::sqrt(0.75f), 0.02f);
+    // Moved by the caller, a static body is where it was put, and leaves its contact.
+    s[1].Position = {0, 5, 0};
+    press(2);
+    EXPECT_EQ(s[1].Position, (float3{0, 5, 0}));
+    EXPECT_EQ(world.Facts().TouchingContacts, 1);
+}
+
+TEST(PhysicsWorld, ChangesAfterAKindOrMassChangeStillReachTheBody) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0})};
+    s[0].LinearVelocity = {1, 0, 0};
+    world.Step(s);
+    EXPECT_FLOAT_EQ(s[0].Position.x, 0.02f);
+    // Static for a step: Box2D drops its velocity. Dynamic again with the velocity it had before,
+    // which must reach the body although it equals what the body last reported.
+    s[0].HasVelocity = false;
+    world.Step(s);
+    EXPECT_FLOAT_EQ(s[0].Position.x, 0.02f);
+    s[0].HasVelocity = true;
+    s[0].LinearVelocity = {1, 0, 0};
+    world.Step(s);
+    EXPECT_FLOAT_EQ(s[0].Position.x, 0.04f);
+    // A new mass keeps the velocity; a new damping and a teleport take effect at once.
+    s[0].InverseMass = 0.5f;
+    world.Step(s);
+    EXPECT_FLOAT_EQ(s[0].Position.x, 0.06f);
+    s[0].LinearDamping = 50;
+    s[0].Position = {3, 3, 0};
+    world.Step(s);
+    EXPECT_FLOAT_EQ(s[0].LinearVelocity.x, 1.0f / (1.0f + 0.02f * 50));
+    EXPECT_FLOAT_EQ(s[0].Position.x, 3 + 0.02f * s[0].LinearVelocity.x);
+}
+
+TEST(PhysicsWorld, CountsItsOwnStepsAndDescribesItsContacts) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.5f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {0.6f, 0, 0}),
+                                Dynamic(3, shape, {10, 0, 0})};
+    for (int i = 0; i < 3; ++i) world.Step(s);
+    EXPECT_EQ(world.OwnStepTime().Steps, 3u);
+    EXPECT_GE(world.OwnStepTime().StepMs, 0.0);
+    const PhysicsWorld::Box2DFacts facts = world.Facts();
+    EXPECT_EQ(facts.Bodies, 3);
+    EXPECT_EQ(facts.Proxies, 3);
+    EXPECT_GE(facts.Contacts, 1);
+    EXPECT_LE(facts.TouchingContacts, facts.Contacts);
+    EXPECT_GE(facts.TreeHeight, 1);
 }
 
 // A stretch of bodies for the query tests: circles and boxes on the x axis.
