@@ -21,8 +21,8 @@ constexpr float kScaleTolerance = 0.01f;  // smaller changes leave the transform
 void BulletAddScaleSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Growing_ = Query<BulletAddScale, BulletTriggerData, BulletProperties, const platform::ecs::EntityTransform>();
+    Growing_.WithNone<BulletDestroyTag>();  // by the enabled bits, not a look-up per bullet
     Bullets_ = Query<const BulletProperties, platform::ecs::EntityTransform>();
-    Destroys_ = Lookup<BulletDestroyTag>();
     TriggerData_ = Lookup<BulletTriggerData>();
     Cache_ = Lookup<CacheProperties>();
     Rules_ = RuleLookups(GetWorld());
@@ -35,11 +35,11 @@ void BulletAddScaleSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     const Entity cache = world.GetSingletonEntity<CacheProperties>();
     const float dt = DeltaTime();
+    Rows_.Refresh(cache, Cache_);
 
     auto writer = Commands().AsParallelWriter();
     Growing_.ParallelForEach([&](Entity bullet, int32_t key, BulletAddScale& grow, BulletTriggerData& data,
                                  BulletProperties& b, const platform::ecs::EntityTransform&) {
-        if (Destroys_.IsEnabled(bullet)) return;
         // Tested before growing: the last step may carry the growth past its end.
         if (grow.Curr >= grow.Max) {
             writer.SetComponentEnabled<BulletAddScale>(key, bullet, false);
@@ -52,16 +52,18 @@ void BulletAddScaleSystem::OnUpdate() {
     });
 
     Bullets_.ParallelForEach([&](Entity bullet, const BulletProperties& b, platform::ecs::EntityTransform& transform) {
-        BulletConfig row;
-        if (!CacheHelper::GetBulletConfig(b.BulletId, cache, Cache_, row)) return;
+        const BulletConfig* row = Rows_.Find(b.BulletId);
+        if (!row) return;
         float unused = 0;
         float v = BuffHelper::CalcAtkRange(b.SourceScale, b.MasterCreature, Rules_, unused);
         if (!b.BanBuff)
             v = BuffHelper::CalcFactor(v, BuffHelper::GetBuffAddFactor(b.MasterCreature, app::BuffType::BulletScale,
-                                                                       row.Id, row.ClassId, 0, false, Rules_));
+                                                                       row->Id, row->ClassId, 0, false, Rules_));
         if (const BulletTriggerData* data = TriggerData_.TryGet(bullet)) v = BuffHelper::CalcFactor(v, data->ScaleFactor);
         if (std::fabs(transform.Scale - v) > kScaleTolerance) transform.Scale = v;
     });
+    // The scene owns the cache's tables: the index lets go of its table between updates.
+    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

@@ -8,6 +8,7 @@
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Bullet/BulletTriggerData.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -24,10 +25,10 @@ private:
                                const platform::ecs::EntityTransform>
         Growing_;
     platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform> Bullets_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<BulletTriggerData> TriggerData_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;
+    BulletConfigIndex Rows_;
 };
 
 }  // namespace battle

@@ -10,7 +10,7 @@ using platform::ecs::Entity;
 void BulletCheckMasterSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Bullets_ = Query<const BulletProperties>();
-    Destroys_ = Lookup<BulletDestroyTag>();
+    Bullets_.WithNone<BulletDestroyTag>();  // by the enabled bits, not a look-up per bullet
     Transforms_ = Lookup<platform::ecs::EntityTransform>();
 }
 
@@ -21,7 +21,6 @@ void BulletCheckMasterSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, const BulletProperties& b) {
-        if (Destroys_.IsEnabled(bullet)) return;
         if (Transforms_.HasComponent(b.MasterCreature)) return;
         writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
     });

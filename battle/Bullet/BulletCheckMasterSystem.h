@@ -16,7 +16,6 @@ protected:
 
 private:
     platform::ecs::EntityQuery<const BulletProperties> Bullets_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
 };
 

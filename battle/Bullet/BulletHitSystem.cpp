@@ -58,11 +58,10 @@ struct HitJob {
     Entity CacheEntity;
     const platform::physics::PhysicsWorld* Physics;
     const platform::ecs::ComponentLookup<CacheProperties>& Cache;
+    const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& Transforms;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
     const platform::ecs::ComponentLookup<DisableBulletHitTag>& HitBans;
-    const platform::ecs::ComponentLookup<BulletBombTag>& Bombs;
-    const platform::ecs::ComponentLookup<BulletDestroyTag>& Destroys;
     const platform::ecs::ComponentLookup<BulletCollisionTag>& Bodies;
     const platform::ecs::ComponentLookup<BulletRepel>& Repels;
     const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
@@ -188,13 +187,11 @@ struct HitJob {
     }
 
     void operator()(Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
-                    app::RandomSeed& random) const {
-        BulletConfig row;
-        if (!CacheHelper::GetBulletConfig(b.BulletId, CacheEntity, Cache, row)) return;
-        if (Bombs.IsEnabled(bullet) || Destroys.IsEnabled(bullet)) return;
-        const platform::ecs::EntityTransform* transform = Transforms.TryGet(bullet);
-        if (!transform) return;
-        Visit v{bullet, key, b, hits, random, row, transform->Position};
+                    app::RandomSeed& random, const platform::ecs::EntityTransform& transform) const {
+        const BulletConfig* found = Rows.Find(b.BulletId);
+        if (!found) return;
+        const BulletConfig& row = *found;
+        Visit v{bullet, key, b, hits, random, row, transform.Position};
 
         if (Transforms.HasComponent(b.ForceHitCreature)) {
             Hit(v, v.Pos, b.ForceHitCreature);
@@ -206,7 +203,7 @@ struct HitJob {
             platform::engine::EngineLog::Error("Bullet error, RunningDirection is nan");
             return;
         }
-        const float size = transform->Scale / b.ResourceScale;
+        const float size = transform.Scale / b.ResourceScale;
         if (!Finite(size) || !Physics) return;  // a degenerate size reaches nothing
         const float reach = std::min(size * kReachFactor, kMaxReach);
         const bool moving = BulletHelper::CheckCanReflect(b);
@@ -244,13 +241,15 @@ struct HitJob {
 
 void BulletHitSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
-    Bullets_ = Query<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed>();
+    Bullets_ = Query<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed,
+                     const platform::ecs::EntityTransform>();
+    // Exploding and finished bullets hit nothing: left out by the query's enabled bits instead of
+    // a look-up per bullet (the rows keep their order, so the commands keep theirs).
+    Bullets_.WithNone<BulletBombTag, BulletDestroyTag>();
     Cache_ = Lookup<CacheProperties>();
     Transforms_ = Lookup<platform::ecs::EntityTransform>();
     Deads_ = Lookup<InDeadTag>();
     HitBans_ = Lookup<DisableBulletHitTag>();
-    Bombs_ = Lookup<BulletBombTag>();
-    Destroys_ = Lookup<BulletDestroyTag>();
     Bodies_ = Lookup<BulletCollisionTag>();
     AnyBodies_ = Query<const BulletCollisionTag>();
     AnyBodies_.IncludeDisabled();
@@ -265,24 +264,27 @@ void BulletHitSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
+    Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
     const HitJob job{global->Entity,
                      world.GetSingletonEntity<CacheProperties>(),
                      world.GetResource<platform::physics::PhysicsWorld>(),
                      Cache_,
+                     Rows_,
                      Transforms_,
                      Deads_,
                      HitBans_,
-                     Bombs_,
-                     Destroys_,
                      Bodies_,
                      Repels_,
                      Triggers_,
                      Rules_,
                      writer,
                      !AnyBodies_.IsEmpty()};
-    Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b,
-                                 DynamicBuffer<BulletHitCreature> hits,
-                                 app::RandomSeed& random) { job(bullet, key, b, hits, random); });
+    Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
+                                 app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
+        job(bullet, key, b, hits, random, transform);
+    });
+    // The scene owns the cache's tables: the index lets go of its table between updates.
+    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

@@ -13,6 +13,7 @@
 #include "battle/Bullet/BulletRepel.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/Creature/DisableBulletHitTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/rules/RuleLookups.h"
@@ -27,18 +28,19 @@ protected:
     void OnUpdate() override;
 
 private:
-    platform::ecs::EntityQuery<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed> Bullets_;
+    platform::ecs::EntityQuery<BulletProperties, platform::ecs::Buffer<BulletHitCreature>, app::RandomSeed,
+                               const platform::ecs::EntityTransform>
+        Bullets_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
     platform::ecs::ComponentLookup<InDeadTag> Deads_;
     platform::ecs::ComponentLookup<DisableBulletHitTag> HitBans_;
-    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::ComponentLookup<BulletCollisionTag> Bodies_;
     platform::ecs::EntityQuery<const BulletCollisionTag> AnyBodies_;
     platform::ecs::ComponentLookup<BulletRepel> Repels_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;
+    BulletConfigIndex Rows_;
 };
 
 }  // namespace battle

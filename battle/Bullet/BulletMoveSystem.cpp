@@ -31,12 +31,9 @@ float3 ChannelStep(float3 direction, float& speed, float acceleration, float dt)
 
 struct MoveJob {
     float Dt;
-    Entity CacheEntity;
-    const platform::ecs::ComponentLookup<CacheProperties>& Cache;
+    const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
-    const platform::ecs::ComponentLookup<BulletBombTag>& Bombs;
-    const platform::ecs::ComponentLookup<BulletDestroyTag>& Destroys;
     const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
 
@@ -52,9 +49,9 @@ struct MoveJob {
 
     void operator()(Entity bullet, int32_t key, platform::ecs::EntityTransform& transform, BulletProperties& b,
                     app::RandomSeed& random) const {
-        BulletConfig row;
-        if (!CacheHelper::GetBulletConfig(b.BulletId, CacheEntity, Cache, row)) return;
-        if (Bombs.IsEnabled(bullet) || Destroys.IsEnabled(bullet)) return;
+        const BulletConfig* found = Rows.Find(b.BulletId);
+        if (!found) return;
+        const BulletConfig& row = *found;
 
         float3 traced;
         if (Alive(b.SkillTraceTarget, traced)) {
@@ -161,11 +158,12 @@ struct MoveJob {
 void BulletMoveSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Bullets_ = Query<platform::ecs::EntityTransform, BulletProperties, app::RandomSeed>();
+    // Exploding and finished bullets stand still: left out by the query's enabled bits instead of
+    // a look-up per bullet (the rows keep their order, so the commands keep theirs).
+    Bullets_.WithNone<BulletBombTag, BulletDestroyTag>();
     Cache_ = Lookup<CacheProperties>();
     WorldMatrices_ = Lookup<platform::ecs::WorldMatrix>();
     Deads_ = Lookup<InDeadTag>();
-    Bombs_ = Lookup<BulletBombTag>();
-    Destroys_ = Lookup<BulletDestroyTag>();
     Triggers_ = LookupBuffer<BulletTriggerBuffer>();
 }
 
@@ -175,10 +173,12 @@ void BulletMoveSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
-    const MoveJob job{DeltaTime(), world.GetSingletonEntity<CacheProperties>(), Cache_, WorldMatrices_, Deads_,
-                      Bombs_, Destroys_, Triggers_, writer};
+    Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
+    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Triggers_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
+    // The scene owns the cache's tables: the index lets go of its table between updates.
+    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

@@ -11,6 +11,7 @@
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/Creature/InDeadTag.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -27,9 +28,8 @@ private:
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     platform::ecs::ComponentLookup<platform::ecs::WorldMatrix> WorldMatrices_;
     platform::ecs::ComponentLookup<InDeadTag> Deads_;
-    platform::ecs::ComponentLookup<BulletBombTag> Bombs_;
-    platform::ecs::ComponentLookup<BulletDestroyTag> Destroys_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
+    BulletConfigIndex Rows_;
 };
 
 }  // namespace battle

@@ -8,6 +8,15 @@
 
 namespace battle {
 
+// The same scan, giving the row in place (null on a miss) for a caller that reads a few cells of it.
+template <class Root, class Row, class Id>
+const Row* FindConfigRow(const CacheBlob<Root>& blob, std::vector<Row> Root::*array, Id id) {
+    if (blob)
+        for (const Row& row : (*blob).*array)
+            if (row.Id == id) return &row;
+    return nullptr;
+}
+
 template <class Root, class Row, class Id>
 bool ScanConfigRows(const CacheBlob<Root>& blob, std::vector<Row> Root::*array, Id id, Row& out) {
     if (blob)

@@ -9,6 +9,7 @@ namespace battle {
 void XLocalSyncSystem::OnCreate() {
     RequireForUpdate<GlobalInitialized>();
     Children_ = GetWorld().Query<const EntityType, const XParent, const XLocal>();
+    Posed_ = GetWorld().Query<platform::ecs::EntityTransform, const EntityType, const XParent, const XLocal>();
     Transforms_ = GetWorld().Lookup<platform::ecs::EntityTransform>();
     Types_ = GetWorld().Lookup<EntityType>();
     Linked_ = GetWorld().Lookup<XParent>();
@@ -57,6 +58,13 @@ void XLocalSyncSystem::OnUpdate() {
         t.Rotation = p->Rotation * local.Rotation;
         pose.Placed = true;
     });
+    if (Posed_.Count() == count) {
+        Posed_.ParallelForEach([&](platform::ecs::Entity, int32_t key, platform::ecs::EntityTransform& own, const EntityType&, const XParent&,
+                                   const XLocal&) {
+            if (poses[key].Placed) own = poses[key].Value;
+        });
+        return;
+    }
     Children_.ParallelForEach([&](platform::ecs::Entity child, int32_t key, const EntityType&, const XParent&,
                                   const XLocal&) {
         const Pose& pose = poses[key];

@@ -23,6 +23,9 @@ protected:
 
 private:
     platform::ecs::EntityQuery<const EntityType, const XParent, const XLocal> Children_;
+    // The same attachments with their own transform in the query: when that is all of them, both
+    // queries list the same rows in the same order, and the poses are written without a look-up.
+    platform::ecs::EntityQuery<platform::ecs::EntityTransform, const EntityType, const XParent, const XLocal> Posed_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
     platform::ecs::ComponentLookup<EntityType> Types_;
     platform::ecs::ComponentLookup<XParent> Linked_;

@@ -593,9 +593,8 @@ struct MonsterMoveSystem::Job {
         if (s.Active) {
             RuleWriter rules(Writer, index);
             if (s.Speed > 0) CreatureHelper::CountMoveDist(e, move, s.Speed * F.DeltaTime, L.Rules, rules);
-            MonsterConfig row;
-            if (CacheHelper::GetMonsterConfig(monster.Id, F.CacheEntity, L.Cache, row) && !row.BanTurn &&
-                MathHelper::IsValid(s.Forward))
+            const MonsterConfig* row = L.MonsterRows.Find(monster.Id);
+            if (row && !row->BanTurn && MathHelper::IsValid(s.Forward))
                 CreatureHelper::UpdateFaceForward(e, s.Forward, L.Forwards, L.Dashing, CommandRecorder(Writer, index));
             const CreatureFps* fps = L.Fps.TryGet(e);
             if (fps && !fps->FpsFactorZero && move.MoveSpeedSource > 0) {
@@ -644,10 +643,13 @@ void MonsterMoveSystem::OnUpdate() {
     f.ForceMoveSpeed = params.MonsterForceMoveSpeed;
     f.LocalPlayerEntity = world.GetSingletonEntity<LocalPlayerTag>();
     f.CacheEntity = world.GetSingletonEntity<CacheProperties>();
+    L_.MonsterRows.Refresh(f.CacheEntity, L_.Cache);
     f.Physics = world.GetResource<platform::physics::PhysicsWorld>();
     f.ScreenBound = global->ScreenBound();
     Job job{f, L_, Commands().AsParallelWriter()};
     Movers_.ParallelForEach(job);
+    // The scene owns the cache's tables: the index lets go of its table between updates.
+    L_.MonsterRows.Refresh(Entity::Null(), L_.Cache);
 }
 
 }  // namespace battle

@@ -8,6 +8,7 @@
 
 #include "app/Utility/RandomSeed.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/CacheHelper.h"
 #include "battle/Creature/CreatureForward.h"
 #include "battle/Creature/CreatureFps.h"
 #include "battle/Creature/CreatureMove.h"
@@ -73,6 +74,7 @@ private:
         platform::ecs::ComponentLookup<CreatureSkillMove> SkillMoves;
         platform::ecs::ComponentLookup<InAttackTag> Attacks;
         RuleLookups Rules;
+        MonsterConfigIndex MonsterRows;  // refreshed by every update before its jobs
     };
     struct Job;
 

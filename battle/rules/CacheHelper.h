@@ -3,8 +3,12 @@
 // the lookup and the id, and gives false and an all-zero row. Safe from any thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "app/Debug/Dbg.h"
 #include "app/Game/EElement.h"
 #include "battle/Cache/CacheProperties.h"
 #include "platform/ecs/ComponentLookup.h"
@@ -27,6 +31,54 @@ public:
     static bool GetSkillConfig(int32_t id, platform::ecs::Entity cache, const Lookup& lookup, SkillConfig& out);
     static bool GetElementConfig(app::EElement id, platform::ecs::Entity cache, const Lookup& lookup,
                                  ElementConfig& out);
+};
+
+// Config rows by id for a loop over many entities: the row in the cache itself, found by a binary
+// search instead of a scan and a copy. It keeps the cache's (immutable) table alive and is rebuilt
+// when the cache holds another one; a miss logs as the CacheHelper getter of the table does.
+template <class Root, class Row, CacheBlob<Root> CacheProperties::*Table, std::vector<Row> Root::*Rows>
+class ConfigRowIndex {
+public:
+    explicit ConfigRowIndex(const char* getter) : Getter_(getter) {}
+    // Main thread, before the jobs that call Find.
+    void Refresh(platform::ecs::Entity cache, const CacheHelper::Lookup& lookup) {
+        const CacheProperties* p = lookup.TryGet(cache);
+        const CacheBlob<Root> table = p ? p->*Table : nullptr;
+        if (table == Table_) return;
+        Table_ = table;
+        ById_.clear();
+        if (!Table_) return;
+        for (const Row& row : (*Table_).*Rows) ById_.push_back({row.Id, &row});
+        // Stable, so the first row of an id stays first and is the one kept, as the scan finds it.
+        const auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+        std::stable_sort(ById_.begin(), ById_.end(), byId);
+        ById_.erase(std::unique(ById_.begin(), ById_.end(),
+                                [](const Entry& a, const Entry& b) { return a.first == b.first; }),
+                    ById_.end());
+    }
+    // The first row of the id, as the scan finds it; null on a miss. Safe from any thread.
+    const Row* Find(int32_t id) const {
+        const auto it = std::lower_bound(ById_.begin(), ById_.end(), id,
+                                         [](const Entry& entry, int32_t value) { return entry.first < value; });
+        if (it != ById_.end() && it->first == id) return it->second;
+        app::Dbg::LogError("{0} error, id:{1}", Getter_, id);
+        return nullptr;
+    }
+
+private:
+    using Entry = std::pair<int32_t, const Row*>;
+    const char* Getter_;
+    CacheBlob<Root> Table_;
+    std::vector<Entry> ById_;
+};
+
+struct BulletConfigIndex
+    : ConfigRowIndex<CacheBulletConfig, BulletConfig, &CacheProperties::BulletConfig, &CacheBulletConfig::BulletConfig> {
+    BulletConfigIndex() : ConfigRowIndex("GetBulletConfig") {}
+};
+struct MonsterConfigIndex : ConfigRowIndex<CacheMonsterConfig, MonsterConfig, &CacheProperties::MonsterConfig,
+                                           &CacheMonsterConfig::MonsterConfig> {
+    MonsterConfigIndex() : ConfigRowIndex("GetMonsterConfig") {}
 };
 
 }  // namespace battle

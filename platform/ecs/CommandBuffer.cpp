@@ -258,19 +258,63 @@ void CommandBuffer::SortKeyed() {
     }
 }
 
+namespace {
+bool IsStructural(CommandOp op) {
+    return op == CommandOp::Create || op == CommandOp::Instantiate || op == CommandOp::Add ||
+           op == CommandOp::AddBuffer || op == CommandOp::Remove || op == CommandOp::Destroy;
+}
+}  // namespace
+
+// A new entity usually gets a dozen components one command after another. Played one by one, each
+// add moves the entity's whole row to the next table; here the run of adds is looked at first and
+// the entity moved once, straight to the table the last add reaches. The commands are then played
+// as before, each add finding its component already there, so the result is the same: the same
+// tables, made in the same order (each table of the way is still looked up, and made when new), the
+// same rows, values and enabled states. A run ends at the first structural command on any other
+// entity, a removal or destruction of this one, or a set, enable or append on this one of a type it
+// would not have had yet at that point (which is skipped and reported when played).
+size_t CommandBuffer::MoveForAdds(size_t first) {
+    World& w = *World_;
+    const DeferredRemap remap(Created_);
+    const Entity target = remap.Map(Order_[first]->Target);
+    if (!w.Exists(target)) return first + 1;
+    const uint32_t from = w.Slots_[static_cast<size_t>(target.Index)].Archetype;
+    uint32_t to = from;
+    int32_t adds = 0;
+    size_t end = first;
+    for (; end < Order_.size(); ++end) {
+        const CommandHeader& c = *Order_[end];
+        if (remap.Map(c.Target) != target) {
+            if (IsStructural(c.Op)) break;
+            continue;
+        }
+        if (c.Op == CommandOp::Add || c.Op == CommandOp::AddBuffer) {
+            to = w.ArchetypeWith(to, c.Type);
+            ++adds;
+            continue;
+        }
+        if (IsStructural(c.Op) || !w.Archetypes_[to]->Has(c.Type)) break;
+    }
+    if (adds > 1 && to != from) w.MoveEntity(target, to);
+    return end;
+}
+
 void CommandBuffer::Playback() {
     Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
-    ForEachCommand(Streams_[0], [&](CommandHeader& h) {
-        Apply(h);
-        DestroyPayload(h);
-    });
+    Order_.clear();
+    ForEachCommand(Streams_[0], [&](CommandHeader& h) { Order_.push_back(&h); });
     if (HasKeyed_.load(std::memory_order_relaxed)) {
         SortKeyed();
-        for (SortEntry& e : Sorted_) {
-            Apply(*e.Command);
-            DestroyPayload(*e.Command);
-        }
+        for (SortEntry& e : Sorted_) Order_.push_back(e.Command);
     }
+    size_t runEnd = 0;
+    for (size_t i = 0; i < Order_.size(); ++i) {
+        CommandHeader& h = *Order_[i];
+        if (i >= runEnd && (h.Op == CommandOp::Add || h.Op == CommandOp::AddBuffer)) runEnd = MoveForAdds(i);
+        Apply(h);
+        DestroyPayload(h);
+    }
+    Order_.clear();
     Reset();
 }
 

@@ -240,6 +240,7 @@ private:
     template <class F>
     void ForEachCommand(Stream& s, F&& f);
     void SortKeyed();
+    size_t MoveForAdds(size_t first);
     void Apply(detail::CommandHeader& h);
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
@@ -253,6 +254,7 @@ private:
     std::vector<SortEntry> Sorted_;
     std::vector<size_t> Runs_;  // where each stream's commands end in Sorted_
     std::vector<SortEntry> Merged_;
+    std::vector<detail::CommandHeader*> Order_;  // every command in playback order
     std::vector<Entity> Created_;
     std::atomic<int32_t> NextDeferred_{0};
     std::atomic<bool> HasKeyed_{false};

@@ -45,8 +45,14 @@ void ParentLinkStep::OnUpdate() {
 }
 
 void WorldMatrixStep::OnCreate() {
-    Roots_ = Query<WorldMatrix>();
-    Roots_.WithNone<Parent>();
+    PostRoots_ = Query<WorldMatrix, const EntityTransform, const PostMatrix>();
+    PostRoots_.WithNone<Parent, Buffer<Child>>();
+    PlainRoots_ = Query<WorldMatrix, const EntityTransform>();
+    PlainRoots_.WithNone<Parent, PostMatrix, Buffer<Child>>();
+    ParentRoots_ = Query<WorldMatrix, Buffer<Child>>();
+    ParentRoots_.WithNone<Parent>();
+    BareRoots_ = Query<WorldMatrix>();
+    BareRoots_.WithNone<Parent, EntityTransform, Buffer<Child>>();
     Linked_ = Query<WorldMatrix, const Parent>();
     Transforms_ = Lookup<EntityTransform>();
     Posts_ = Lookup<PostMatrix>();
@@ -92,12 +98,17 @@ void WorldMatrixStep::Descend(DynamicBuffer<Child> rootChildren, const float4x4&
 }
 
 void WorldMatrixStep::OnUpdate() {
+    // The four root queries split the roots without overlap; each gives the matrix Local() gives.
+    PostRoots_.ParallelForEach([](WorldMatrix& wm, const EntityTransform& t, const PostMatrix& p) {
+        wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale) * p.Value;
+    });
+    PlainRoots_.ParallelForEach(
+        [](WorldMatrix& wm, const EntityTransform& t) { wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale); });
+    BareRoots_.ParallelForEach([&](Entity e, WorldMatrix& wm) { wm.Value = Local(Transforms_, Posts_, Worlds_.Locate(e)); });
     // Trees are disjoint (a child has one parent), so each root's tree is posed by one thread.
-    Roots_.ParallelForEach([&](Entity e, WorldMatrix& wm) {
-        const EntityLocation at = Worlds_.Locate(e);
-        wm.Value = Local(Transforms_, Posts_, at);
-        const DynamicBuffer<Child> children = ChildrenAt(at);
-        if (children.IsCreated() && !children.IsEmpty()) Descend(children, wm.Value);
+    ParentRoots_.ParallelForEach([&](Entity e, WorldMatrix& wm, DynamicBuffer<Child> children) {
+        wm.Value = Local(Transforms_, Posts_, Worlds_.Locate(e));
+        if (!children.IsEmpty()) Descend(children, wm.Value);
     });
     // A child whose parent has no world matrix is placed as a root.
     Linked_.ForEach([&](Entity e, WorldMatrix& wm, const Parent& p) {

@@ -78,7 +78,13 @@ protected:
 private:
     void Descend(DynamicBuffer<Child> rootChildren, const platform::engine::float4x4& world) const;
 
-    EntityQuery<WorldMatrix> Roots_;
+    // Roots by shape, so the common ones (no children: bullets, creatures, effects) read their
+    // columns directly instead of finding each entity: with a post matrix, without one, and the
+    // rest (roots with children, roots without a transform) through the general walk.
+    EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix> PostRoots_;
+    EntityQuery<WorldMatrix, const EntityTransform> PlainRoots_;
+    EntityQuery<WorldMatrix, Buffer<Child>> ParentRoots_;
+    EntityQuery<WorldMatrix> BareRoots_;
     EntityQuery<WorldMatrix, const Parent> Linked_;
     ComponentLookup<EntityTransform> Transforms_;
     ComponentLookup<PostMatrix> Posts_;

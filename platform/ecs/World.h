@@ -271,6 +271,7 @@ private:
     };
 
     friend class SystemBase;
+    friend class CommandBuffer;  // playback moves an entity once for a run of adds
     void AdoptSystem(std::unique_ptr<SystemBase> system, std::string_view typeName);
 
     uint32_t ArchetypeFor(const std::vector<TypeId>& sortedTypes);

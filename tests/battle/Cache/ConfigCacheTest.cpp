@@ -163,6 +163,51 @@ TEST(CacheHelperTest, MissesLogTheirOwnTexts) {
     EXPECT_EQ(bullet.Id, 0);
 }
 
+// The index finds what the scan finds (the first row of an id, in place), logs a miss as the scan
+// does, and follows the cache to a new table.
+TEST(CacheHelperTest, TheBulletIndexFindsTheScansRowAndFollowsANewTable) {
+    platform::ecs::World world;
+    const platform::ecs::Entity cache = world.CreateEntity();
+    auto table = [](std::vector<std::pair<int32_t, float>> rows) {
+        auto t = std::make_shared<CacheBulletConfig>();
+        for (const auto& [id, scale] : rows) {
+            BulletConfig row;
+            row.Id = id;
+            row.Scale = scale;
+            t->BulletConfig.push_back(row);
+        }
+        return CacheBlob<CacheBulletConfig>(std::move(t));
+    };
+    CacheProperties props;
+    props.BulletConfig = table({{9, 1}, {3, 2}, {9, 3}, {-4, 4}});
+    world.AddComponent(cache, props);
+    const auto lookup = world.Lookup<CacheProperties>();
+
+    BulletConfigIndex index;
+    index.Refresh(cache, lookup);
+    LogCapture log;
+    for (const int32_t id : {9, 3, -4}) {
+        BulletConfig scanned;
+        ASSERT_TRUE(CacheHelper::GetBulletConfig(id, cache, lookup, scanned));
+        const BulletConfig* found = index.Find(id);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->Scale, scanned.Scale) << id;
+        EXPECT_EQ(found, &lookup.TryGet(cache)->BulletConfig->BulletConfig[id == 9 ? 0 : id == 3 ? 1 : 3]);
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+    EXPECT_EQ(index.Find(5), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "GetBulletConfig error, id:5"));
+
+    world.GetComponent<CacheProperties>(cache).BulletConfig = table({{5, 7}});
+    index.Refresh(cache, lookup);
+    ASSERT_NE(index.Find(5), nullptr);
+    EXPECT_EQ(index.Find(5)->Scale, 7);
+    EXPECT_EQ(index.Find(9), nullptr);
+
+    index.Refresh(world.CreateEntity(), lookup);  // no cache at all: every id misses
+    EXPECT_EQ(index.Find(5), nullptr);
+}
+
 // The cache entity owns its row arrays: unloading the battle scene releases every one
 // of them, so each battle builds from fresh tables and none outlives its scene.
 TEST(ConfigCacheTest, TheRowArraysGoWhenTheBattleSceneUnloads) {

@@ -218,3 +218,26 @@ TEST(ParentLinkTest, ChildListsLoseDeadEntriesAndAnEmptiedListIsDisabled) {
 }
 
 }  // namespace
+
+// Attachments are written straight through their own transform when every one has one; one without
+// a transform sends all of them the slower way, where its pose is reported as a set of a missing
+// component and the others are posed the same.
+TEST(ParentLinkTest, AnAttachmentWithoutATransformIsReportedAndTheOthersStillPosed) {
+    for (const bool withBare : {false, true}) {
+        platform::engine::LogCapture log;
+        LinkBattle b;
+        const Entity parent = b.Thing(EEntityType::Creature, {4, 6, 0}, 2);
+        const Entity posed = b.Thing(EEntityType::Effect, {0, 0, 0});
+        b.Bind(posed, parent, {{1, 1, 0}, quaternion::identity(), 0.5f});
+        if (withBare) {
+            const Entity bare = b.World().CreateEntity();
+            b.World().AddComponent(bare, EntityType{EEntityType::Effect, 0});
+            b.Bind(bare, parent, {{2, 0, 0}, quaternion::identity(), 1});
+        }
+        b.Frames(1);
+        EXPECT_EQ(b.T(posed).Position.x, 5) << withBare;
+        EXPECT_EQ(b.T(posed).Position.y, 7) << withBare;
+        EXPECT_EQ(b.T(posed).Scale, 1) << withBare;
+        EXPECT_EQ(log.Contains(platform::engine::LogLevel::Warning, "EntityTransform"), withBare);
+    }
+}

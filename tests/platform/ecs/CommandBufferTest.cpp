@@ -153,3 +153,106 @@ TEST(CommandBufferTest, KeysAgainstTheBatchOrderGiveTheSameWorldForAnyWorkerCoun
     EXPECT_NE(serial, RunKeyedWorkload(0));
     for (uint32_t workers : {1u, 3u}) EXPECT_EQ(RunKeyedWorkload(workers, true), serial) << workers << " workers";
 }
+
+namespace {
+// The parts of a world that playback order can change: its image, its tables in the order they
+// were made, and the order a query meets the entities in.
+void ExpectSameWorlds(World& a, World& b) {
+    std::vector<std::byte> ia, ib;
+    a.WriteSnapshot(ia);
+    b.WriteSnapshot(ib);
+    EXPECT_EQ(ia, ib);
+    ASSERT_EQ(a.ArchetypeCount(), b.ArchetypeCount());
+    for (uint32_t i = 0; i < a.ArchetypeCount(); ++i) {
+        EXPECT_EQ(a.ArchetypeAt(i).Types(), b.ArchetypeAt(i).Types()) << i;
+        EXPECT_EQ(a.ArchetypeAt(i).Count(), b.ArchetypeAt(i).Count()) << i;
+    }
+    std::vector<Entity> ea, eb;
+    a.Query<const Position>().IncludeDisabled().ToEntityArray(ea);
+    b.Query<const Position>().IncludeDisabled().ToEntityArray(eb);
+    EXPECT_EQ(ea, eb);
+}
+}  // namespace
+
+// Playback moves an entity once for a run of adds; the world must be the one that adding the
+// components one at a time gives, a set or enable of a component not yet added still skipped.
+TEST(CommandBufferTest, ARunOfAddsGivesTheWorldOfAddsOneByOne) {
+    World a, b;
+    for (World* w : {&a, &b}) {
+        for (int i = 0; i < 3; ++i) w->CreateEntity(Position{static_cast<float>(i), 0});
+        w->AddBuffer<Hit>(w->CreateEntity());
+    }
+    const Entity first{0, 1}, other{3, 1};
+    LogCapture log;
+    CommandBuffer cb(a);
+    const Entity e = cb.CreateEntity();
+    cb.AddComponent(e, Position{7, 7});
+    cb.AppendToBuffer(other, Hit{1});  // another entity's non-structural command: the run goes on
+    cb.AddComponent(e, Health{3});
+    cb.SetComponentEnabled<Stunned>(e, false);  // not added yet: skipped, and the run ends
+    cb.AddComponent(e, Stunned{2});
+    cb.SetComponentEnabled<Stunned>(e, false);
+    cb.AddBuffer<Hit>(e);
+    cb.AppendToBuffer(e, Hit{5});
+    cb.AddComponent(e, Target{other});
+    const Entity f = cb.CreateEntity();  // structural: ends the run
+    cb.AddComponent(e, Velocity{1, 2});
+    cb.AddComponent(f, Marker{});
+    cb.AddComponent(e, Health{4});
+    cb.AddComponent(first, Health{9});  // an old entity leaves the middle of its table
+    cb.AddComponent(first, Velocity{});
+    cb.AddComponent(first, Stunned{});
+    cb.Playback();
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+
+    const Entity be = b.CreateEntity();
+    b.AddComponent(be, Position{7, 7});
+    b.GetBuffer<Hit>(other).Add({1});
+    b.AddComponent(be, Health{3});
+    b.AddComponent(be, Stunned{2});
+    b.SetComponentEnabled<Stunned>(be, false);
+    b.AddBuffer<Hit>(be).Add({5});
+    b.AddComponent(be, Target{other});
+    const Entity bf = b.CreateEntity();
+    b.AddComponent(be, Velocity{1, 2});
+    b.AddComponent(bf, Marker{});
+    b.AddComponent(be, Health{4});
+    b.AddComponent(first, Health{9});
+    b.AddComponent(first, Velocity{});
+    b.AddComponent(first, Stunned{});
+    ExpectSameWorlds(a, b);
+    EXPECT_FALSE(a.IsComponentEnabled<Stunned>(be));
+    EXPECT_EQ(a.GetComponent<Health>(be).Value, 4);
+    EXPECT_EQ(a.GetBuffer<Hit>(be).Length(), 1);
+}
+
+// Instances of a template take the same way: their adds land in one move, and a removal or a
+// destruction in the middle of the adds ends the run where it stands.
+TEST(CommandBufferTest, RunsOfAddsOnInstancesStopAtRemovalsAndDestructions) {
+    World a, b;
+    for (World* w : {&a, &b}) w->CreateEntity(Position{1, 1}, Health{2}, TemplateTag{});
+    const Entity tpl{0, 1};
+    CommandBuffer cb(a);
+    const Entity x = cb.Instantiate(tpl);
+    cb.AddComponent(x, Velocity{3, 3});
+    cb.AddComponent(x, Marker{});
+    cb.RemoveComponent<Health>(x);
+    cb.AddComponent(x, Health{5});
+    cb.AddComponent(x, Stunned{1});
+    const Entity y = cb.Instantiate(tpl);
+    cb.AddComponent(y, Velocity{});
+    cb.DestroyEntity(y);
+    cb.AddComponent(y, Marker{});  // a gone entity: skipped
+    cb.Playback();
+
+    const Entity bx = b.Instantiate(tpl);
+    b.AddComponent(bx, Velocity{3, 3});
+    b.AddComponent(bx, Marker{});
+    b.RemoveComponent<Health>(bx);
+    b.AddComponent(bx, Health{5});
+    b.AddComponent(bx, Stunned{1});
+    const Entity by = b.Instantiate(tpl);
+    b.AddComponent(by, Velocity{});
+    b.DestroyEntity(by);
+    ExpectSameWorlds(a, b);
+}
