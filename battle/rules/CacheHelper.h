@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -49,9 +50,13 @@ public:
         ById_.clear();
         if (!Table_) return;
         for (const Row& row : (*Table_).*Rows) ById_.push_back({row.Id, &row});
-        // Stable, so the first row of an id stays first and is the one kept, as the scan finds it.
-        const auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
-        std::stable_sort(ById_.begin(), ById_.end(), byId);
+        // Ties go by place in the table, so the first row of an id stays first and is the one kept, as
+        // the scan finds it. Not a stable sort: that takes a buffer from the heap on every rebuild, and
+        // the index is rebuilt every frame.
+        const auto byIdThenPlace = [](const Entry& a, const Entry& b) {
+            return a.first != b.first ? a.first < b.first : std::less<const Row*>()(a.second, b.second);
+        };
+        std::sort(ById_.begin(), ById_.end(), byIdThenPlace);
         ById_.erase(std::unique(ById_.begin(), ById_.end(),
                                 [](const Entry& a, const Entry& b) { return a.first == b.first; }),
                     ById_.end());
