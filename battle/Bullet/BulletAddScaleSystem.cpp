@@ -62,8 +62,6 @@ void BulletAddScaleSystem::OnUpdate() {
         if (const BulletTriggerData* data = TriggerData_.TryGet(bullet)) v = BuffHelper::CalcFactor(v, data->ScaleFactor);
         if (std::fabs(transform.Scale - v) > kScaleTolerance) transform.Scale = v;
     });
-    // The scene owns the cache's tables: the index lets go of its table between updates.
-    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

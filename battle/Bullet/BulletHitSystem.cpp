@@ -283,8 +283,6 @@ void BulletHitSystem::OnUpdate() {
                                  app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
         job(bullet, key, b, hits, random, transform);
     });
-    // The scene owns the cache's tables: the index lets go of its table between updates.
-    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

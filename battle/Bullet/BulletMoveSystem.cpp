@@ -177,8 +177,6 @@ void BulletMoveSystem::OnUpdate() {
     const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Triggers_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
-    // The scene owns the cache's tables: the index lets go of its table between updates.
-    Rows_.Refresh(Entity::Null(), Cache_);
 }
 
 }  // namespace battle

@@ -648,8 +648,6 @@ void MonsterMoveSystem::OnUpdate() {
     f.ScreenBound = global->ScreenBound();
     Job job{f, L_, Commands().AsParallelWriter()};
     Movers_.ParallelForEach(job);
-    // The scene owns the cache's tables: the index lets go of its table between updates.
-    L_.MonsterRows.Refresh(Entity::Null(), L_.Cache);
 }
 
 }  // namespace battle

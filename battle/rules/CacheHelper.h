@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,11 +46,13 @@ public:
     void Refresh(platform::ecs::Entity cache, const CacheHelper::Lookup& lookup) {
         const CacheProperties* p = lookup.TryGet(cache);
         const CacheBlob<Root> table = p ? p->*Table : nullptr;
-        if (table == Table_) return;
+        // Held weakly: the scene owns the tables and frees them when it unloads. An expired table
+        // reads as null here, so a new one at the old address is indexed afresh.
+        if (table == Table_.lock()) return;
         Table_ = table;
         ById_.clear();
-        if (!Table_) return;
-        for (const Row& row : (*Table_).*Rows) ById_.push_back({row.Id, &row});
+        if (!table) return;
+        for (const Row& row : (*table).*Rows) ById_.push_back({row.Id, &row});
         // Ties go by place in the table, so the first row of an id stays first and is the one kept, as
         // the scan finds it. Not a stable sort: that takes a buffer from the heap on every rebuild, and
         // the index is rebuilt every frame.
@@ -73,7 +76,7 @@ public:
 private:
     using Entry = std::pair<int32_t, const Row*>;
     const char* Getter_;
-    CacheBlob<Root> Table_;
+    std::weak_ptr<const Root> Table_;
     std::vector<Entry> ById_;
 };
 
