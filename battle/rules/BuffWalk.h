@@ -14,19 +14,24 @@ namespace battle::buffwalk {
 
 inline bool PassInt(int32_t filter, int32_t target) { return filter == 0 || filter == target; }
 
+// Whether a buff of the walk's type (tested by the caller) counts at this level of the walk.
+inline bool AppliesAtLevel(const BuffTag& tag, const CreatureProperties& owner, bool checkingParent,
+                           int32_t fromMonsterId) {
+    if (!checkingParent) {
+        if (tag.InfluenceSummon == app::EInfluenceSummon::OnlySummons) return false;
+    } else {
+        if (tag.InfluenceSummon == app::EInfluenceSummon::OnlySelf) return false;
+        if (tag.InfluenceSummonId != 0 && tag.InfluenceSummonId != fromMonsterId) return false;
+    }
+    if (tag.NeedMoveStatus == app::EBuffMoveStatus::OnlyMove) return owner.InMoveCopy;
+    if (tag.NeedMoveStatus == app::EBuffMoveStatus::OnlyStopMove) return !owner.InMoveCopy;
+    return true;
+}
+
 inline bool Applies(app::BuffType type, const CreatureProperties& owner, platform::ecs::Entity buff,
                     bool checkingParent, int32_t fromMonsterId, const RuleLookups& l) {
     const BuffTag* tag = l.Tags.TryGet(buff);
-    if (!tag || tag->BuffType != type) return false;
-    if (!checkingParent) {
-        if (tag->InfluenceSummon == app::EInfluenceSummon::OnlySummons) return false;
-    } else {
-        if (tag->InfluenceSummon == app::EInfluenceSummon::OnlySelf) return false;
-        if (tag->InfluenceSummonId != 0 && tag->InfluenceSummonId != fromMonsterId) return false;
-    }
-    if (tag->NeedMoveStatus == app::EBuffMoveStatus::OnlyMove) return owner.InMoveCopy;
-    if (tag->NeedMoveStatus == app::EBuffMoveStatus::OnlyStopMove) return !owner.InMoveCopy;
-    return true;
+    return tag && tag->BuffType == type && AppliesAtLevel(*tag, owner, checkingParent, fromMonsterId);
 }
 
 // visit(levelCreature, buff) for every applicable buff; returning true ends the whole walk.
@@ -43,6 +48,35 @@ void Walk(platform::ecs::Entity creature, app::BuffType type, bool checkingParen
             for (int32_t i = 0; i < list.Length(); ++i) {
                 const platform::ecs::Entity buff = list[i].Value;
                 if (Applies(type, *props, buff, checkingParent, fromMonsterId, l) && visit(c, buff)) return;
+            }
+        }
+        if (!l.Creatures.HasComponent(props->SummonParent)) return;
+        fromMonsterId = props->SummonMonsterId;
+        checkingParent = true;
+        c = props->SummonParent;
+    }
+}
+
+// Walk for two types at once, in the same order as two walks: visit(buff, first) for every
+// applicable buff of either type, first telling which. Each type's buffs come in the order its own
+// walk would give them, so sums kept apart per type are those of the two walks.
+template <class Visit>
+void WalkTwo(platform::ecs::Entity creature, app::BuffType first, app::BuffType second, const RuleLookups& l,
+             int32_t maxDepth, Visit&& visit) {
+    if (l.Presence && !l.Presence->MayHave(creature, first, l) && !l.Presence->MayHave(creature, second, l)) return;
+    platform::ecs::Entity c = creature;
+    bool checkingParent = false;
+    int32_t fromMonsterId = 0;
+    for (int32_t depth = 0; depth < maxDepth; ++depth) {
+        const CreatureProperties* props = l.Creatures.TryGet(c);
+        if (!props) return;
+        const auto list = l.BuffLists.TryGet(c);
+        if (list.IsCreated()) {
+            for (int32_t i = 0; i < list.Length(); ++i) {
+                const platform::ecs::Entity buff = list[i].Value;
+                const BuffTag* tag = l.Tags.TryGet(buff);
+                if (!tag || (tag->BuffType != first && tag->BuffType != second)) continue;
+                if (AppliesAtLevel(*tag, *props, checkingParent, fromMonsterId)) visit(buff, tag->BuffType == first);
             }
         }
         if (!l.Creatures.HasComponent(props->SummonParent)) return;
