@@ -106,8 +106,10 @@ struct HitJob {
 
     // Whether the loop over the creature hits stops.
     bool TryHit(Visit& v, Entity e, float3 hitPos, float3 normal, bool moving) const {
-        const CreatureProperties* creature = Rules.Creatures.TryGet(e);
-        if (!creature || Deads.IsEnabled(e) || HitBans.IsEnabled(e)) return false;
+        // Found once for its three reads: most candidates are creatures the bullet has already hit.
+        const platform::ecs::EntityLocation at = Deads.Locate(e);
+        const CreatureProperties* creature = Rules.Creatures.TryGet(at);
+        if (!creature || Deads.IsEnabled(at) || HitBans.IsEnabled(at)) return false;
         if (!DamageHelper::CheckHitRule(v.Row.HitSameTeam, v.B.MasterCreature, v.B.AtkValue.Team, e,
                                         creature->AtkValue.Team))
             return false;
