@@ -6,6 +6,8 @@
 // later count from the next step.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +44,56 @@ public:
     // with an error line. Box2D caps what velocity moves a body in one step at 2 units (100 units
     // per second); a position written by the caller is not capped.
     void Step(std::span<BodyState> bodies);
+
+    // What the world holds for the state at each place of the latest step's listing, in that
+    // order: a caller that lists the same bodies at the same places again (most steps: no body
+    // made, destroyed or moved) can compare its states with these and hand over only the few that
+    // differ, through StepChanged.
+    struct Held {
+        // Box2D's own values after the latest step (and after every call that changed them):
+        // position, the angle about z, linear velocity, damping, gravity factor.
+        float X = 0.0f, Y = 0.0f;
+        float VelocityX = 0.0f, VelocityY = 0.0f;
+        float Angle = 0.0f;
+        float Damping = 0.0f, Gravity = 0.0f;
+        // The rotation last handed in and its angle about z, so that an unchanged rotation costs
+        // no arc tangent.
+        float RotationAngle = 0.0f;
+        std::array<uint32_t, 4> RotationBits{};
+        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
+        BodyEntity Entity;
+        const Collider* Shape = nullptr;
+        MotionType Motion = MotionType::Static;
+        bool Placed = false;    // a body exists for this place
+        bool Reported = false;  // one error line per stretch of bad state
+
+        enum class Fit : uint8_t {
+            Same,     // handing the state over would call nothing of Box2D's
+            Changed,  // it would (or its body had a bad state reported)
+            Other,    // another body, or none placed here: only a whole listing (Step) will do
+        };
+        Fit Compare(const BodyState& s) const {
+            if (s.Entity != Entity || s.Shape != Shape || !Placed || !Shape) return Fit::Other;
+            return !Reported && Holds(s) ? Fit::Same : Fit::Changed;
+        }
+        // The same kind, inverse mass, pose, velocity, damping and gravity factor as the body
+        // has (all finite, since Box2D only ever got finite values).
+        bool Holds(const BodyState& s) const {
+            const MotionType motion = s.Motion();
+            if (motion != Motion || std::bit_cast<uint32_t>(s.InverseMass) != InverseMassBits) return false;
+            if (s.Position.x != X || s.Position.y != Y) return false;
+            if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != RotationBits || RotationAngle != Angle) return false;
+            if (motion == MotionType::Static) return true;
+            return s.LinearVelocity.x == VelocityX && s.LinearVelocity.y == VelocityY && s.LinearDamping == Damping &&
+                   s.GravityFactor == Gravity;
+        }
+    };
+    std::span<const Held> Listing() const;
+    // The step Step(states) would make when `states` lists the bodies of Listing() at the same
+    // places and every place compares Same but `places` (ascending), whose states are `changed`.
+    // Afterwards Listing() has each body's position and velocity. A place whose body is not the
+    // listed one is left out with an error line.
+    void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed);
 
     int32_t BodyCount() const;
 
