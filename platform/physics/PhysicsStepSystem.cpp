@@ -60,10 +60,12 @@ struct PhysicsStepSystem::Columns {
 };
 
 // The same walk as Gather, but each state is compared with what the world holds at its place
-// instead of being stored: in the steady frame only the few the battle changed are kept.
+// instead of being stored: in the steady frame only the few the battle changed are kept, beside
+// where each body's results go.
 bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
     Changed_.clear();
     ChangedPlaces_.clear();
+    Results_.clear();
     const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
     uint32_t n = 0;
     bool same = true;
@@ -71,6 +73,9 @@ bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
         ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
         if (!a.Count()) continue;
         const Columns c(a, m);
+        // Room for every row, trimmed afterwards: the rows are written in place.
+        Results_.resize(n + a.Count());
+        PhysicsWorld::Result* results = Results_.data();
         ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
             if (!same || !c.Listed(r, WorldIndex_)) return;
             if (n >= held.size()) {
@@ -82,13 +87,19 @@ bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
             switch (held[n].Compare(s)) {
                 case PhysicsWorld::Held::Fit::Same: break;
                 case PhysicsWorld::Held::Fit::Changed:
+                    held[n].PrefetchBody();
                     Changed_.push_back(s);
                     ChangedPlaces_.push_back(n);
                     break;
                 case PhysicsWorld::Held::Fit::Other: same = false; return;
             }
+            if (c.Velocities)
+                results[n] = {&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x};
+            else
+                results[n] = {};
             ++n;
         });
+        Results_.resize(n);
         if (!same) return false;
     }
     return n == held.size();
@@ -112,26 +123,6 @@ void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
     Targets_.resize(n);
 }
 
-// The steady frame's results, straight from the world's listing into the same rows.
-void PhysicsStepSystem::WriteBackListing(ecs::World& w) {
-    const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
-    uint32_t n = 0;
-    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
-        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
-        if (!a.Count()) continue;
-        const Columns c(a, m);
-        ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
-            if (!c.Listed(r, WorldIndex_)) return;
-            const PhysicsWorld::Held& h = held[n++];
-            if (!c.Velocities) return;  // static: nothing moved
-            c.Transforms[r].Position.x = h.X;
-            c.Transforms[r].Position.y = h.Y;
-            c.Velocities[r].Linear.x = h.VelocityX;
-            c.Velocities[r].Linear.y = h.VelocityY;
-        });
-    }
-}
-
 void PhysicsStepSystem::OnUpdate() {
     ecs::World& w = GetWorld();
     w.RefreshQuery(*BodyTables_);
@@ -148,8 +139,7 @@ void PhysicsStepSystem::OnUpdate() {
     w.EndIteration();
 
     if (steady) {
-        Physics_.StepChanged(ChangedPlaces_, Changed_);
-        WriteBackListing(w);
+        Physics_.StepChanged(ChangedPlaces_, Changed_, Results_);
         return;
     }
     Physics_.Step(States_);

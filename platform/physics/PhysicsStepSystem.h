@@ -48,7 +48,6 @@ private:
     // same places; the states that differ are in Changed_ with their places.
     bool GatherChanged(ecs::World& w);
     void Gather(ecs::Archetype& a, const ecs::QueryMatch& m);
-    void WriteBackListing(ecs::World& w);
 
     uint32_t WorldIndex_;
     PhysicsWorld Physics_;
@@ -58,6 +57,7 @@ private:
     std::vector<WriteBack> Targets_;
     std::vector<BodyState> Changed_;
     std::vector<uint32_t> ChangedPlaces_;
+    std::vector<PhysicsWorld::Result> Results_;
 };
 
 }  // namespace platform::physics

@@ -94,7 +94,6 @@ struct PhysicsWorld::Impl {
     // the body itself.
     std::vector<Held> Places;
     std::vector<Held> PrevPlaces;
-    std::vector<b2Body*> PlaceBodies;
     std::vector<Listing> Listed;
     uint32_t Stamp = 0;
     std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
@@ -121,9 +120,9 @@ struct PhysicsWorld::Impl {
     void Rebuild(Record& rec, const BodyState& s);
     void FindChanged(std::span<const BodyState> states);
     void PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf);
-    void Push(Held& h, b2Body* body, const BodyState& s);
+    void Push(Held& h, const BodyState& s);
     void StepBox2D();
-    void Collect(std::span<BodyState> states);
+    void Collect(std::span<BodyState> states, std::span<const Result> results);
     float AngleOf(Held& h, engine::quaternion rotation);
     void Create(Record& rec, Held& h, const BodyState& s);
     void Attach(Record& rec, Held& h, const Collider& shape);
@@ -160,8 +159,6 @@ void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
     if (!MatchDense(states)) MatchSorted(states);
     DestroyGone();
     CreateAndRebuild(states);
-    PlaceBodies.assign(states.size(), nullptr);
-    for (const Record& rec : Records) PlaceBodies[rec.Slot] = rec.Body;
     FindChanged(states);
 }
 
@@ -299,6 +296,7 @@ void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
         if (h.Motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
         ReadMirror(h, *rec.Body);
     }
+    h.Body = rec.Body;
 }
 
 // The few bodies the battle changed are found first and their memory asked for together; they
@@ -319,14 +317,11 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
 // Pushes the changed places in ascending entity index, the order every change reaches Box2D in;
 // the state of Changed[k] is states[statesOf[k]] (or states[Changed[k]] without statesOf).
 void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
-    for (uint32_t place : Changed) {
-        __builtin_prefetch(PlaceBodies[place], 1);
-        __builtin_prefetch(reinterpret_cast<const char*>(PlaceBodies[place]) + 64, 1);
-    }
+    for (uint32_t place : Changed) Places[place].PrefetchBody();
     const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
     if (statesOf.empty()) {
         if (!std::is_sorted(Changed.begin(), Changed.end(), byIndex)) std::sort(Changed.begin(), Changed.end(), byIndex);
-        for (uint32_t place : Changed) Push(Places[place], PlaceBodies[place], states[place]);
+        for (uint32_t place : Changed) Push(Places[place], states[place]);
         return;
     }
     // Sorted with the index of each state beside it: Order holds k, ordered by the place's entity.
@@ -334,7 +329,7 @@ void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::spa
     for (uint32_t k = 0; k < Changed.size(); ++k) Order.push_back(k);
     const auto byPlace = [&](uint32_t a, uint32_t b) { return byIndex(Changed[a], Changed[b]); };
     if (!std::is_sorted(Order.begin(), Order.end(), byPlace)) std::sort(Order.begin(), Order.end(), byPlace);
-    for (uint32_t k : Order) Push(Places[Changed[k]], PlaceBodies[Changed[k]], states[statesOf[k]]);
+    for (uint32_t k : Order) Push(Places[Changed[k]], states[statesOf[k]]);
 }
 
 void PhysicsWorld::Impl::ReadMirror(Held& h, const b2Body& b) {
@@ -386,7 +381,7 @@ void PhysicsWorld::Impl::Create(Record& rec, Held& h, const BodyState& s) {
         if (std::isfinite(s.GravityFactor)) def.gravityScale = s.GravityFactor;
     }
     rec.Body = World.CreateBody(&def);
-    h.Placed = true;
+    h.Body = rec.Body;
     h.Motion = motion;
     Attach(rec, h, *s.Shape);
     if (motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
@@ -425,7 +420,8 @@ void PhysicsWorld::Impl::SetMass(Held& h, b2Body* body, const BodyState& s) {
     body->SetMassData(&data);
 }
 
-void PhysicsWorld::Impl::Push(Held& is, b2Body* body, const BodyState& s) {
+void PhysicsWorld::Impl::Push(Held& is, const BodyState& s) {
+    b2Body* body = is.Body;
     bool ok = true;
     const MotionType motion = s.Motion();
     bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != is.InverseMassBits;
@@ -500,22 +496,25 @@ void PhysicsWorld::Impl::StepBox2D() {
 }
 
 // After the step, place by place: the grid gets every body as Box2D left it, and what each moving
-// body's place holds (and its state, when given) Box2D's position and velocity.
-void PhysicsWorld::Impl::Collect(std::span<BodyState> states) {
+// body's place holds (and its state or result, when given) Box2D's position and velocity.
+void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Result> results) {
     constexpr size_t kAhead = 8;  // bodies are scattered in Box2D's blocks: asked for ahead
     const size_t n = Places.size();
-    b2Body* const* bodies = PlaceBodies.data();
-    for (size_t i = 0; i < n && i < kAhead; ++i)
-        if (bodies[i]) __builtin_prefetch(bodies[i]), __builtin_prefetch(reinterpret_cast<const char*>(bodies[i]) + 64);
+    Held* places = Places.data();
+    // What is read of a body: its transform, angle and linear velocity (bytes 12 to 72).
+    const auto ask = [&](size_t i) {
+        if (const b2Body* body = places[i].Body) {
+            __builtin_prefetch(reinterpret_cast<const char*>(body) + 12);
+            __builtin_prefetch(reinterpret_cast<const char*>(body) + 71);
+        }
+    };
+    for (size_t i = 0; i < n && i < kAhead; ++i) ask(i);
     Grid.Begin();
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n && bodies[i + kAhead]) {
-            __builtin_prefetch(bodies[i + kAhead]);
-            __builtin_prefetch(reinterpret_cast<const char*>(bodies[i + kAhead]) + 64);
-        }
-        const b2Body* body = bodies[i];
+        if (i + kAhead < n) ask(i + kAhead);
+        Held& is = places[i];
+        const b2Body* body = is.Body;
         if (!body) continue;
-        Held& is = Places[i];
         const b2Transform& xf = body->GetTransform();
         Grid.Add(is.Entity, *is.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
         if (is.Motion == MotionType::Static) continue;
@@ -525,6 +524,17 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states) {
         is.Angle = body->GetAngle();
         is.VelocityX = v.x;
         is.VelocityY = v.y;
+        if (!results.empty()) {
+            const Result& r = results[i];
+            if (r.Position) {
+                r.Position[0] = xf.p.x;
+                r.Position[1] = xf.p.y;
+            }
+            if (r.Velocity) {
+                r.Velocity[0] = v.x;
+                r.Velocity[1] = v.y;
+            }
+        }
         if (states.empty()) continue;
         BodyState& s = states[i];
         s.Position.x = xf.p.x;
@@ -543,12 +553,13 @@ void PhysicsWorld::Step(std::span<BodyState> bodies) {
     if (!w.MatchAsBefore(bodies)) w.Restructure(bodies);
     w.PushChanged(bodies, {});
     w.StepBox2D();
-    w.Collect(bodies);
+    w.Collect(bodies, {});
 }
 
 std::span<const PhysicsWorld::Held> PhysicsWorld::Listing() const { return Impl_->Places; }
 
-void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed) {
+void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
+                               std::span<const Result> results) {
     Impl& w = *Impl_;
     w.Changed.clear();
     w.StatesOf.clear();
@@ -564,7 +575,7 @@ void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const
     }
     w.PushChanged(changed, w.StatesOf);
     w.StepBox2D();
-    w.Collect({});
+    w.Collect({}, results.size() == w.Places.size() ? results : std::span<const Result>{});
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }

@@ -16,6 +16,7 @@
 #include "platform/physics/BodyState.h"
 #include "platform/physics/QueryHits.h"
 
+class b2Body;
 class b2World;
 
 namespace platform::physics {
@@ -56,16 +57,15 @@ public:
         float VelocityX = 0.0f, VelocityY = 0.0f;
         float Angle = 0.0f;
         float Damping = 0.0f, Gravity = 0.0f;
-        // The rotation last handed in and its angle about z, so that an unchanged rotation costs
-        // no arc tangent.
-        float RotationAngle = 0.0f;
-        std::array<uint32_t, 4> RotationBits{};
-        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
-        BodyEntity Entity;
+        float RotationAngle = 0.0f;  // the angle about z of RotationBits
+        b2Body* Body = nullptr;      // null: no body placed here (yet)
         const Collider* Shape = nullptr;
+        BodyEntity Entity;
+        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
         MotionType Motion = MotionType::Static;
-        bool Placed = false;    // a body exists for this place
         bool Reported = false;  // one error line per stretch of bad state
+        // The rotation last handed in, so that an unchanged rotation costs no arc tangent.
+        std::array<uint32_t, 4> RotationBits{};
 
         enum class Fit : uint8_t {
             Same,     // handing the state over would call nothing of Box2D's
@@ -73,11 +73,16 @@ public:
             Other,    // another body, or none placed here: only a whole listing (Step) will do
         };
         Fit Compare(const BodyState& s) const {
-            if (s.Entity != Entity || s.Shape != Shape || !Placed || !Shape) return Fit::Other;
+            if (s.Entity != Entity || s.Shape != Shape || !Body || !Shape) return Fit::Other;
             return !Reported && Holds(s) ? Fit::Same : Fit::Changed;
         }
         // The same kind, inverse mass, pose, velocity, damping and gravity factor as the body
         // has (all finite, since Box2D only ever got finite values).
+        // Asks for the part of the body a push reads and writes, ahead of the push.
+        void PrefetchBody() const {
+            __builtin_prefetch(Body, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(Body) + 72, 1);
+        }
         bool Holds(const BodyState& s) const {
             const MotionType motion = s.Motion();
             if (motion != Motion || std::bit_cast<uint32_t>(s.InverseMass) != InverseMassBits) return false;
@@ -89,11 +94,18 @@ public:
         }
     };
     std::span<const Held> Listing() const;
+    // Where the step's results for one place go: position x, y and linear velocity x, y (two
+    // floats each) of a dynamic or kinematic body; null for a static one.
+    struct Result {
+        float* Position = nullptr;
+        float* Velocity = nullptr;
+    };
     // The step Step(states) would make when `states` lists the bodies of Listing() at the same
     // places and every place compares Same but `places` (ascending), whose states are `changed`.
-    // Afterwards Listing() has each body's position and velocity. A place whose body is not the
-    // listed one is left out with an error line.
-    void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed);
+    // Afterwards Listing() has each body's position and velocity, also written to `results` (one
+    // per place, or none). A place whose body is not the listed one is left out with an error line.
+    void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
+                     std::span<const Result> results);
 
     int32_t BodyCount() const;
 
