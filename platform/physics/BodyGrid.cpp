@@ -65,6 +65,7 @@ void BodyGrid::MakeCells() {
 
     CellStart_.assign(size_t(Cols_) * size_t(Rows_) + 1, 0u);
     Margin_ = 0.0f;
+    ++CellsMade_;
     for (Staged& s : Staged_) s.Cell = Count(s.Reach, s.Body.X, s.Body.Y);
 }
 

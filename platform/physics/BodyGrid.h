@@ -44,6 +44,8 @@ public:
     void Finish();
 
     const PlacedShape& BoxAt(uint32_t box) const { return Boxes_[box]; }
+    // How many rebuilds made new cells (the others counted into the cells before).
+    uint64_t CellsMade() const { return CellsMade_; }
 
     // Calls visit(const GridBody&) for at least every collider that has a point within `reach` of
     // (x, y), each once, in no particular order. `reach` is finite and >= 0, x and y are finite.
@@ -129,6 +131,7 @@ private:
     double Cell_ = 0.0;
     float HalfCell_ = 0.0f;
     bool Counting_ = false;  // this rebuild counts into the cells of the one before
+    uint64_t CellsMade_ = 0;
 };
 
 }  // namespace platform::physics
