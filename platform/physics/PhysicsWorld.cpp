@@ -94,6 +94,31 @@ struct PhysicsWorld::Impl {
     // the body itself.
     std::vector<Held> Places;
     std::vector<Held> PrevPlaces;
+    // Beside each place, what the steady frame's comparison does not read: the body, its angle
+    // and the rotation last handed in with its angle about z (so that an unchanged rotation costs
+    // no arc tangent).
+    struct Pose {
+        b2Body* Body = nullptr;
+        float Angle = 0.0f;
+        float RotationAngle = 0.0f;
+        std::array<uint32_t, 4> RotationBits{};
+    };
+    std::vector<Pose> Poses;
+    std::vector<Pose> PrevPoses;
+    Pose& PoseOf(const Held& h) { return Poses[size_t(&h - Places.data())]; }
+    // Whether the place's rotation is the one the steady frame compares by itself.
+    void Settle(Held& h) {
+        const Pose& p = PoseOf(h);
+        h.Upright = p.RotationBits == Held::kUpright && p.RotationAngle == p.Angle;
+    }
+    // Held::Holds with any rotation: the one last handed in, turned into the body's angle.
+    bool HoldsExactly(const Held& h, const BodyState& s) {
+        const Pose& p = PoseOf(h);
+        if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != p.RotationBits || p.RotationAngle != p.Angle) return false;
+        BodyState upright = s;
+        upright.Rotation = engine::quaternion{};
+        return h.Holds(upright);
+    }
     std::vector<Listing> Listed;
     uint32_t Stamp = 0;
     std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
@@ -154,7 +179,9 @@ bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
 void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
     for (Record& rec : Records) rec.PrevSlot = rec.Slot;
     std::swap(Places, PrevPlaces);
+    std::swap(Poses, PrevPoses);
     Places.assign(states.size(), Held{});
+    Poses.assign(states.size(), Pose{});
     Fresh.clear();
     if (!MatchDense(states)) MatchSorted(states);
     DestroyGone();
@@ -287,6 +314,7 @@ void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
 void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
     Held& h = Places[rec.Slot];
     h = PrevPlaces[rec.PrevSlot];
+    Poses[rec.Slot] = PrevPoses[rec.PrevSlot];
     if (!rec.Body) {
         Create(rec, h, s);
     } else if (rec.Shape.get() != s.Shape) {
@@ -296,7 +324,6 @@ void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
         if (h.Motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
         ReadMirror(h, *rec.Body);
     }
-    h.Body = rec.Body;
 }
 
 // The few bodies the battle changed are found first and their memory asked for together; they
@@ -306,7 +333,7 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
     for (const Record& rec : Records) {
         if (!rec.Body) continue;
         Held& h = Places[rec.Slot];
-        if (h.Holds(states[rec.Slot])) {
+        if (HoldsExactly(h, states[rec.Slot])) {
             h.Reported = false;
             continue;
         }
@@ -317,7 +344,12 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
 // Pushes the changed places in ascending entity index, the order every change reaches Box2D in;
 // the state of Changed[k] is states[statesOf[k]] (or states[Changed[k]] without statesOf).
 void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
-    for (uint32_t place : Changed) Places[place].PrefetchBody();
+    for (uint32_t place : Changed) {
+        // What a push reads and writes of the body: its kind, flags, transform and velocity.
+        const char* body = reinterpret_cast<const char*>(Poses[place].Body);
+        __builtin_prefetch(body, 1);
+        __builtin_prefetch(body + 72, 1);
+    }
     const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
     if (statesOf.empty()) {
         if (!std::is_sorted(Changed.begin(), Changed.end(), byIndex)) std::sort(Changed.begin(), Changed.end(), byIndex);
@@ -335,7 +367,8 @@ void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::spa
 void PhysicsWorld::Impl::ReadMirror(Held& h, const b2Body& b) {
     h.X = b.GetPosition().x;
     h.Y = b.GetPosition().y;
-    h.Angle = b.GetAngle();
+    PoseOf(h).Angle = b.GetAngle();
+    Settle(h);
     h.VelocityX = b.GetLinearVelocity().x;
     h.VelocityY = b.GetLinearVelocity().y;
     h.Damping = b.GetLinearDamping();
@@ -343,12 +376,14 @@ void PhysicsWorld::Impl::ReadMirror(Held& h, const b2Body& b) {
 }
 
 float PhysicsWorld::Impl::AngleOf(Held& h, engine::quaternion rotation) {
+    Pose& p = PoseOf(h);
     const std::array<uint32_t, 4> bits = std::bit_cast<std::array<uint32_t, 4>>(rotation);
-    if (bits != h.RotationBits) {
-        h.RotationBits = bits;
-        h.RotationAngle = AngleAboutZ(rotation);
+    if (bits != p.RotationBits) {
+        p.RotationBits = bits;
+        p.RotationAngle = AngleAboutZ(rotation);
+        Settle(h);
     }
-    return h.RotationAngle;
+    return p.RotationAngle;
 }
 
 void PhysicsWorld::Impl::ReportState(Held& h, const char* what) {
@@ -381,7 +416,8 @@ void PhysicsWorld::Impl::Create(Record& rec, Held& h, const BodyState& s) {
         if (std::isfinite(s.GravityFactor)) def.gravityScale = s.GravityFactor;
     }
     rec.Body = World.CreateBody(&def);
-    h.Body = rec.Body;
+    PoseOf(h).Body = rec.Body;
+    h.Placed = true;
     h.Motion = motion;
     Attach(rec, h, *s.Shape);
     if (motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
@@ -421,7 +457,8 @@ void PhysicsWorld::Impl::SetMass(Held& h, b2Body* body, const BodyState& s) {
 }
 
 void PhysicsWorld::Impl::Push(Held& is, const BodyState& s) {
-    b2Body* body = is.Body;
+    Pose& pose = PoseOf(is);
+    b2Body* body = pose.Body;
     bool ok = true;
     const MotionType motion = s.Motion();
     bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != is.InverseMassBits;
@@ -436,11 +473,12 @@ void PhysicsWorld::Impl::Push(Held& is, const BodyState& s) {
     if (Finite2(s.Position.x, s.Position.y) && std::isfinite(angle)) {
         // Writing the same pose again would make Box2D re-synchronise the broad phase and look
         // for new contacts: a body the battle did not move is left alone.
-        if (is.X != s.Position.x || is.Y != s.Position.y || is.Angle != angle) {
+        if (is.X != s.Position.x || is.Y != s.Position.y || pose.Angle != angle) {
             body->SetTransform(b2Vec2(s.Position.x, s.Position.y), angle);
             is.X = s.Position.x;
             is.Y = s.Position.y;
-            is.Angle = angle;
+            pose.Angle = angle;
+            Settle(is);
         }
     } else {
         ReportState(is, "position");
@@ -501,9 +539,10 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
     constexpr size_t kAhead = 8;  // bodies are scattered in Box2D's blocks: asked for ahead
     const size_t n = Places.size();
     Held* places = Places.data();
+    Pose* poses = Poses.data();
     // What is read of a body: its transform, angle and linear velocity (bytes 12 to 72).
     const auto ask = [&](size_t i) {
-        if (const b2Body* body = places[i].Body) {
+        if (const b2Body* body = poses[i].Body) {
             __builtin_prefetch(reinterpret_cast<const char*>(body) + 12);
             __builtin_prefetch(reinterpret_cast<const char*>(body) + 71);
         }
@@ -513,7 +552,8 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) ask(i + kAhead);
         Held& is = places[i];
-        const b2Body* body = is.Body;
+        Pose& pose = poses[i];
+        const b2Body* body = pose.Body;
         if (!body) continue;
         const b2Transform& xf = body->GetTransform();
         Grid.Add(is.Entity, *is.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
@@ -521,7 +561,8 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
         const b2Vec2& v = body->GetLinearVelocity();
         is.X = xf.p.x;
         is.Y = xf.p.y;
-        is.Angle = body->GetAngle();
+        pose.Angle = body->GetAngle();
+        is.Upright = pose.RotationBits == Held::kUpright && pose.RotationAngle == pose.Angle;
         is.VelocityX = v.x;
         is.VelocityY = v.y;
         if (!results.empty()) {

@@ -16,7 +16,6 @@
 #include "platform/physics/BodyState.h"
 #include "platform/physics/QueryHits.h"
 
-class b2Body;
 class b2World;
 
 namespace platform::physics {
@@ -52,46 +51,41 @@ public:
     // differ, through StepChanged.
     struct Held {
         // Box2D's own values after the latest step (and after every call that changed them):
-        // position, the angle about z, linear velocity, damping, gravity factor.
+        // position, linear velocity, damping, gravity factor.
         float X = 0.0f, Y = 0.0f;
         float VelocityX = 0.0f, VelocityY = 0.0f;
-        float Angle = 0.0f;
         float Damping = 0.0f, Gravity = 0.0f;
-        float RotationAngle = 0.0f;  // the angle about z of RotationBits
-        b2Body* Body = nullptr;      // null: no body placed here (yet)
-        const Collider* Shape = nullptr;
-        BodyEntity Entity;
         uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
         MotionType Motion = MotionType::Static;
+        bool Placed = false;    // a body exists for this place
         bool Reported = false;  // one error line per stretch of bad state
-        // The rotation last handed in, so that an unchanged rotation costs no arc tangent.
-        std::array<uint32_t, 4> RotationBits{};
+        // The rotation last handed in is the identity, and the body's angle is its angle: the
+        // usual case, compared here; any other rotation is compared by the world itself.
+        bool Upright = false;
+        BodyEntity Entity;
+        const Collider* Shape = nullptr;
 
         enum class Fit : uint8_t {
             Same,     // handing the state over would call nothing of Box2D's
-            Changed,  // it would (or its body had a bad state reported)
+            Changed,  // it might (the world compares it in full)
             Other,    // another body, or none placed here: only a whole listing (Step) will do
         };
         Fit Compare(const BodyState& s) const {
-            if (s.Entity != Entity || s.Shape != Shape || !Body || !Shape) return Fit::Other;
-            return !Reported && Holds(s) ? Fit::Same : Fit::Changed;
+            if (s.Entity != Entity || s.Shape != Shape || !Placed || !Shape) return Fit::Other;
+            return !Reported && Upright && Holds(s) ? Fit::Same : Fit::Changed;
         }
-        // The same kind, inverse mass, pose, velocity, damping and gravity factor as the body
-        // has (all finite, since Box2D only ever got finite values).
-        // Asks for the part of the body a push reads and writes, ahead of the push.
-        void PrefetchBody() const {
-            __builtin_prefetch(Body, 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(Body) + 72, 1);
-        }
+        // The same kind, inverse mass, position, identity rotation, velocity, damping and
+        // gravity factor as the body has (all finite, since Box2D only ever got finite values).
         bool Holds(const BodyState& s) const {
             const MotionType motion = s.Motion();
             if (motion != Motion || std::bit_cast<uint32_t>(s.InverseMass) != InverseMassBits) return false;
             if (s.Position.x != X || s.Position.y != Y) return false;
-            if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != RotationBits || RotationAngle != Angle) return false;
+            if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != kUpright) return false;
             if (motion == MotionType::Static) return true;
             return s.LinearVelocity.x == VelocityX && s.LinearVelocity.y == VelocityY && s.LinearDamping == Damping &&
                    s.GravityFactor == Gravity;
         }
+        static constexpr std::array<uint32_t, 4> kUpright = std::bit_cast<std::array<uint32_t, 4>>(engine::quaternion{});
     };
     std::span<const Held> Listing() const;
     // Where the step's results for one place go: position x, y and linear velocity x, y (two
