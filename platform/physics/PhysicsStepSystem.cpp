@@ -1,7 +1,5 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
-#include <algorithm>
-#include <atomic>
 
 namespace platform::physics {
 namespace {
@@ -112,54 +110,6 @@ bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
     return n == held.size();
 }
 
-// The steady walk shared out over the worker pool, in fixed stretches of rows: for tables whose
-// every row is listed (the usual case), so that each row's place follows from its table's first.
-// False when that does not hold or the listing moved; the walk on one thread then decides.
-bool PhysicsStepSystem::GatherChangedOverWorkers(ecs::World& w) {
-    constexpr uint32_t kStretch = 128;
-    const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
-    Stretches_.clear();
-    uint32_t places = 0;
-    for (uint32_t k = 0; k < BodyTables_->Matches.size(); ++k) {
-        const ecs::QueryMatch& m = BodyTables_->Matches[k];
-        const uint32_t count = w.ArchetypeAt(m.Archetype).Count();
-        if (count && m.Filtered()) return false;
-        for (uint32_t r = 0; r < count; r += kStretch) Stretches_.push_back({k, r, std::min(kStretch, count - r), places + r});
-        places += count;
-    }
-    if (places != held.size()) return false;
-    Results_.resize(places);
-    if (Outputs_.size() < Stretches_.size()) Outputs_.resize(Stretches_.size());
-    std::atomic<bool> other{false};
-    auto run = [&](uint32_t batch) {
-        const Stretch& st = Stretches_[batch];
-        StretchOutput& out = Outputs_[batch];
-        out.States.clear();
-        out.Places.clear();
-        const ecs::QueryMatch& m = BodyTables_->Matches[st.Match];
-        const Columns c(w.ArchetypeAt(m.Archetype), m);
-        for (uint32_t i = 0; i < st.Count; ++i) {
-            const uint32_t r = st.Row + i, place = st.Place + i;
-            if (!c.Listed(r, WorldIndex_) || !CompareRow(c, r, held[place], Results_[place], [&](const BodyState& s) {
-                    out.States.push_back(s);
-                    out.Places.push_back(place);
-                })) {
-                other.store(true, std::memory_order_relaxed);
-                return;
-            }
-        }
-    };
-    w.Jobs().Run(uint32_t(Stretches_.size()), run);
-    if (other.load(std::memory_order_relaxed)) return false;
-    Changed_.clear();
-    ChangedPlaces_.clear();
-    for (size_t b = 0; b < Stretches_.size(); ++b) {
-        Changed_.insert(Changed_.end(), Outputs_[b].States.begin(), Outputs_[b].States.end());
-        ChangedPlaces_.insert(ChangedPlaces_.end(), Outputs_[b].Places.begin(), Outputs_[b].Places.end());
-    }
-    return true;
-}
-
 void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
     const Columns c(a, m);
     // Room for every row, trimmed afterwards: the rows are written in place.
@@ -182,10 +132,9 @@ void PhysicsStepSystem::OnUpdate() {
     ecs::World& w = GetWorld();
     w.RefreshQuery(*BodyTables_);
     w.BeginIteration();
-    // Shared out only where a stretch's rows outweigh handing it to a worker.
-    constexpr size_t kShared = 512;
-    const bool steady = (w.Jobs().WorkerCount() > 0 && Physics_.Listing().size() >= kShared && GatherChangedOverWorkers(w)) ||
-                        GatherChanged(w);
+    // Not shared out over the workers: at the cap, handing out the stretches cost more than
+    // the walk itself.
+    const bool steady = GatherChanged(w);
     if (!steady) {
         States_.clear();
         Targets_.clear();

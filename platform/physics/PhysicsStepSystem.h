@@ -47,7 +47,6 @@ private:
     // The steady frame: true when the tables list the bodies of the world's latest listing at the
     // same places; the states that differ are in Changed_ with their places.
     bool GatherChanged(ecs::World& w);
-    bool GatherChangedOverWorkers(ecs::World& w);
     template <class Changed>
     static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
                            Changed&& changed);
@@ -62,16 +61,6 @@ private:
     std::vector<BodyState> Changed_;
     std::vector<uint32_t> ChangedPlaces_;
     std::vector<PhysicsWorld::Result> Results_;
-    // The steady walk over the workers: its stretches of rows and what each found changed.
-    struct Stretch {
-        uint32_t Match, Row, Count, Place;
-    };
-    struct StretchOutput {
-        std::vector<BodyState> States;
-        std::vector<uint32_t> Places;
-    };
-    std::vector<Stretch> Stretches_;
-    std::vector<StretchOutput> Outputs_;
 };
 
 }  // namespace platform::physics
