@@ -69,7 +69,10 @@ bool PhysicsStepSystem::CompareRow(const Columns& c, uint32_t r, const PhysicsWo
     c.Read(r, s);
     switch (held.Compare(s)) {
         case PhysicsWorld::Held::Fit::Same: break;
-        case PhysicsWorld::Held::Fit::Changed: changed(s); break;
+        case PhysicsWorld::Held::Fit::Changed:
+            held.PrefetchBody();
+            changed(s);
+            break;
         case PhysicsWorld::Held::Fit::Other: return false;
     }
     if (c.Velocities)

@@ -345,10 +345,8 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
 // the state of Changed[k] is states[statesOf[k]] (or states[Changed[k]] without statesOf).
 void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
     for (uint32_t place : Changed) {
-        // What a push reads and writes of the body: its kind, flags, transform and velocity.
-        const char* body = reinterpret_cast<const char*>(Poses[place].Body);
-        __builtin_prefetch(body, 1);
-        __builtin_prefetch(body + 72, 1);
+        Places[place].PrefetchBody();
+        __builtin_prefetch(&Poses[place], 1);
     }
     const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
     if (statesOf.empty()) {
@@ -417,6 +415,7 @@ void PhysicsWorld::Impl::Create(Record& rec, Held& h, const BodyState& s) {
     }
     rec.Body = World.CreateBody(&def);
     PoseOf(h).Body = rec.Body;
+    h.Body = rec.Body;
     h.Placed = true;
     h.Motion = motion;
     Attach(rec, h, *s.Shape);
@@ -548,9 +547,16 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
         }
     };
     for (size_t i = 0; i < n && i < kAhead; ++i) ask(i);
+    // The rows the results go to were last read before the step, which has pushed them out.
+    constexpr size_t kRowsAhead = 16;
+    const bool toRows = !results.empty();
     Grid.Begin();
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) ask(i + kAhead);
+        if (toRows && i + kRowsAhead < n) {
+            __builtin_prefetch(results[i + kRowsAhead].Position, 1);
+            __builtin_prefetch(results[i + kRowsAhead].Velocity, 1);
+        }
         Held& is = places[i];
         Pose& pose = poses[i];
         const b2Body* body = pose.Body;

@@ -64,6 +64,7 @@ public:
         bool Upright = false;
         BodyEntity Entity;
         const Collider* Shape = nullptr;
+        const void* Body = nullptr;  // Box2D's body, for asking for its memory ahead of a push
 
         enum class Fit : uint8_t {
             Same,     // handing the state over would call nothing of Box2D's
@@ -76,6 +77,12 @@ public:
         }
         // The same kind, inverse mass, position, identity rotation, velocity, damping and
         // gravity factor as the body has (all finite, since Box2D only ever got finite values).
+        // Asks for the part of the body a push reads and writes: its kind, flags, transform and
+        // velocity.
+        void PrefetchBody() const {
+            __builtin_prefetch(Body, 1);
+            __builtin_prefetch(static_cast<const char*>(Body) + 72, 1);
+        }
         bool Holds(const BodyState& s) const {
             const MotionType motion = s.Motion();
             if (motion != Motion || std::bit_cast<uint32_t>(s.InverseMass) != InverseMassBits) return false;
