@@ -387,6 +387,12 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     for (size_t i = 0; i < allocating.size() && i < 8; ++i)
         line += fmt::format(" {} {:.1f};", allocating[i].second->Name(), static_cast<double>(allocating[i].first) * perFrame);
     std::fprintf(stderr, "allocations per frame by system at %lld monsters:%s\n", static_cast<long long>(state.range(0)), line.c_str());
+    // The costliest systems by their own wall time (command playback included), ms per frame.
+    line.clear();
+    for (const game::SystemProfile::Entry& e : observer.Profile.Costliest(30))
+        line += fmt::format(" {} {:.3f};", e.System->Name(), static_cast<double>(e.Nanoseconds) / 1e6 * perFrame);
+    std::fprintf(stderr, "costliest systems at %lld monsters, %lld threads, ms per frame:%s\n",
+                 static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), line.c_str());
 
     // The battle world's own Box2D step over the measured frames: the target's measure. The
     // physics system's bookkeeping is the system's time less that step.
