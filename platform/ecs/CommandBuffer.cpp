@@ -228,6 +228,12 @@ void CommandBuffer::SortKeyed() {
     // the same as a full sort's, since no two commands share their key, batch and sequence.
     Sorted_.clear();
     Runs_.clear();
+    // With a quarter to spare, so that a frame a little busier than any before it does not allocate.
+    size_t total = 0;
+    for (size_t i = 1; i < Streams_.size(); ++i) total += Streams_[i].Count;
+    if (Sorted_.capacity() < total) Sorted_.reserve(total + total / 4);
+    if (Merged_.capacity() < total) Merged_.reserve(total + total / 4);
+    if (Runs_.capacity() < Streams_.size()) Runs_.reserve(Streams_.size());
     for (size_t i = 1; i < Streams_.size(); ++i) {
         const size_t begin = Sorted_.size();
         ForEachCommand(Streams_[i], [&](CommandHeader& h) {
@@ -300,7 +306,9 @@ size_t CommandBuffer::MoveForAdds(size_t first) {
 }
 
 void CommandBuffer::Playback() {
-    Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
+    const size_t deferred = static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed));
+    if (Created_.capacity() < deferred) Created_.reserve(deferred + deferred / 4);
+    Created_.assign(deferred, Entity::Null());
     Order_.clear();
     ForEachCommand(Streams_[0], [&](CommandHeader& h) { Order_.push_back(&h); });
     if (HasKeyed_.load(std::memory_order_relaxed)) {
@@ -334,9 +342,10 @@ void CommandBuffer::Reset() {
         s.Pages.clear();
         s.Count = 0;
     }
-    // Enough pages for the same volume however it is spread over the streams next time, so a
-    // steady workload stops allocating after its first frame.
-    const size_t wanted = (bytes + kPageSize - 1) / kPageSize + Streams_.size();
+    // Enough pages for the same volume however it is spread over the streams next time, and a
+    // quarter more, so a steady workload stops allocating after its first frame and a frame a
+    // little busier than any before it does not allocate either.
+    const size_t wanted = (bytes + bytes / 4 + kPageSize - 1) / kPageSize + Streams_.size();
     while (FreePages_.size() < wanted) {
         Page p;
         p.Capacity = kPageSize;
@@ -344,7 +353,7 @@ void CommandBuffer::Reset() {
         FreePages_.push_back(p);
     }
     for (Stream& s : Streams_)
-        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size());
+        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size() * 2);
     NextDeferred_.store(0, std::memory_order_relaxed);
     HasKeyed_.store(false, std::memory_order_relaxed);
     SerialSequence_ = 0;
