@@ -72,7 +72,7 @@ constexpr int kColdSteps = 20;  // the fresh copy stepped once after each of the
 constexpr int kSettleFrames = 550;  // after a size is reached: longer than a spark lives (10 s), so that
                                   // bullets and their hit lists are made and freed at the same rate
 constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
-constexpr int kWarmFramesAfterThreads = 150;
+constexpr int kWarmFramesAfterThreads = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -497,8 +497,9 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
 void Measure(benchmark::State& state, StressRun& run) {
     run.Session().World().SetWorkerCount(static_cast<uint32_t>(std::max<int64_t>(1, state.range(1)) - 1));
     // A new worker pool starts new threads: their per-thread lists (command streams, query
-    // scratch, buffer blocks) fill again over the frames that first reach each path.
-    run.Frames(kWarmFramesAfterThreads);
+    // scratch, buffer blocks) fill again over the frames that first reach each path. (Kept short:
+    // every frame more lets the sparks' hit lists grow longer, and the peak memory with them.)
+    run.Frames(state.range(1) > 1 ? kWarmFramesAfterThreads : 3);
     std::vector<double> frames;
     frames.reserve(kMeasuredFrames);
     FrameObserver& observer = run.Observer();

@@ -342,10 +342,9 @@ void CommandBuffer::Reset() {
         s.Pages.clear();
         s.Count = 0;
     }
-    // Enough pages for the same volume however it is spread over the streams next time, and a
-    // quarter more, so a steady workload stops allocating after its first frame and a frame a
-    // little busier than any before it does not allocate either.
-    const size_t wanted = (bytes + bytes / 4 + kPageSize - 1) / kPageSize + Streams_.size();
+    // Enough pages for the same volume however it is spread over the streams next time, so a
+    // steady workload stops allocating after its first frame.
+    const size_t wanted = (bytes + kPageSize - 1) / kPageSize + Streams_.size();
     while (FreePages_.size() < wanted) {
         Page p;
         p.Capacity = kPageSize;

@@ -123,6 +123,22 @@ struct Engine::InstancePools {
         }
         return child == instance.Transform_.Children_.size();
     }
+    // What an instance's life added is kept out of sight, one of each type, for AddComponent to
+    // make anew: the instance is left with its template's components only.
+    static void SetAside(SceneObject& o, const SceneObject& source) {
+        size_t n = 0;
+        for (const auto& c : source.Components_) n += c->IsDestroyed() ? 0 : 1;
+        for (size_t k = n; k < o.Components_.size(); ++k) {
+            std::unique_ptr<Component>& extra = o.Components_[k];
+            const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(),
+                                           [&](const auto& spare) { return typeid(*spare) == typeid(*extra); });
+            if (!known) o.Spares_.push_back(std::move(extra));
+        }
+        o.Components_.resize(n);
+        size_t child = 0;
+        for (const Transform* t : source.Transform_.Children_)
+            if (!t->Object().IsDestroyed()) SetAside(o.Transform_.Children_[child++]->Object(), t->Object());
+    }
     static void Collect(SceneObject& o, std::vector<SceneObject*>& out) {
         out.push_back(&o);
         for (Transform* t : o.Transform_.Children_) Collect(t->Object(), out);
@@ -334,14 +350,6 @@ SceneObject* Engine::InstantiatePooled(const SceneObject& source) {
                 map.Components.push_back({sc.get(), &c});
                 map.Copies.push_back(&c);
             }
-            // What the earlier life added is kept out of sight, one of each type.
-            for (size_t k = i; k < o.Components_.size(); ++k) {
-                std::unique_ptr<Component>& extra = o.Components_[k];
-                const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(),
-                                               [&](const auto& spare) { return typeid(*spare) == typeid(*extra); });
-                if (!known) o.Spares_.push_back(std::move(extra));
-            }
-            o.Components_.resize(i);
             Objects_.push_back(std::move(pool->Objects[next++]));
             size_t child = 0;
             for (const Transform* t : src.Transform_.Children_) {
@@ -571,6 +579,7 @@ void Engine::FreeDestroyed() {
         if (pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kPoolLimit) ||
             !InstancePools::Fits(*o, *source))
             continue;
+        InstancePools::SetAside(*o, *source);
         const size_t before = pools.Moving.size();
         InstancePools::Collect(*o, pools.Moving);
         pools.Kept.push_back({static_cast<size_t>(pool - pools.Pools.data()), pools.Moving.size() - before});
