@@ -497,9 +497,10 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
 void Measure(benchmark::State& state, StressRun& run) {
     run.Session().World().SetWorkerCount(static_cast<uint32_t>(std::max<int64_t>(1, state.range(1)) - 1));
     // A new worker pool starts new threads: their per-thread lists (command streams, query
-    // scratch, buffer blocks) fill again over the frames that first reach each path. (Kept short:
-    // every frame more lets the sparks' hit lists grow longer, and the peak memory with them.)
-    run.Frames(state.range(1) > 1 ? kWarmFramesAfterThreads : 3);
+    // scratch, buffer blocks) fill again over the frames that first reach each path. Only up to
+    // the cap: beyond it every frame more lets the sparks' hit lists grow longer, and the peak
+    // memory with them.
+    run.Frames(state.range(1) > 1 && state.range(0) <= 1000 ? kWarmFramesAfterThreads : 3);
     std::vector<double> frames;
     frames.reserve(kMeasuredFrames);
     FrameObserver& observer = run.Observer();

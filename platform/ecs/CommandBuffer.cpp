@@ -228,11 +228,6 @@ void CommandBuffer::SortKeyed() {
     // the same as a full sort's, since no two commands share their key, batch and sequence.
     Sorted_.clear();
     Runs_.clear();
-    // With a quarter to spare, so that a frame a little busier than any before it does not allocate.
-    size_t total = 0;
-    for (size_t i = 1; i < Streams_.size(); ++i) total += Streams_[i].Count;
-    if (Sorted_.capacity() < total) Sorted_.reserve(total + total / 4);
-    if (Merged_.capacity() < total) Merged_.reserve(total + total / 4);
     if (Runs_.capacity() < Streams_.size()) Runs_.reserve(Streams_.size());
     for (size_t i = 1; i < Streams_.size(); ++i) {
         const size_t begin = Sorted_.size();
@@ -306,9 +301,7 @@ size_t CommandBuffer::MoveForAdds(size_t first) {
 }
 
 void CommandBuffer::Playback() {
-    const size_t deferred = static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed));
-    if (Created_.capacity() < deferred) Created_.reserve(deferred + deferred / 4);
-    Created_.assign(deferred, Entity::Null());
+    Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
     Order_.clear();
     ForEachCommand(Streams_[0], [&](CommandHeader& h) { Order_.push_back(&h); });
     if (HasKeyed_.load(std::memory_order_relaxed)) {
