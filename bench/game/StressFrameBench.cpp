@@ -500,7 +500,9 @@ void Measure(benchmark::State& state, StressRun& run) {
     // scratch, buffer blocks) fill again over the frames that first reach each path. Only up to
     // the cap: beyond it every frame more lets the sparks' hit lists grow longer, and the peak
     // memory with them.
-    run.Frames(state.range(1) > 1 && state.range(0) <= 1000 ? kWarmFramesAfterThreads : 3);
+    static const int warm = std::getenv("STRESS_WARM_FRAMES") ? std::atoi(std::getenv("STRESS_WARM_FRAMES"))
+                                                               : kWarmFramesAfterThreads;
+    run.Frames(state.range(1) > 1 && state.range(0) <= 1000 ? warm : 3);
     std::vector<double> frames;
     frames.reserve(kMeasuredFrames);
     FrameObserver& observer = run.Observer();

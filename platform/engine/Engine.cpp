@@ -567,7 +567,7 @@ void Engine::FreeDestroyed() {
     pools.Kept.clear();
     bool deadPools = false;
     for (const auto& o : Objects_) {
-        if (!o->Finished_ || !o->PoolSource_ || o->Transform_.Parent_ != nullptr) continue;
+        if (!o->Finished_ || !o->PoolSource_) continue;
         SceneObject* source = o->PoolSource_.Get();
         o->PoolSource_ = nullptr;
         InstancePools::Pool* pool = source != nullptr ? pools.Find(*source) : nullptr;
@@ -576,7 +576,9 @@ void Engine::FreeDestroyed() {
             continue;
         }
         --pool->Live;
-        if (pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kPoolLimit) ||
+        // An instance that went with an object it was put under is not taken apart from it.
+        if (o->Transform_.Parent_ != nullptr ||
+            pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kPoolLimit) ||
             !InstancePools::Fits(*o, *source))
             continue;
         InstancePools::SetAside(*o, *source);

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,16 @@ public:
     float Speed = 0;
     Ref<SceneObject> Target;  // points into the copied tree
     int Updates = 0;
-    std::vector<std::string> Seen;
+    std::array<const char*, 8> Seen{};  // fixed, so that a life of the probe allocates nothing
+    size_t SeenCount = 0;
 
 protected:
-    void OnCreate() override { Seen.push_back("OnCreate"); }
-    void OnEnable() override { Seen.push_back("OnEnable"); }
-    void Start() override { Seen.push_back("Start"); }
+    void Note(const char* what) {
+        if (SeenCount < Seen.size()) Seen[SeenCount++] = what;
+    }
+    void OnCreate() override { Note("OnCreate"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
     void Update() override { ++Updates; }
     void RemapReferences(const ReferenceMap& map) override { Target = map.Map(Target); }
 };
@@ -91,7 +96,7 @@ std::string Describe(const SceneObject& o, int depth = 0) {
         if (const auto* p = dynamic_cast<const Probe*>(c)) {
             s += fmt::format(" speed {} updates {} target {}", p->Speed, p->Updates,
                              p->Target ? p->Target->Name() + (p->Target->GetTransform().Parent() == &o.GetTransform() ? " (own)" : " (other)") : "none");
-            for (const std::string& seen : p->Seen) s += " " + seen;
+            for (size_t i = 0; i < p->SeenCount; ++i) s += std::string(" ") + p->Seen[i];
         }
         s += "\n";
     }
