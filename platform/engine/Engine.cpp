@@ -67,6 +67,10 @@ private:
     }
 };
 
+// At most this many instances wait in one pool (within Engine::kPoolLimit): enough for the waves
+// of views a battle replaces in a frame, few enough that their memory stays small.
+constexpr size_t kKeptPerPool = std::min<size_t>(Engine::kPoolLimit, 64);
+
 // The instances of each template that went back to its pool, every tree's objects in the order a
 // copy makes them (depth first), the last tree taken first.
 struct Engine::InstancePools {
@@ -578,7 +582,7 @@ void Engine::FreeDestroyed() {
         --pool->Live;
         // An instance that went with an object it was put under is not taken apart from it.
         if (o->Transform_.Parent_ != nullptr ||
-            pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kPoolLimit) ||
+            pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kKeptPerPool) ||
             !InstancePools::Fits(*o, *source))
             continue;
         InstancePools::SetAside(*o, *source);
