@@ -117,7 +117,8 @@ struct Engine::InstancePools {
             if (c->IsDestroyed()) continue;
             if (i >= instance.Components_.size()) return false;
             const Component& mine = *instance.Components_[i++];
-            if (mine.Reset_ == nullptr || typeid(mine) != typeid(*c)) return false;
+            const Component& theirs = *c;
+            if (mine.Reset_ == nullptr || typeid(mine) != typeid(theirs)) return false;
         }
         size_t child = 0;
         for (const Transform* t : source.Transform_.Children_) {
@@ -134,8 +135,11 @@ struct Engine::InstancePools {
         for (const auto& c : source.Components_) n += c->IsDestroyed() ? 0 : 1;
         for (size_t k = n; k < o.Components_.size(); ++k) {
             std::unique_ptr<Component>& extra = o.Components_[k];
-            const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(),
-                                           [&](const auto& spare) { return typeid(*spare) == typeid(*extra); });
+            const Component& added = *extra;
+            const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(), [&](const auto& spare) {
+                const Component& kept = *spare;
+                return typeid(kept) == typeid(added);
+            });
             if (!known) o.Spares_.push_back(std::move(extra));
         }
         o.Components_.resize(n);

@@ -50,7 +50,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneF
 
 std::unique_ptr<Component> SceneObject::TakeSpare(const std::type_info& type) {
     for (size_t i = 0; i < Spares_.size(); ++i) {
-        if (typeid(*Spares_[i]) != type) continue;
+        const Component& kept = *Spares_[i];
+        if (typeid(kept) != type) continue;
         std::unique_ptr<Component> spare = std::move(Spares_[i]);
         Spares_.erase(Spares_.begin() + static_cast<std::ptrdiff_t>(i));
         // References to the component it was stay dead.
