@@ -1,5 +1,8 @@
 #include "app/Game/MissionDeploy.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace app {
 
 template const RecordClass& RecordClass::Of<MissionDeploy>();
@@ -11,6 +14,15 @@ TableT<MonsterSpawnDeploy> MissionDeploy::GetSpawnTable(ErrorList* errors) const
 
 TableT<SpawnTimelineDeploy> MissionDeploy::GetSpawnTimeLine(ErrorList* errors) const {
     if (SpawnTimeline.empty()) return {};
+    // The spawner reads its timeline every few frames: the usual short name is put together on
+    // the stack rather than in a new string.
+    constexpr std::string_view kFolder = "MonsterSpawn/";
+    char name[128];
+    if (kFolder.size() + SpawnTimeline.size() <= sizeof(name)) {
+        std::copy(kFolder.begin(), kFolder.end(), name);
+        std::copy(SpawnTimeline.begin(), SpawnTimeline.end(), name + kFolder.size());
+        return TableDatabase::Load<SpawnTimelineDeploy>(std::string_view(name, kFolder.size() + SpawnTimeline.size()), errors);
+    }
     return TableDatabase::Load<SpawnTimelineDeploy>("MonsterSpawn/" + SpawnTimeline, errors);
 }
 

@@ -3,6 +3,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <nlohmann/json.hpp>
@@ -378,8 +379,22 @@ platform::engine::SceneObject* XResource::LoadObject(std::string_view path) {
     platform::engine::TemplateRegistry& templates = host->GetEngine().Templates();
     const size_t slash = path.rfind('/');
     const bool hasExtension = path.find('.', slash == std::string_view::npos ? 0 : slash + 1) != std::string_view::npos;
-    const std::string asset =
-        hasExtension ? std::string(path) : std::string(path) + std::string(platform::engine::TemplateRegistry::kTemplateExtension);
+    // Views ask for their templates by the hundred: the usual short path is put together on the
+    // stack rather than in a new string.
+    constexpr std::string_view extension = platform::engine::TemplateRegistry::kTemplateExtension;
+    char buffer[256];
+    std::string longAsset;
+    std::string_view asset = path;
+    if (!hasExtension) {
+        if (path.size() + extension.size() <= sizeof(buffer)) {
+            std::copy(path.begin(), path.end(), buffer);
+            std::copy(extension.begin(), extension.end(), buffer + path.size());
+            asset = std::string_view(buffer, path.size() + extension.size());
+        } else {
+            longAsset = std::string(path) + std::string(extension);
+            asset = longAsset;
+        }
+    }
     platform::engine::SceneObject* held = templates.Find(path);
     if (held == nullptr && !hasExtension) held = templates.Find(asset);
     if (XPlatform::Platform == EPlatform::Editor || (held != nullptr && !PackageTemplates_.contains(asset)))
@@ -388,13 +403,13 @@ platform::engine::SceneObject* XResource::LoadObject(std::string_view path) {
     if (bytes == nullptr) return nullptr;
     if (platform::engine::SceneObject* loaded = templates.Find(asset)) return loaded;
     const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    templates.LoadDescriptions(text, XPath::GetAbName(asset) + ":" + asset);
+    templates.LoadDescriptions(text, XPath::GetAbName(asset) + ":" + std::string(asset));
     platform::engine::SceneObject* loaded = templates.Find(asset);
     if (loaded == nullptr) {
-        Dbg::LogError("LoadObject error, no template in the asset:" + asset);
+        Dbg::LogError("LoadObject error, no template in the asset:" + std::string(asset));
         return nullptr;
     }
-    PackageTemplates_.insert(asset);
+    PackageTemplates_.insert(std::string(asset));
     return loaded;
 }
 

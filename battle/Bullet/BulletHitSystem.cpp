@@ -42,8 +42,14 @@ Entity ToEntity(platform::physics::BodyEntity b) { return Entity{b.Index, b.Vers
 bool Finite(float f) { return std::isfinite(f); }
 
 // Query results reused by every visit on a worker thread, so a frame's hit tests allocate only
-// while the lists first grow.
+// while the lists first grow. They start with room for a crowd, so that a thread's rare larger
+// sweep does not grow them one step at a time.
 struct Scratch {
+    static constexpr size_t kRoom = 256;
+    Scratch() {
+        Casts.reserve(kRoom);
+        Overlaps.reserve(kRoom);
+    }
     std::vector<CastHit> Casts;
     std::vector<DistanceHit> Overlaps;
     IdList Ids;

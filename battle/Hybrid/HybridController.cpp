@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "app/Debug/Dbg.h"
@@ -50,6 +51,18 @@ void PointAtMainCamera(platform::engine::UICanvas* canvas) {
 }
 
 }  // namespace
+
+void HybridController::Recycle() noexcept {
+    std::vector<platform::engine::Renderer*> renderers = std::move(_renderers);
+    std::vector<std::shared_ptr<platform::engine::Material>> materials = std::move(_materials);
+    renderers.clear();
+    materials.clear();
+    HybridController* self = this;
+    std::destroy_at(self);
+    std::construct_at(self);
+    self->_renderers = std::move(renderers);
+    self->_materials = std::move(materials);
+}
 
 void HybridController::Init(HybridType newType, int32_t paramId) {
     type = newType;

@@ -32,6 +32,8 @@ public:
     HybridController() = default;
     // A copy is set up again by Init; it shares nothing with its source.
     HybridController(const HybridController& other) : Component(other) {}
+    // Made anew in place for a reused view, keeping only the memory of its two lists.
+    void Recycle() noexcept;
 
     static constexpr const char* HudPath = "UIBattle/PlayerHud.prefab";
     static constexpr const char* BubblePath = "UIBattle/ServantBubble.prefab";

@@ -37,7 +37,8 @@ void HybridInitSystem::OnUpdate() {
     Pending_.clear();
     Requests_.ForEach([&](platform::ecs::Entity e, const HybridInitTag& tag) { Pending_.push_back({e, tag}); });
 
-    platform::ecs::CommandBuffer cmd(world);
+    // The system's own buffer (played back when this update returns) keeps its pages between frames.
+    platform::ecs::CommandBuffer& cmd = Commands();
     for (const Request& r : Pending_) {
         cmd.RemoveComponent<HybridInitTag>(r.Entity);
         platform::engine::SceneObject* view = r.Tag.GameObj.Get();
@@ -69,7 +70,6 @@ void HybridInitSystem::OnUpdate() {
         cmd.AddComponent(r.Entity, HybridTransform{platform::engine::RefTo(view), r.Tag.FlipLeft});
         view->GetTransform().SetLocalScale({0, 0, 0});
     }
-    cmd.Playback();
 }
 
 }  // namespace battle

@@ -35,9 +35,10 @@ std::string_view ExtensionOf(std::string_view path) {
     return path.substr(dot);
 }
 
+// Views come and go with their entities by the hundred: their templates' instances are reused.
 SceneObject* Instantiate(std::string_view templatePath) {
     const SceneObject* source = app::XResource::LoadObject(templatePath);
-    return source != nullptr ? source->GetEngine().Instantiate(*source) : nullptr;
+    return source != nullptr ? source->GetEngine().InstantiatePooled(*source) : nullptr;
 }
 
 }  // namespace
@@ -50,11 +51,11 @@ void HybridLinkSystem::OnCreate() {
 SceneObject* HybridLinkSystem::MakeView(const HybridLinkTag& tag) {
     if (tag.IsShadow) {
         // The cached shadow when start-up loaded one; else the template itself.
-        if (SceneObject* cached = app::MissionCache::shadow.Get()) return cached->GetEngine().Instantiate(*cached);
+        if (SceneObject* cached = app::MissionCache::shadow.Get()) return cached->GetEngine().InstantiatePooled(*cached);
         return Instantiate(BattleSceneLoader::ShadowPath);
     }
     SceneObject* cached = nullptr;
-    if (app::MissionCache::GetResourcePrefab(tag.ResourceId, cached)) return cached->GetEngine().Instantiate(*cached);
+    if (app::MissionCache::GetResourcePrefab(tag.ResourceId, cached)) return cached->GetEngine().InstantiatePooled(*cached);
     const auto row = app::ResourceDeploy::GetDeploy(tag.ResourceId);
     if (!row) {
         app::Dbg::LogError("加载资源失败 ResId不存在: resourceId:{0}", tag.ResourceId);
@@ -62,14 +63,14 @@ SceneObject* HybridLinkSystem::MakeView(const HybridLinkTag& tag) {
     }
     SceneObject* view = nullptr;
     if (ExtensionOf(row->Resource) == ".mat") {
-        view = app::XResource::LoadGameObject(app::XPath::GetMatPrefabPath(row->Resource));
+        view = Instantiate(app::XPath::GetMatPrefabPath(row->Resource));
         if (view != nullptr)
             if (auto* detail = view->GetComponent<app::MaterialDetail>()) {
                 detail->hybridRenderer = true;
                 detail->frameRate = row->FrameRate;
             }
     } else if (!row->Resource.empty()) {
-        view = app::XResource::LoadGameObject(row->Resource);
+        view = Instantiate(row->Resource);
     }
     if (view == nullptr) app::Dbg::LogError("加载资源失败:{0}, resourceId:{1}", row->Resource, tag.ResourceId);
     return view;

@@ -6,16 +6,20 @@
 // Box2D step (and, for information, against a fresh bare Box2D copy of the same bodies), and the
 // heap allocations of the battle phases per frame.
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <box2d/box2d.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -69,8 +73,71 @@ constexpr int kColdSteps = 20;  // the fresh copy stepped once after each of the
 constexpr int kSettleFrames = 550;  // after a size is reached: longer than a spark lives (10 s), so that
                                   // bullets and their hit lists are made and freed at the same rate
 constexpr int kMostFramesToReach = 3000;  // 60 s of battle time
+constexpr int kWarmFramesAfterThreads = 50;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// With STRESS_ALLOCATION_STACKS=N in the environment, the call stacks of the allocations made
+// inside the three battle phases of the measured frames (on any thread) are kept, and the N most
+// frequent are printed after each size, as addresses for addr2line, to find where they come from.
+class AllocationStacks {
+public:
+    static void Enable(int shown) {
+        Shown_ = shown;
+        void* warm[1];
+        backtrace(warm, 1);  // loads the unwinder now: its first use allocates
+        test_support::SetAllocationHook(&Hook);
+    }
+    static bool Enabled() { return Shown_ > 0; }
+    static void SetRecording(bool on) { Recording_.store(on, std::memory_order_relaxed); }
+    // Prints the most frequent stacks since the last call, then forgets them.
+    static void Print(long long monsters, long long threads) {
+        const size_t n = std::min(Count_.exchange(0), kMost);
+        if (!Enabled() || n == 0) return;
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i) order[i] = i;
+        auto less = [](size_t a, size_t b) {
+            if (Depth_[a] != Depth_[b]) return Depth_[a] < Depth_[b];
+            return std::memcmp(Frames_[a], Frames_[b], sizeof(void*) * static_cast<size_t>(Depth_[a])) < 0;
+        };
+        auto same = [](size_t a, size_t b) {
+            return Depth_[a] == Depth_[b] &&
+                   std::memcmp(Frames_[a], Frames_[b], sizeof(void*) * static_cast<size_t>(Depth_[a])) == 0;
+        };
+        std::sort(order.begin(), order.end(), less);
+        std::vector<std::pair<size_t, size_t>> groups;  // count, first record
+        for (size_t i = 0; i < n;) {
+            size_t j = i;
+            while (j < n && same(order[i], order[j])) ++j;
+            groups.push_back({j - i, order[i]});
+            i = j;
+        }
+        std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::fprintf(stderr, "allocation stacks at %lld monsters, %lld threads: %zu allocations, %zu stacks\n", monsters,
+                     threads, n, groups.size());
+        for (size_t g = 0; g < groups.size() && g < static_cast<size_t>(Shown_); ++g) {
+            std::fprintf(stderr, "  %zu allocations, %zu bytes:\n", groups[g].first, Bytes_[groups[g].second]);
+            backtrace_symbols_fd(Frames_[groups[g].second], Depth_[groups[g].second], 2);
+        }
+    }
+
+private:
+    static constexpr size_t kMost = 1 << 16;
+    static constexpr int kDepth = 24;
+    static void Hook(std::size_t bytes) {
+        if (!Recording_.load(std::memory_order_relaxed)) return;
+        const size_t i = Count_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= kMost) return;
+        Bytes_[i] = bytes;
+        Depth_[i] = backtrace(Frames_[i], kDepth);
+    }
+    static inline int Shown_ = 0;
+    static inline std::atomic<bool> Recording_{false};
+    static inline std::atomic<size_t> Count_{0};
+    static inline void* Frames_[kMost][kDepth];
+    static inline int Depth_[kMost];
+    static inline size_t Bytes_[kMost];
+};
 
 // The profile of the game's --profile, the allocations made inside the three battle phases, and
 // the allocations each system makes itself (its members' not included), to name the ones that do.
@@ -78,6 +145,8 @@ class FrameObserver final : public platform::ecs::UpdateObserver {
 public:
     game::SystemProfile Profile;
     uint64_t Allocations = 0;
+    uint64_t FramesAllocating = 0;  // measured frames with at least one allocation in the phases
+    uint64_t MostInAFrame = 0;
     const platform::ecs::SystemBase* Phases[3]{};
     std::unordered_map<const platform::ecs::SystemBase*, uint64_t> Own;
 
@@ -86,23 +155,28 @@ public:
         Own.clear();
         for (const auto& s : world.Systems()) Own[s.get()] = 0;
         Allocations = 0;
+        FramesAllocating = 0;
+        MostInAFrame = 0;
         Depth_ = 0;
     }
     void Enter(const platform::ecs::SystemBase& s) override {
         if (Depth_ < kMaxDepth) Stack_[Depth_] = {test_support::AllocationCount(), 0};
         ++Depth_;
         Profile.Enter(s);
+        if (IsPhase(s)) AllocationStacks::SetRecording(true);
     }
     void Leave(const platform::ecs::SystemBase& s) override {
         Profile.Leave(s);
+        if (IsPhase(s)) AllocationStacks::SetRecording(false);
         if (Depth_ == 0 || --Depth_ >= kMaxDepth) return;
         const uint64_t inclusive = test_support::AllocationCount() - Stack_[Depth_].Start;
         if (auto it = Own.find(&s); it != Own.end()) it->second += inclusive - Stack_[Depth_].Children;
         if (Depth_ > 0) Stack_[Depth_ - 1].Children += inclusive;
-        if (&s == Phases[0] || &s == Phases[1] || &s == Phases[2]) Allocations += inclusive;
+        if (IsPhase(s)) Allocations += inclusive;
     }
 
 private:
+    bool IsPhase(const platform::ecs::SystemBase& s) const { return &s == Phases[0] || &s == Phases[1] || &s == Phases[2]; }
     struct Open {
         uint64_t Start;
         uint64_t Children;
@@ -303,6 +377,7 @@ public:
 
 private:
     StressRun() {
+        if (const char* shown = std::getenv("STRESS_ALLOCATION_STACKS")) AllocationStacks::Enable(std::atoi(shown));
         platform::engine::EngineLog::SetEchoInfo(false);
         Engine_.SetDevice(platform::engine::DeviceFacts::OfThisMachine());
         game::GameOptions options;
@@ -373,6 +448,8 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     state.counters["frame_ms_median"] = frames[frames.size() / 2];
     state.counters["frame_ms_max"] = frames.back();
     state.counters["allocs_per_frame"] = static_cast<double>(observer.Allocations) * perFrame;
+    state.counters["frames_allocating"] = static_cast<double>(observer.FramesAllocating);
+    state.counters["allocs_most_in_a_frame"] = static_cast<double>(observer.MostInAFrame);
     const game::BattleSession::Counts alive = session.CountAlive();
     state.counters["monsters"] = alive.Monsters;
     state.counters["bullets"] = alive.Bullets;
@@ -393,6 +470,7 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
         line += fmt::format(" {} {:.3f};", e.System->Name(), static_cast<double>(e.Nanoseconds) / 1e6 * perFrame);
     std::fprintf(stderr, "costliest systems at %lld monsters, %lld threads, ms per frame:%s\n",
                  static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), line.c_str());
+    AllocationStacks::Print(static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)));
 
     // The battle world's own Box2D step over the measured frames: the target's measure. The
     // physics system's bookkeeping is the system's time less that step.
@@ -457,10 +535,12 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     std::fprintf(stderr,
                  "at %lld monsters, %lld threads: frame %.2f bare steps%s, its serial part %.2f; physics %.3f ms, %.3fx the world's own "
                  "step of %.3f ms%s, bookkeeping %.3f ms; %.2fx a fresh copy's step of %.3f ms; "
-                 "allocations %.1f a frame (target 0)\n",
+                 "allocations %.2f a frame, %llu of %zu frames allocating, at most %llu in one (target 0)\n",
                  static_cast<long long>(monsters), static_cast<long long>(threads), frameSteps, frameGoal.c_str(), serialSteps,
                  physics, ownStep > 0 ? physics / ownStep : 0.0, ownStep, physicsGoal.c_str(), physics - ownStep,
-                 raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame);
+                 raw > 0 ? physics / raw : 0.0, raw, static_cast<double>(observer.Allocations) * perFrame,
+                 static_cast<unsigned long long>(observer.FramesAllocating), frames.size(),
+                 static_cast<unsigned long long>(observer.MostInAFrame));
     if (world) {
         std::fprintf(stderr, "  Box2D, battle world: %s\n", Describe(ownFacts, own).c_str());
         std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bareFacts, bareTime).c_str());
@@ -474,7 +554,13 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
 // The second argument is the number of threads, the calling one included.
 void Measure(benchmark::State& state, StressRun& run) {
     run.Session().World().SetWorkerCount(static_cast<uint32_t>(std::max<int64_t>(1, state.range(1)) - 1));
-    run.Frames(3);  // the new pool's threads started and the lists warm again
+    // A new worker pool starts new threads: their per-thread lists (command streams, query
+    // scratch, buffer blocks) fill again over the frames that first reach each path. Only up to
+    // the cap: beyond it every frame more lets the sparks' hit lists grow longer, and the peak
+    // memory with them.
+    static const int warm = std::getenv("STRESS_WARM_FRAMES") ? std::atoi(std::getenv("STRESS_WARM_FRAMES"))
+                                                               : kWarmFramesAfterThreads;
+    run.Frames(state.range(1) > 1 && state.range(0) <= 1000 ? warm : 3);
     std::vector<double> frames;
     frames.reserve(kMeasuredFrames);
     FrameObserver& observer = run.Observer();
@@ -485,7 +571,13 @@ void Measure(benchmark::State& state, StressRun& run) {
     jobs.SetTiming(true);
     jobs.ResetTiming();
     const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
-    for (auto _ : state) frames.push_back(run.Frame());
+    for (auto _ : state) {
+        const uint64_t allocationsBefore = observer.Allocations;
+        frames.push_back(run.Frame());
+        const uint64_t made = observer.Allocations - allocationsBefore;
+        observer.FramesAllocating += made > 0 ? 1 : 0;
+        observer.MostInAFrame = std::max(observer.MostInAFrame, made);
+    }
     const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
     jobs.SetTiming(false);
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);

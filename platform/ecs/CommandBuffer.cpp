@@ -228,6 +228,7 @@ void CommandBuffer::SortKeyed() {
     // the same as a full sort's, since no two commands share their key, batch and sequence.
     Sorted_.clear();
     Runs_.clear();
+    if (Runs_.capacity() < Streams_.size()) Runs_.reserve(Streams_.size());
     for (size_t i = 1; i < Streams_.size(); ++i) {
         const size_t begin = Sorted_.size();
         ForEachCommand(Streams_[i], [&](CommandHeader& h) {
@@ -344,7 +345,7 @@ void CommandBuffer::Reset() {
         FreePages_.push_back(p);
     }
     for (Stream& s : Streams_)
-        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size());
+        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size() * 2);
     NextDeferred_.store(0, std::memory_order_relaxed);
     HasKeyed_.store(false, std::memory_order_relaxed);
     SerialSequence_ = 0;

@@ -143,6 +143,8 @@ Entity World::CreateEntity() {
     } else {
         index = static_cast<int32_t>(Slots_.size());
         Slots_.push_back({});
+        // Every slot can be free at once: the free list never grows while entities come and go.
+        if (FreeSlots_.capacity() < Slots_.capacity()) FreeSlots_.reserve(Slots_.capacity());
     }
     Slot& s = Slots_[static_cast<size_t>(index)];
     const Entity e{index, s.Version};

@@ -17,6 +17,16 @@ void Animator::AddParameter(std::string name, AnimatorParameterType type, float 
     }
 }
 
+void Animator::ResetFrom(const Animator& source) {
+    Parameters_ = source.Parameters_;
+    States_ = source.States_;
+    CurrentState_ = source.CurrentState_;
+    PlayCount_ = source.PlayCount_;
+    Shown_ = source.Shown_;
+    Restart_ = source.Restart_;
+    StateTime = source.StateTime;
+}
+
 AnimatorParameter* Animator::Find(std::string_view name, AnimatorParameterType type) {
     auto it = std::find_if(Parameters_.begin(), Parameters_.end(),
                            [&](const auto& p) { return p.Name == name && p.Type == type; });

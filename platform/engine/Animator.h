@@ -53,6 +53,8 @@ public:
     void Step(float dt);
     // How many times Play switched or restarted a state.
     uint32_t PlayCount() const { return PlayCount_; }
+    // What copying source gives, keeping this one's memory (a reused instance).
+    void ResetFrom(const Animator& source);
 
 protected:
     void LateUpdate() override;

@@ -5,7 +5,9 @@
 
 namespace platform::engine {
 
-Component::~Component() { Life_->Alive = false; }
+Component::~Component() {
+    if (Life_) Life_->Alive = false;
+}
 
 Transform& Component::GetTransform() const { return Object_->GetTransform(); }
 

@@ -42,9 +42,9 @@ public:
     void StopAllRoutines();
 
 protected:
-    Component() = default;
+    Component() noexcept = default;
     // A copy (template instantiation) takes the values and the enabled flag, never the runtime state.
-    Component(const Component& other) : Enabled_(other.Enabled_) {}
+    Component(const Component& other) noexcept : Enabled_(other.Enabled_) {}
 
     // Once, the first time the object is active in the hierarchy (on instantiation or scene load).
     virtual void OnCreate() {}
@@ -69,9 +69,14 @@ private:
     friend class SceneObject;
 
     SceneObject* Object_ = nullptr;
-    std::shared_ptr<LifeToken> Life_ = std::make_shared<LifeToken>();
+    // Given when the component is attached (a component is never seen unattached), so that a
+    // component made again in the storage of a reused one can keep the token it had.
+    std::shared_ptr<LifeToken> Life_;
     using CloneFn = std::unique_ptr<Component> (*)(const Component&);
+    // Puts a copy back to what copying the source gives; null where the type cannot.
+    using ResetFn = void (*)(Component& copy, const Component& source);
     CloneFn Clone_ = nullptr;
+    ResetFn Reset_ = nullptr;
     bool Enabled_ = true;
     bool Created_ = false;      // OnCreate delivered
     bool EnabledNow_ = false;   // OnEnable delivered and not yet matched by OnDisable

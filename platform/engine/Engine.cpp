@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <unordered_map>
+#include <typeinfo>
 
 #include "platform/engine/EngineLog.h"
 #include "platform/engine/FrameList.h"
@@ -40,23 +40,121 @@ float3 SafeDivide(float3 a, float3 b) {
 
 }  // namespace
 
+// Sorted pairs instead of hash maps: a copied tree is small, and the lists keep their memory
+// between instantiations.
 class Engine::CloneMap final : public ReferenceMap {
 public:
-    SceneObject* MapObject(SceneObject* source) const override {
-        auto it = Objects.find(source);
-        return it != Objects.end() ? it->second : source;
+    SceneObject* MapObject(SceneObject* source) const override { return Find(Objects, source); }
+    Component* MapComponent(Component* source) const override { return Find(Components, source); }
+    void Clear() {
+        Objects.clear();
+        Components.clear();
+        Copies.clear();
     }
-    Component* MapComponent(Component* source) const override {
-        auto it = Components.find(source);
-        return it != Components.end() ? it->second : source;
+    void Sort() {
+        std::sort(Objects.begin(), Objects.end());
+        std::sort(Components.begin(), Components.end());
     }
-    std::unordered_map<SceneObject*, SceneObject*> Objects;
-    std::unordered_map<Component*, Component*> Components;
+    std::vector<std::pair<SceneObject*, SceneObject*>> Objects;
+    std::vector<std::pair<Component*, Component*>> Components;
     std::vector<Component*> Copies;  // in tree order
+
+private:
+    template <typename T>
+    static T* Find(const std::vector<std::pair<T*, T*>>& pairs, T* source) {
+        auto it = std::lower_bound(pairs.begin(), pairs.end(), source, [](const auto& p, T* s) { return p.first < s; });
+        return it != pairs.end() && it->first == source ? it->second : source;
+    }
+};
+
+// At most this many instances wait in one pool (within Engine::kPoolLimit): enough for the waves
+// of views a battle replaces in a frame, few enough that their memory stays small.
+constexpr size_t kKeptPerPool = std::min<size_t>(Engine::kPoolLimit, 64);
+
+// The instances of each template that went back to its pool, every tree's objects in the order a
+// copy makes them (depth first), the last tree taken first.
+struct Engine::InstancePools {
+    struct Pool {
+        const SceneObject* Source = nullptr;
+        Ref<SceneObject> Template;
+        std::vector<std::unique_ptr<SceneObject>> Objects;
+        std::vector<size_t> TreeSizes;
+        size_t Live = 0;      // instances out of this pool now
+        size_t MostLive = 0;  // and the most at once
+    };
+    std::vector<Pool> Pools;
+    CloneMap Map;          // the one instantiations use when none is running
+    bool MapBusy = false;
+    std::vector<SceneObject*> Moving;        // this round's kept trees, depth first
+    std::vector<SceneObject*> MovingSorted;  // the same by address
+    std::vector<std::pair<size_t, size_t>> Kept;  // pool, tree size
+    std::vector<SceneObject*> Changed;            // RefreshActive's
+
+    Pool* Find(const SceneObject& source) {
+        for (Pool& p : Pools)
+            if (p.Source == &source && p.Template.Get() == &source) return &p;
+        return nullptr;
+    }
+    Pool& Get(const SceneObject& source) {
+        if (Pool* p = Find(source)) return *p;
+        DropDead();
+        Pools.push_back({});
+        Pool& p = Pools.back();
+        p.Source = &source;
+        p.Template = RefTo(const_cast<SceneObject*>(&source));
+        return p;
+    }
+    void DropDead() {
+        std::erase_if(Pools, [](const Pool& p) { return p.Template.Get() == nullptr; });
+    }
+
+    // A finished instance that still has its template's shape: the template's live components
+    // first, of the same types and each one that can be put back, then anything added; the
+    // template's live children, each of the same shape, and nothing else below.
+    static bool Fits(const SceneObject& instance, const SceneObject& source) {
+        size_t i = 0;
+        for (const auto& c : source.Components_) {
+            if (c->IsDestroyed()) continue;
+            if (i >= instance.Components_.size()) return false;
+            const Component& mine = *instance.Components_[i++];
+            const Component& theirs = *c;
+            if (mine.Reset_ == nullptr || typeid(mine) != typeid(theirs)) return false;
+        }
+        size_t child = 0;
+        for (const Transform* t : source.Transform_.Children_) {
+            if (t->Object().IsDestroyed()) continue;
+            if (child >= instance.Transform_.Children_.size()) return false;
+            if (!Fits(instance.Transform_.Children_[child++]->Object(), t->Object())) return false;
+        }
+        return child == instance.Transform_.Children_.size();
+    }
+    // What an instance's life added is kept out of sight, one of each type, for AddComponent to
+    // make anew: the instance is left with its template's components only.
+    static void SetAside(SceneObject& o, const SceneObject& source) {
+        size_t n = 0;
+        for (const auto& c : source.Components_) n += c->IsDestroyed() ? 0 : 1;
+        for (size_t k = n; k < o.Components_.size(); ++k) {
+            std::unique_ptr<Component>& extra = o.Components_[k];
+            const Component& added = *extra;
+            const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(), [&](const auto& spare) {
+                const Component& kept = *spare;
+                return typeid(kept) == typeid(added);
+            });
+            if (!known) o.Spares_.push_back(std::move(extra));
+        }
+        o.Components_.resize(n);
+        size_t child = 0;
+        for (const Transform* t : source.Transform_.Children_)
+            if (!t->Object().IsDestroyed()) SetAside(o.Transform_.Children_[child++]->Object(), t->Object());
+    }
+    static void Collect(SceneObject& o, std::vector<SceneObject*>& out) {
+        out.push_back(&o);
+        for (Transform* t : o.Transform_.Children_) Collect(t->Object(), out);
+    }
 };
 
 Engine::Engine(DisplaySettings display, const WorldClockSettings& clock)
-    : Display_(display), Clock_(clock), Scenes_(*this), Templates_(*this) {
+    : Display_(display), Clock_(clock), Scenes_(*this), Templates_(*this), Pools_(std::make_unique<InstancePools>()) {
     FixedHook_.Owner = this;
 }
 
@@ -66,6 +164,7 @@ Engine::~Engine() {
     Live_.clear();
     PendingStarts_.clear();
     Objects_.clear();
+    Pools_->Pools.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -126,7 +225,7 @@ SceneObject& Engine::CloneTree(const SceneObject& source, CloneMap& map) {
     o.Transform_.LocalPosition_ = source.Transform_.LocalPosition_;
     o.Transform_.LocalRotation_ = source.Transform_.LocalRotation_;
     o.Transform_.LocalScale_ = source.Transform_.LocalScale_;
-    map.Objects[const_cast<SceneObject*>(&source)] = &o;
+    map.Objects.push_back({const_cast<SceneObject*>(&source), &o});
     for (const auto& c : source.Components_) {
         if (c->IsDestroyed()) continue;
         std::unique_ptr<Component> copy = c->Clone_ != nullptr ? c->Clone_(*c) : nullptr;
@@ -136,7 +235,9 @@ SceneObject& Engine::CloneTree(const SceneObject& source, CloneMap& map) {
         }
         copy->Object_ = &o;
         copy->Clone_ = c->Clone_;
-        map.Components[c.get()] = copy.get();
+        copy->Reset_ = c->Reset_;
+        if (!copy->Life_) copy->Life_ = std::make_shared<LifeToken>();
+        map.Components.push_back({c.get(), copy.get()});
         map.Copies.push_back(copy.get());
         o.Components_.push_back(std::move(copy));
     }
@@ -168,9 +269,16 @@ SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* paren
                                      parent->Object().Name()));
         return nullptr;
     }
-    CloneMap map;
+    // The kept map, unless a callback of an instantiation under way instantiates again.
+    CloneMap local;
+    const bool shared = !Pools_->MapBusy;
+    CloneMap& map = shared ? Pools_->Map : local;
+    map.Clear();
+    Pools_->MapBusy = true;
     SceneObject& root = CloneTree(source, map);
+    map.Sort();
     for (Component* c : map.Copies) Guarded(*c, "RemapReferences", [&] { c->RemapReferences(map); });
+    if (shared) Pools_->MapBusy = false;
 
     Transform& t = root.Transform_;
     if (position != nullptr) {
@@ -200,6 +308,91 @@ SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* paren
     return &root;
 }
 
+SceneObject* Engine::InstantiatePooled(const SceneObject& source) {
+    if (!source.IsTemplate() || source.IsDestroyed()) return Instantiate(source);
+    InstancePools& pools = *Pools_;
+    InstancePools::Pool* pool = pools.Find(source);
+    SceneObject* root = nullptr;
+    if (pool != nullptr && !pool->TreeSizes.empty() && !pools.MapBusy) {
+        const size_t count = pool->TreeSizes.back();
+        pool->TreeSizes.pop_back();
+        const size_t first = pool->Objects.size() - count;
+        CloneMap& map = pools.Map;
+        map.Clear();
+        pools.MapBusy = true;
+        // The kept tree and the template side by side, depth first, as CloneTree walks them.
+        size_t next = first;
+        auto reset = [&](auto& self, SceneObject& o, const SceneObject& src) -> void {
+            o.Name_ = src.Name_;
+            o.ActiveSelf_ = src.ActiveSelf_;
+            o.ActiveInHierarchy_ = false;
+            o.Layer_ = src.Layer_;
+            o.Scene_ = 0;
+            o.KeptAlive_ = false;
+            o.HasRemovedComponents_ = false;
+            o.Finished_ = false;
+            o.Life_->Alive = true;
+            ++o.Life_->Generation;
+            o.Transform_.LocalPosition_ = src.Transform_.LocalPosition_;
+            o.Transform_.LocalRotation_ = src.Transform_.LocalRotation_;
+            o.Transform_.LocalScale_ = src.Transform_.LocalScale_;
+            map.Objects.push_back({const_cast<SceneObject*>(&src), &o});
+            size_t i = 0;
+            for (const auto& sc : src.Components_) {
+                if (sc->IsDestroyed()) continue;
+                Component& c = *o.Components_[i++];
+                SceneObject* object = c.Object_;
+                std::shared_ptr<LifeToken> life = std::move(c.Life_);
+                const Component::CloneFn clone = c.Clone_;
+                const Component::ResetFn resetFn = c.Reset_;
+                resetFn(c, *sc);
+                c.Object_ = object;
+                c.Clone_ = clone;
+                c.Reset_ = resetFn;
+                c.Life_ = std::move(life);
+                c.Life_->Alive = true;
+                ++c.Life_->Generation;
+                c.Enabled_ = sc->Enabled_;
+                c.Created_ = c.EnabledNow_ = c.Started_ = c.StartQueued_ = false;
+                c.Registered_ = c.Destroyed_ = c.DestroyDelivered_ = false;
+                map.Components.push_back({sc.get(), &c});
+                map.Copies.push_back(&c);
+            }
+            Objects_.push_back(std::move(pool->Objects[next++]));
+            size_t child = 0;
+            for (const Transform* t : src.Transform_.Children_) {
+                if (t->Object().IsDestroyed()) continue;
+                self(self, o.Transform_.Children_[child++]->Object(), t->Object());
+            }
+        };
+        root = pool->Objects[first].get();
+        reset(reset, *root, source);
+        pool->Objects.resize(first);
+        root->Transform_.Parent_ = nullptr;
+        map.Sort();
+        for (Component* c : map.Copies) Guarded(*c, "RemapReferences", [&] { c->RemapReferences(map); });
+        pools.MapBusy = false;
+        root->Scene_ = Scenes_.SceneForNewObjects();
+        for (Component* c : map.Copies) {
+            c->Registered_ = true;
+            Live_.push_back(c);
+        }
+        RefreshActive(*root);
+    } else {
+        root = InstantiateImpl(source, nullptr, false, nullptr, nullptr);
+        if (root == nullptr) return nullptr;
+        pool = &pools.Get(source);
+    }
+    root->PoolSource_ = RefTo(const_cast<SceneObject*>(&source));
+    pool->MostLive = std::max(pool->MostLive, ++pool->Live);
+    return root;
+}
+
+size_t Engine::PooledCount(const SceneObject& source) const {
+    const InstancePools::Pool* pool = Pools_->Find(source);
+    return pool != nullptr ? pool->TreeSizes.size() : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Active state and the callbacks that come at once
 
@@ -224,7 +417,10 @@ void Engine::OnActiveChanged(SceneObject& object) {
 
 void Engine::RefreshActive(SceneObject& root) {
     // First settle the flags of the whole subtree, then call back: a callback sees a consistent tree.
-    std::vector<SceneObject*> changed;
+    // The list is shared with the calls the callbacks make: each uses the part past the end it
+    // found and gives it back.
+    std::vector<SceneObject*>& changed = Pools_->Changed;
+    const size_t first = changed.size();
     auto settle = [&](auto& self, SceneObject& o, bool parentActive) -> void {
         const bool now = !o.IsDestroyed() && o.ActiveSelf_ && parentActive;
         if (now == o.ActiveInHierarchy_) return;  // nothing below changes either
@@ -234,7 +430,9 @@ void Engine::RefreshActive(SceneObject& root) {
     };
     const Transform* parent = root.Transform_.Parent_;
     settle(settle, root, parent == nullptr || parent->Object().ActiveInHierarchy_);
-    for (SceneObject* o : changed) {
+    const size_t end = changed.size();
+    for (size_t k = first; k < end; ++k) {
+        SceneObject* o = changed[k];
         for (size_t i = 0; i < o->Components_.size(); ++i) {
             Component& c = *o->Components_[i];
             if (o->ActiveInHierarchy_)
@@ -243,6 +441,7 @@ void Engine::RefreshActive(SceneObject& root) {
                 Deactivate(c);
         }
     }
+    changed.resize(first);
 }
 
 void Engine::Activate(Component& c) {
@@ -370,8 +569,50 @@ void Engine::FreeDestroyed() {
         std::erase_if(o->Components_, [&](const auto& c) { return delivered(c.get()); });
     }
     RemovedFrom_.clear();
+    // Instances of pooled templates that kept their shape go back to their pools instead.
+    InstancePools& pools = *Pools_;
+    pools.Moving.clear();
+    pools.Kept.clear();
+    bool deadPools = false;
+    for (const auto& o : Objects_) {
+        if (!o->Finished_ || !o->PoolSource_) continue;
+        SceneObject* source = o->PoolSource_.Get();
+        o->PoolSource_ = nullptr;
+        InstancePools::Pool* pool = source != nullptr ? pools.Find(*source) : nullptr;
+        if (pool == nullptr) {
+            deadPools = true;
+            continue;
+        }
+        --pool->Live;
+        // An instance that went with an object it was put under is not taken apart from it.
+        if (o->Transform_.Parent_ != nullptr ||
+            pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kKeptPerPool) ||
+            !InstancePools::Fits(*o, *source))
+            continue;
+        InstancePools::SetAside(*o, *source);
+        const size_t before = pools.Moving.size();
+        InstancePools::Collect(*o, pools.Moving);
+        pools.Kept.push_back({static_cast<size_t>(pool - pools.Pools.data()), pools.Moving.size() - before});
+    }
     // Destroyed components that were never registered (templates, late attaches) go with their object.
-    std::erase_if(Objects_, [](const auto& o) { return o->Finished_; });
+    if (pools.Moving.empty()) {
+        std::erase_if(Objects_, [](const auto& o) { return o->Finished_; });
+    } else {
+        pools.MovingSorted.assign(pools.Moving.begin(), pools.Moving.end());
+        std::sort(pools.MovingSorted.begin(), pools.MovingSorted.end());
+        std::erase_if(Objects_, [&](auto& o) {
+            if (!o->Finished_) return false;
+            if (std::binary_search(pools.MovingSorted.begin(), pools.MovingSorted.end(), o.get())) (void)o.release();
+            return true;
+        });
+        size_t at = 0;
+        for (const auto& [index, count] : pools.Kept) {
+            InstancePools::Pool& pool = pools.Pools[index];
+            for (size_t k = 0; k < count; ++k) pool.Objects.emplace_back(pools.Moving[at++]);
+            pool.TreeSizes.push_back(count);
+        }
+    }
+    if (deadPools) pools.DropDead();
     for (const Component* c : Live_)
         if (c->Destroyed_) HasFreeWork_ = true;  // delivery postponed to the next frame
 }

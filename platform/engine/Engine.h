@@ -42,6 +42,16 @@ public:
     // Null (logged) when source is destroyed.
     SceneObject* Instantiate(const SceneObject& source, Transform* parent = nullptr, bool worldPositionStays = false);
     SceneObject* Instantiate(const SceneObject& source, float3 position, quaternion rotation);
+    // Instantiate(source) for objects made and destroyed by the hundred: once destroyed (its
+    // callbacks delivered as always), an instance of a template goes back to that template's pool
+    // when it still has the template's shape (the same tree and component types, components added
+    // since coming after the template's), and the next call reuses it, every object and component
+    // put back to what a copy of the template is now. A pool keeps at most what its template had
+    // live at once, and at most kPoolLimit.
+    SceneObject* InstantiatePooled(const SceneObject& source);
+    static constexpr size_t kPoolLimit = 512;
+    // Instances waiting in source's pool (tests).
+    size_t PooledCount(const SceneObject& source) const;
     // Deferred to the end of the frame (OnDisable, OnDestroy then); lookups fail at once. The
     // object's children go with it. Destroying twice does nothing.
     void Destroy(SceneObject* object);
@@ -113,6 +123,7 @@ private:
         void BeforeFixedStep() override { Owner->RunFixedUpdates(); }
     };
     class CloneMap;
+    struct InstancePools;  // Engine.cpp
 
     SceneObject& NewObject(std::string name, bool isTemplate);
     SceneObject* InstantiateImpl(const SceneObject& source, Transform* parent, bool worldPositionStays,
@@ -157,6 +168,7 @@ private:
     std::vector<SceneObject*> RemovedFrom_;
     SceneManager Scenes_;
     TemplateRegistry Templates_;
+    std::unique_ptr<InstancePools> Pools_;
     FixedHook FixedHook_;
     BattlePhases* Battle_ = nullptr;
     bool HasFreeWork_ = false;

@@ -3,13 +3,17 @@
 // kept across frames is the only safe way to hold one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace platform::engine {
 
 // Shared between an engine object and every reference to it; cleared when the object is destroyed.
+// An object whose storage is used again (a pooled instance) keeps its token and starts the next
+// generation, so references to its earlier life stay dead.
 struct LifeToken {
     bool Alive = true;
+    uint32_t Generation = 0;
 };
 
 template <typename T>
@@ -17,13 +21,14 @@ class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* target, std::shared_ptr<const LifeToken> life) : Target_(target), Life_(std::move(life)) {}
+    Ref(T* target, std::shared_ptr<const LifeToken> life)
+        : Target_(target), Life_(std::move(life)), Generation_(Life_ ? Life_->Generation : 0) {}
     template <typename U>
         requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Target_(other.Target_), Life_(other.Life_) {}
+    Ref(const Ref<U>& other) : Target_(other.Target_), Life_(other.Life_), Generation_(other.Generation_) {}
 
     // Null once the target is destroyed (or when it never was set).
-    T* Get() const { return (Life_ && Life_->Alive) ? Target_ : nullptr; }
+    T* Get() const { return (Life_ && Life_->Alive && Life_->Generation == Generation_) ? Target_ : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     // Two references are equal when they were made for the same target, alive or not.
@@ -34,6 +39,7 @@ private:
     friend class Ref;
     T* Target_ = nullptr;
     std::shared_ptr<const LifeToken> Life_;
+    uint32_t Generation_ = 0;
 };
 
 }  // namespace platform::engine

@@ -1,5 +1,7 @@
 #include "platform/engine/SceneObject.h"
 
+#include <typeinfo>
+
 #include "platform/engine/Engine.h"
 #include "platform/engine/EngineLog.h"
 
@@ -10,7 +12,8 @@ SceneObject::SceneObject(Engine* engine, std::string name, bool isTemplate)
 
 SceneObject::~SceneObject() {
     Life_->Alive = false;
-    for (auto& c : Components_) c->Life_->Alive = false;
+    for (auto& c : Components_)
+        if (c->Life_) c->Life_->Alive = false;
 }
 
 void SceneObject::SetActive(bool active) {
@@ -29,10 +32,12 @@ SceneId SceneObject::Scene() const {
     return root.KeptAlive_ ? 0 : root.Scene_;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone) {
+void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone, Component::ResetFn reset) {
     Component& c = *component;
     c.Object_ = this;
     c.Clone_ = clone;
+    c.Reset_ = reset;
+    if (!c.Life_) c.Life_ = std::make_shared<LifeToken>();
     Components_.push_back(std::move(component));
     if (IsDestroyed()) {
         EngineLog::Error("AddComponent on '" + Name_ + "': the object is destroyed");
@@ -41,6 +46,20 @@ void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneF
         return;
     }
     Engine_->OnAttached(*this, c);
+}
+
+std::unique_ptr<Component> SceneObject::TakeSpare(const std::type_info& type) {
+    for (size_t i = 0; i < Spares_.size(); ++i) {
+        const Component& kept = *Spares_[i];
+        if (typeid(kept) != type) continue;
+        std::unique_ptr<Component> spare = std::move(Spares_[i]);
+        Spares_.erase(Spares_.begin() + static_cast<std::ptrdiff_t>(i));
+        // References to the component it was stay dead.
+        spare->Life_->Alive = true;
+        ++spare->Life_->Generation;
+        return spare;
+    }
+    return nullptr;
 }
 
 void SceneObject::RemoveComponent(Component& component) {

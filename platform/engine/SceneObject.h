@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Component.h"
@@ -56,9 +58,26 @@ public:
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+        if constexpr (std::is_nothrow_constructible_v<T, Args&&...>) {
+            // A reused instance keeps the components added to it in its earlier life out of
+            // sight; one of the same type is made anew in the same storage.
+            if (std::unique_ptr<Component> spare = TakeSpare(typeid(T))) {
+                std::shared_ptr<LifeToken> life = std::move(spare->Life_);
+                T* t = static_cast<T*>(spare.get());
+                if constexpr (sizeof...(Args) == 0 && requires(T& x) { x.Recycle(); }) {
+                    t->Recycle();  // made anew, keeping memory of its own
+                } else {
+                    t->~T();
+                    ::new (static_cast<void*>(t)) T(std::forward<Args>(args)...);
+                }
+                t->Life_ = std::move(life);
+                Attach(std::move(spare), &CloneOf<T>, ResetFor<T>());
+                return *t;
+            }
+        }
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
-        Attach(std::move(component), &CloneOf<T>);
+        Attach(std::move(component), &CloneOf<T>, ResetFor<T>());
         return result;
     }
 
@@ -124,13 +143,39 @@ private:
         else
             return nullptr;
     }
-    void Attach(std::unique_ptr<Component> component, Component::CloneFn clone);
+    // A copy put back to its source's values: through the type's own ResetFrom(source) where it
+    // has one (it keeps the memory it owns), else copy-constructed in place; the caller keeps the
+    // engine's own state of the component. Null where neither can be done without throwing.
+    template <typename T>
+    static void ResetOf(Component& copy, const Component& source) {
+        if constexpr (requires(T& t, const T& s) { t.ResetFrom(s); }) {
+            static_cast<T&>(copy).ResetFrom(static_cast<const T&>(source));
+        } else {
+            T& t = static_cast<T&>(copy);
+            t.~T();
+            ::new (static_cast<void*>(&t)) T(static_cast<const T&>(source));
+        }
+    }
+    template <typename T>
+    static constexpr Component::ResetFn ResetFor() {
+        if constexpr (requires(T& t, const T& s) { t.ResetFrom(s); } || std::is_nothrow_copy_constructible_v<T>)
+            return &ResetOf<T>;
+        else
+            return nullptr;
+    }
+    void Attach(std::unique_ptr<Component> component, Component::CloneFn clone, Component::ResetFn reset);
+    // A kept component of exactly this type, its token in its next generation, or null.
+    std::unique_ptr<Component> TakeSpare(const std::type_info& type);
 
     Engine* Engine_;
     std::string Name_;
     std::shared_ptr<LifeToken> Life_ = std::make_shared<LifeToken>();
     Transform Transform_{this};
     std::vector<std::unique_ptr<Component>> Components_;
+    // Of a reused instance: the components its earlier life added, destroyed, kept for AddComponent.
+    std::vector<std::unique_ptr<Component>> Spares_;
+    // Of an instance made through Engine::InstantiatePooled: the template it goes back to.
+    Ref<SceneObject> PoolSource_;
     int32_t Layer_ = 0;
     SceneId Scene_ = 0;
     bool ActiveSelf_ = true;

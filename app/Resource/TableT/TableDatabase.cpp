@@ -13,9 +13,15 @@ namespace app {
 
 namespace {
 
+// Looked up by a view of the name, so that finding a loaded table makes no string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct Caches {
     std::mutex Mutex;
-    std::unordered_map<std::string, std::shared_ptr<const Table>> HashTables;
+    std::unordered_map<std::string, std::shared_ptr<const Table>, NameHash, std::equal_to<>> HashTables;
     std::unordered_map<std::string, std::string> HotFixTablesText;
 };
 
@@ -216,12 +222,12 @@ std::string TableDatabase::LoadTableString(std::string_view name) {
 std::shared_ptr<const Table> TableDatabase::Load(const RecordClass& recordClass, std::string_view name,
                                                  ErrorList* errors) {
     Caches& c = Store();
-    const std::string key(name);
     {
         std::lock_guard lock(c.Mutex);
-        auto it = c.HashTables.find(key);
+        auto it = c.HashTables.find(name);
         if (it != c.HashTables.end() && it->second) return it->second;
     }
+    const std::string key(name);
     const std::string text = LoadTableString(name);
     if (text.empty()) return nullptr;
     std::shared_ptr<const Table> table = LoadByString(recordClass, text, name, {}, errors);
