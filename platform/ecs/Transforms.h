@@ -57,9 +57,14 @@ private:
         Entity Child;
         Entity Parent;
     };
+    struct ListedLink {
+        Entity Listed;
+        BufferStorage<platform::ecs::Child>* List;
+    };
     EntityQuery<const Parent> Children_;
     EntityQuery<Buffer<Child>> Lists_;
-    std::vector<Link> Links_;
+    std::vector<ListedLink> Links_;  // to parents that have a list
+    std::vector<Link> NewLinks_;     // to parents that get one at playback
     std::vector<Entity> Emptied_;
     std::vector<Entity> NewLists_;
 };
@@ -78,12 +83,14 @@ protected:
 private:
     void Descend(DynamicBuffer<Child> rootChildren, const platform::engine::float4x4& world) const;
 
-    // Roots by shape, so the common ones (no children: bullets, creatures, effects) read their
-    // columns directly instead of finding each entity: with a post matrix, without one, and the
-    // rest (roots with children, roots without a transform) through the general walk.
+    // Roots by shape, so that each reads its own columns directly instead of finding itself: with
+    // a post matrix, without one, and without a transform (the general walk), each with children
+    // or without.
     EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix> PostRoots_;
     EntityQuery<WorldMatrix, const EntityTransform> PlainRoots_;
-    EntityQuery<WorldMatrix, Buffer<Child>> ParentRoots_;
+    EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix, Buffer<Child>> PostParentRoots_;
+    EntityQuery<WorldMatrix, const EntityTransform, Buffer<Child>> PlainParentRoots_;
+    EntityQuery<WorldMatrix, Buffer<Child>> BareParentRoots_;
     EntityQuery<WorldMatrix> BareRoots_;
     EntityQuery<WorldMatrix, const Parent> Linked_;
     ComponentLookup<EntityTransform> Transforms_;
