@@ -60,22 +60,21 @@ void ParentLinkStep::OnUpdate() {
 
 void WorldMatrixStep::OnCreate() {
     PostRoots_ = Query<WorldMatrix, const EntityTransform, const PostMatrix>();
-    PostRoots_.WithNone<Parent, Buffer<Child>>();
+    PostRoots_.WithNone<Parent>();
     PlainRoots_ = Query<WorldMatrix, const EntityTransform>();
-    PlainRoots_.WithNone<Parent, PostMatrix, Buffer<Child>>();
-    PostParentRoots_ = Query<WorldMatrix, const EntityTransform, const PostMatrix, Buffer<Child>>();
-    PostParentRoots_.WithNone<Parent>();
-    PlainParentRoots_ = Query<WorldMatrix, const EntityTransform, Buffer<Child>>();
-    PlainParentRoots_.WithNone<Parent, PostMatrix>();
-    BareParentRoots_ = Query<WorldMatrix, Buffer<Child>>();
-    BareParentRoots_.WithNone<Parent, EntityTransform>();
+    PlainRoots_.WithNone<Parent, PostMatrix>();
     BareRoots_ = Query<WorldMatrix>();
-    BareRoots_.WithNone<Parent, EntityTransform, Buffer<Child>>();
-    Linked_ = Query<WorldMatrix, const Parent>();
+    BareRoots_.WithNone<Parent, EntityTransform>();
+    PostLeaves_ = Query<WorldMatrix, const Parent, const EntityTransform, const PostMatrix>();
+    PostLeaves_.WithNone<Buffer<Child>>();
+    PlainLeaves_ = Query<WorldMatrix, const Parent, const EntityTransform>();
+    PlainLeaves_.WithNone<Buffer<Child>, PostMatrix>();
+    BareLeaves_ = Query<WorldMatrix, const Parent>();
+    BareLeaves_.WithNone<Buffer<Child>, EntityTransform>();
+    LinkedParents_ = Query<WorldMatrix, const Parent, Buffer<Child>>();
     Transforms_ = Lookup<EntityTransform>();
     Posts_ = Lookup<PostMatrix>();
     Worlds_ = Lookup<WorldMatrix>();
-    ChildLists_ = LookupBuffer<Child>();
 }
 
 namespace {
@@ -91,9 +90,17 @@ inline DynamicBuffer<Child> ChildrenAt(const EntityLocation& at) {
 }
 }  // namespace
 
+const float4x4* WorldMatrixStep::PlaceOf(Entity parent, bool& orphan) const {
+    const EntityLocation at = Worlds_.Locate(parent);
+    const WorldMatrix* wm = Worlds_.TryGet(at);
+    orphan = wm == nullptr;
+    if (!wm || at.Has(ParentType_) || at.Has(TemplateType_)) return nullptr;
+    return &wm->Value;
+}
+
 void WorldMatrixStep::Descend(DynamicBuffer<Child> rootChildren, const float4x4& world) const {
-    // Each child's matrix needs only its parent's, so the order of the walk is free: the root's
-    // children first, then, through one stack per thread (roots are posed in parallel, each
+    // Each child's matrix needs only its parent's, so the order of the walk is free: the given
+    // children first, then, through one stack per thread (children are posed in parallel, each
     // walking only its own tree), the lists of those that have children themselves.
     std::vector<Pending>* stack = nullptr;
     auto pose = [&](DynamicBuffer<Child> children, const float4x4& parentWorld) {
@@ -121,34 +128,44 @@ void WorldMatrixStep::Descend(DynamicBuffer<Child> rootChildren, const float4x4&
 }
 
 void WorldMatrixStep::OnUpdate() {
-    // The root queries split the roots without overlap; each gives the matrix Local() gives.
+    // Roots first, by shape, each from its own columns; they split the roots without overlap and
+    // each gives the matrix Local() gives.
     PostRoots_.ParallelForEach([](WorldMatrix& wm, const EntityTransform& t, const PostMatrix& p) {
         wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale) * p.Value;
     });
     PlainRoots_.ParallelForEach(
         [](WorldMatrix& wm, const EntityTransform& t) { wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale); });
     BareRoots_.ParallelForEach([&](Entity e, WorldMatrix& wm) { wm.Value = Local(Transforms_, Posts_, Worlds_.Locate(e)); });
-    // Trees are disjoint (a child has one parent), so each root's tree is posed by one thread.
-    PostParentRoots_.ParallelForEach(
-        [&](WorldMatrix& wm, const EntityTransform& t, const PostMatrix& p, DynamicBuffer<Child> children) {
-            wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale) * p.Value;
-            if (!children.IsEmpty()) Descend(children, wm.Value);
-        });
-    PlainParentRoots_.ParallelForEach([&](WorldMatrix& wm, const EntityTransform& t, DynamicBuffer<Child> children) {
-        wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale);
-        if (!children.IsEmpty()) Descend(children, wm.Value);
+    // Then the children of roots, in their own storage order (each reads its root's finished
+    // matrix, and its own columns in sequence), each followed by its own tree; a child deeper down
+    // is posed by that walk. A child whose parent has no world matrix is placed as a root, and a
+    // template's children are left alone. Trees are disjoint (a child has one parent), so each is
+    // posed by one thread.
+    PostLeaves_.ParallelForEach([&](WorldMatrix& wm, const Parent& p, const EntityTransform& t, const PostMatrix& post) {
+        bool orphan = false;
+        const float4x4* parent = PlaceOf(p.Value, orphan);
+        if (parent) wm.Value = *parent * (float4x4::TRS(t.Position, t.Rotation, t.Scale) * post.Value);
+        else if (orphan) wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale) * post.Value;
     });
-    BareParentRoots_.ParallelForEach([&](Entity e, WorldMatrix& wm, DynamicBuffer<Child> children) {
-        wm.Value = Local(Transforms_, Posts_, Worlds_.Locate(e));
-        if (!children.IsEmpty()) Descend(children, wm.Value);
+    PlainLeaves_.ParallelForEach([&](WorldMatrix& wm, const Parent& p, const EntityTransform& t) {
+        bool orphan = false;
+        const float4x4* parent = PlaceOf(p.Value, orphan);
+        if (parent) wm.Value = *parent * float4x4::TRS(t.Position, t.Rotation, t.Scale);
+        else if (orphan) wm.Value = float4x4::TRS(t.Position, t.Rotation, t.Scale);
     });
-    // A child whose parent has no world matrix is placed as a root.
-    Linked_.ForEach([&](Entity e, WorldMatrix& wm, const Parent& p) {
-        if (Worlds_.TryGet(p.Value)) return;
-        const EntityLocation at = Worlds_.Locate(e);
-        wm.Value = Local(Transforms_, Posts_, at);
-        const DynamicBuffer<Child> children = ChildrenAt(at);
-        if (children.IsCreated() && !children.IsEmpty()) Descend(children, wm.Value);
+    BareLeaves_.ParallelForEach([&](Entity e, WorldMatrix& wm, const Parent& p) {
+        bool orphan = false;
+        const float4x4* parent = PlaceOf(p.Value, orphan);
+        if (parent) wm.Value = *parent * Local(Transforms_, Posts_, Worlds_.Locate(e));
+        else if (orphan) wm.Value = Local(Transforms_, Posts_, Worlds_.Locate(e));
+    });
+    LinkedParents_.ParallelForEach([&](Entity e, WorldMatrix& wm, const Parent& p, DynamicBuffer<Child> children) {
+        bool orphan = false;
+        const float4x4* parent = PlaceOf(p.Value, orphan);
+        if (!parent && !orphan) return;
+        const float4x4 local = Local(Transforms_, Posts_, Worlds_.Locate(e));
+        wm.Value = parent ? *parent * local : local;
+        if (!children.IsEmpty()) Descend(children, wm.Value);
     });
 }
 

@@ -82,21 +82,25 @@ protected:
 
 private:
     void Descend(DynamicBuffer<Child> rootChildren, const platform::engine::float4x4& world) const;
+    // The finished matrix of a child's parent when that parent is a root (not a template); null
+    // otherwise, with `orphan` set when the parent has no world matrix at all.
+    const platform::engine::float4x4* PlaceOf(Entity parent, bool& orphan) const;
 
     // Roots by shape, so that each reads its own columns directly instead of finding itself: with
-    // a post matrix, without one, and without a transform (the general walk), each with children
-    // or without.
+    // a post matrix, without one, and without a transform (the general walk); then the children
+    // of roots the same way, and those with children of their own, which walk their trees.
     EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix> PostRoots_;
     EntityQuery<WorldMatrix, const EntityTransform> PlainRoots_;
-    EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix, Buffer<Child>> PostParentRoots_;
-    EntityQuery<WorldMatrix, const EntityTransform, Buffer<Child>> PlainParentRoots_;
-    EntityQuery<WorldMatrix, Buffer<Child>> BareParentRoots_;
     EntityQuery<WorldMatrix> BareRoots_;
-    EntityQuery<WorldMatrix, const Parent> Linked_;
+    EntityQuery<WorldMatrix, const Parent, const EntityTransform, const PostMatrix> PostLeaves_;
+    EntityQuery<WorldMatrix, const Parent, const EntityTransform> PlainLeaves_;
+    EntityQuery<WorldMatrix, const Parent> BareLeaves_;
+    EntityQuery<WorldMatrix, const Parent, Buffer<Child>> LinkedParents_;
     ComponentLookup<EntityTransform> Transforms_;
     ComponentLookup<PostMatrix> Posts_;
     ComponentLookup<WorldMatrix> Worlds_;
-    BufferLookup<Child> ChildLists_;
+    TypeId ParentType_ = TypeIdOf<Parent>();
+    TypeId TemplateType_ = TypeIdOf<TemplateTag>();
     struct Pending {
         DynamicBuffer<Child> Children;
         platform::engine::float4x4 ParentWorld;

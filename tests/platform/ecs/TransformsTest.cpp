@@ -153,3 +153,25 @@ TEST(TransformsTest, TreesUnderEveryShapeOfRootGetTheirParentsMatrixTimesTheirOw
         EXPECT_TRUE(SameBits(t.Of(tree.H), g1 * kidOwn));
     }
 }
+
+// A child whose parent has no world matrix is placed as a root, and its own children below it; the
+// children of a template keep whatever matrix they have.
+TEST(TransformsTest, ChildrenOfAParentWithoutAMatrixStartATreeAndATemplatesChildrenAreLeftAlone) {
+    TransformWorld t;
+    const EntityTransform pose{float3(2, 1, 0), quaternion(0, 0, 0.38268343f, 0.9238795f), 2};
+    const float4x4 own = float4x4::TRS(pose.Position, pose.Rotation, pose.Scale);
+    float4x4 marked;
+    marked.c3 = {9, 9, 9, 1};
+    const Entity unplaced = t.W.CreateEntity(pose);
+    const Entity first = t.W.CreateEntity(pose, WorldMatrix{}, Parent{unplaced});
+    const Entity second = t.W.CreateEntity(pose, WorldMatrix{}, Parent{first});
+    const Entity third = t.W.CreateEntity(pose, WorldMatrix{}, Parent{second});
+    const Entity tpl = t.W.CreateEntity(pose, WorldMatrix{marked}, TemplateTag{});
+    const Entity tplChild = t.W.CreateEntity(pose, WorldMatrix{marked}, Parent{tpl});
+    t.Runner.RunSimulation();
+    t.Runner.RunSimulation();
+    EXPECT_TRUE(SameBits(t.Of(first), own));
+    EXPECT_TRUE(SameBits(t.Of(second), own * own));
+    EXPECT_TRUE(SameBits(t.Of(third), (own * own) * own));
+    EXPECT_TRUE(SameBits(t.Of(tplChild), marked));
+}
