@@ -33,7 +33,9 @@ void XLocalSyncSystem::OnUpdate() {
                                   const XParent& parent, const XLocal& local) {
         Pose& pose = poses[key];
         pose.Placed = false;
-        const platform::ecs::EntityTransform* p = transforms.TryGet(parent.Value);
+        // The parent is found once for everything read of it.
+        const platform::ecs::EntityLocation at = transforms.Locate(parent.Value);
+        const platform::ecs::EntityTransform* p = transforms.TryGet(at);
         if (p == nullptr) {
             writer.RemoveComponent<XParent>(key, child);
             writer.RemoveComponent<XLocal>(key, child);
@@ -47,7 +49,6 @@ void XLocalSyncSystem::OnUpdate() {
         float z = 0;
         if (type.Value == EEntityType::Shadow) {
             // Just behind its owner, at the depth the owner has once this frame's depths are set.
-            const platform::ecs::EntityLocation at = types.Locate(parent.Value);
             const bool root = !linked.HasComponent(at) && !engineParented.HasComponent(at);
             z = ZPositionSystem::ShadowZ(ZPositionSystem::OwnerZ(types.TryGet(at), root, p->Position));
         } else {

@@ -444,6 +444,20 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     const double physics = stepSystem ? ms(*stepSystem) : 0.0;
     state.counters["physics_ms"] = physics;
     state.counters["fixed_step_group_ms"] = ms(*session.Runner().Steps().FixedStep);
+    // The transform hierarchy: the parent/child links, the attachments' poses, the depths, the
+    // world matrices and the pruning of the attachment lists, each and together.
+    static constexpr std::pair<const char*, const char*> kHierarchy[] = {
+        {"parent/child link update", "hierarchy_links_ms"}, {"XLocalSyncSystem", "hierarchy_poses_ms"},
+        {"ZPositionSystem", "hierarchy_depths_ms"},        {"world-matrix computation", "hierarchy_matrices_ms"},
+        {"XChildSync", "hierarchy_lists_ms"}};
+    double hierarchy = 0;
+    for (const auto& s : session.World().Systems())
+        for (const auto& [name, counter] : kHierarchy)
+            if (s->Name() == name) {
+                state.counters[counter] = ms(*s);
+                hierarchy += ms(*s);
+            }
+    state.counters["hierarchy_ms"] = hierarchy;
     std::sort(frames.begin(), frames.end());
     state.counters["frame_ms_median"] = frames[frames.size() / 2];
     state.counters["frame_ms_max"] = frames.back();

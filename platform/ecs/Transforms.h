@@ -57,9 +57,14 @@ private:
         Entity Child;
         Entity Parent;
     };
+    struct ListedLink {
+        Entity Listed;
+        BufferStorage<platform::ecs::Child>* List;
+    };
     EntityQuery<const Parent> Children_;
     EntityQuery<Buffer<Child>> Lists_;
-    std::vector<Link> Links_;
+    std::vector<ListedLink> Links_;  // to parents that have a list
+    std::vector<Link> NewLinks_;     // to parents that get one at playback
     std::vector<Entity> Emptied_;
     std::vector<Entity> NewLists_;
 };
@@ -77,19 +82,25 @@ protected:
 
 private:
     void Descend(DynamicBuffer<Child> rootChildren, const platform::engine::float4x4& world) const;
+    // The finished matrix of a child's parent when that parent is a root (not a template); null
+    // otherwise, with `orphan` set when the parent has no world matrix at all.
+    const platform::engine::float4x4* PlaceOf(Entity parent, bool& orphan) const;
 
-    // Roots by shape, so the common ones (no children: bullets, creatures, effects) read their
-    // columns directly instead of finding each entity: with a post matrix, without one, and the
-    // rest (roots with children, roots without a transform) through the general walk.
+    // Roots by shape, so that each reads its own columns directly instead of finding itself: with
+    // a post matrix, without one, and without a transform (the general walk); then the children
+    // of roots the same way, and those with children of their own, which walk their trees.
     EntityQuery<WorldMatrix, const EntityTransform, const PostMatrix> PostRoots_;
     EntityQuery<WorldMatrix, const EntityTransform> PlainRoots_;
-    EntityQuery<WorldMatrix, Buffer<Child>> ParentRoots_;
     EntityQuery<WorldMatrix> BareRoots_;
-    EntityQuery<WorldMatrix, const Parent> Linked_;
+    EntityQuery<WorldMatrix, const Parent, const EntityTransform, const PostMatrix> PostLeaves_;
+    EntityQuery<WorldMatrix, const Parent, const EntityTransform> PlainLeaves_;
+    EntityQuery<WorldMatrix, const Parent> BareLeaves_;
+    EntityQuery<WorldMatrix, const Parent, Buffer<Child>> LinkedParents_;
     ComponentLookup<EntityTransform> Transforms_;
     ComponentLookup<PostMatrix> Posts_;
     ComponentLookup<WorldMatrix> Worlds_;
-    BufferLookup<Child> ChildLists_;
+    TypeId ParentType_ = TypeIdOf<Parent>();
+    TypeId TemplateType_ = TypeIdOf<TemplateTag>();
     struct Pending {
         DynamicBuffer<Child> Children;
         platform::engine::float4x4 ParentWorld;

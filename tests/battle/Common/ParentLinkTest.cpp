@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -58,6 +62,34 @@ TEST(ZPositionTest, DepthFollowsClassAndPosition) {
 #ifdef NDEBUG
     EXPECT_EQ(ZPositionSystem::GetPosZ({static_cast<EEntityType>(9), 0}, {0, 0, 0}).z, 0);
 #endif
+}
+
+// The depth's band remainder is the library's fmod bit for bit: signs of zero, exact multiples of
+// the band, the edge where floats stop having fractions, huge values, infinities and NaN, and a
+// sweep over every float bit pattern in steps of a prime.
+TEST(ZPositionTest, TheBandRemainderIsTheLibrarysFmodBitForBit) {
+    auto bitsOf = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    auto check = [&](float v) {
+        const float got = depth_detail::BandRemainder(v), want = std::fmod(v, 50.0f);
+        if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << v;
+        else EXPECT_EQ(bitsOf(got), bitsOf(want)) << std::hexfloat << v;
+    };
+    const float two24 = 0x1p24f;
+    const float edges[] = {0.0f, 49.999996f, 50.0f, 100.0f, 150.0f, 1e-40f, 0.1f, 12345.678f, 8388607.5f,
+                           two24 - 50.0f, two24 - 1.0f, two24, two24 + 2.0f, 1e30f, 3.4e38f,
+                           std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (const float e : edges)
+        for (const float v : {e, -e, std::nextafter(e, 0.0f), std::nextafter(e, 1e38f), -std::nextafter(e, 1e38f)}) check(v);
+    for (uint64_t i = 0; i < (uint64_t{1} << 32); i += 1009) {
+        const uint32_t b = static_cast<uint32_t>(i);
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        check(v);
+    }
 }
 
 struct LinkBattle : test::BootedBattle {

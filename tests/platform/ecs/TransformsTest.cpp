@@ -75,3 +75,103 @@ TEST(TransformsTest, TemplatesKeepTheirMatrix) {
     EXPECT_TRUE(SameBits(t.Of(tpl), marked));
     EXPECT_TRUE(SameBits(t.Of(plainTpl), marked));
 }
+
+// Children join their parents' lists in the order they are stored, which is not their index order
+// here: a new list (made at playback) and a kept one both end up in index order, and two parents'
+// children that interleave in storage stay apart.
+TEST(TransformsTest, ChildListsKeepIndexOrderWhateverTheStorageOrder) {
+    TransformWorld t;
+    const EntityTransform pose{float3(1, 0, 0), quaternion(), 1};
+    const Entity left = t.W.CreateEntity(pose, WorldMatrix{});
+    const Entity right = t.W.CreateEntity(pose, WorldMatrix{});
+    std::vector<Entity> kids;
+    for (int i = 0; i < 6; ++i) kids.push_back(t.W.CreateEntity(pose, WorldMatrix{}));
+    // Linked last index first, so the link table stores them in falling index order.
+    for (int i = 5; i >= 0; --i) t.W.AddComponent(kids[static_cast<size_t>(i)], Parent{i % 2 ? right : left});
+    const std::vector<Entity> leftWants{kids[0], kids[2], kids[4]}, rightWants{kids[1], kids[3], kids[5]};
+    auto listOf = [&](Entity e) {
+        std::vector<Entity> out;
+        for (const Child& c : t.W.GetBuffer<Child>(e)) out.push_back(c.Value);
+        return out;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        t.Runner.RunSimulation();
+        EXPECT_EQ(listOf(left), leftWants) << frame;
+        EXPECT_EQ(listOf(right), rightWants) << frame;
+    }
+    // A child moved to the other parent leaves one list and joins the other in its place.
+    t.W.SetComponent(kids[2], Parent{right});
+    t.Runner.RunSimulation();
+    EXPECT_EQ(listOf(left), (std::vector<Entity>{kids[0], kids[4]}));
+    EXPECT_EQ(listOf(right), (std::vector<Entity>{kids[1], kids[2], kids[3], kids[5]}));
+    // A parent that loses its last child loses its list.
+    t.W.RemoveComponent<Parent>(kids[0]);
+    t.W.RemoveComponent<Parent>(kids[4]);
+    t.Runner.RunSimulation();
+    EXPECT_FALSE(t.W.HasBuffer<Child>(left));
+}
+
+// Trees of several levels under roots of every shape: each matrix is its parent's times its own
+// local one (transform times post matrix), bit for bit, however deep.
+TEST(TransformsTest, TreesUnderEveryShapeOfRootGetTheirParentsMatrixTimesTheirOwn) {
+    TransformWorld t;
+    const EntityTransform rootPose{float3(3, -2, 0.5f), quaternion(0, 0, 0.38268343f, 0.9238795f), 1.5f};
+    const EntityTransform kidPose{float3(0.5f, 0.25f, -0.1f), quaternion(0, 0, -0.2588190f, 0.9659258f), 0.75f};
+    const float4x4 post = float4x4::TRS(float3(0, 0.25f, 0), quaternion(0, 0, 0.70710677f, 0.70710677f), 0.8f);
+    const float4x4 rootOwn = float4x4::TRS(rootPose.Position, rootPose.Rotation, rootPose.Scale);
+    const float4x4 kidOwn = float4x4::TRS(kidPose.Position, kidPose.Rotation, kidPose.Scale);
+
+    const Entity postRoot = t.W.CreateEntity(rootPose, WorldMatrix{}, PostMatrix{post});
+    const Entity plainRoot = t.W.CreateEntity(rootPose, WorldMatrix{});
+    const Entity bareRoot = t.W.CreateEntity(WorldMatrix{}, PostMatrix{post});
+    struct Tree {
+        Entity Root;
+        float4x4 RootWorld;
+        Entity A, B, G1, G2, H;
+    };
+    std::vector<Tree> trees;
+    for (const auto& [root, world] : {std::pair{postRoot, rootOwn * post}, std::pair{plainRoot, rootOwn},
+                                      std::pair{bareRoot, float4x4{} * post}}) {
+        Tree tree{root, world, {}, {}, {}, {}, {}};
+        tree.A = t.W.CreateEntity(kidPose, WorldMatrix{}, PostMatrix{post}, Parent{root});
+        tree.B = t.W.CreateEntity(kidPose, WorldMatrix{}, Parent{root});
+        tree.G1 = t.W.CreateEntity(kidPose, WorldMatrix{}, Parent{tree.A});
+        tree.G2 = t.W.CreateEntity(kidPose, WorldMatrix{}, PostMatrix{post}, Parent{tree.A});
+        tree.H = t.W.CreateEntity(kidPose, WorldMatrix{}, Parent{tree.G1});
+        trees.push_back(tree);
+    }
+    t.Runner.RunSimulation();  // links every level
+    t.Runner.RunSimulation();
+    for (const Tree& tree : trees) {
+        const float4x4 a = tree.RootWorld * (kidOwn * post);
+        const float4x4 g1 = a * kidOwn;
+        EXPECT_TRUE(SameBits(t.Of(tree.Root), tree.RootWorld));
+        EXPECT_TRUE(SameBits(t.Of(tree.A), a));
+        EXPECT_TRUE(SameBits(t.Of(tree.B), tree.RootWorld * kidOwn));
+        EXPECT_TRUE(SameBits(t.Of(tree.G1), g1));
+        EXPECT_TRUE(SameBits(t.Of(tree.G2), a * (kidOwn * post)));
+        EXPECT_TRUE(SameBits(t.Of(tree.H), g1 * kidOwn));
+    }
+}
+
+// A child whose parent has no world matrix is placed as a root, and its own children below it; the
+// children of a template keep whatever matrix they have.
+TEST(TransformsTest, ChildrenOfAParentWithoutAMatrixStartATreeAndATemplatesChildrenAreLeftAlone) {
+    TransformWorld t;
+    const EntityTransform pose{float3(2, 1, 0), quaternion(0, 0, 0.38268343f, 0.9238795f), 2};
+    const float4x4 own = float4x4::TRS(pose.Position, pose.Rotation, pose.Scale);
+    float4x4 marked;
+    marked.c3 = {9, 9, 9, 1};
+    const Entity unplaced = t.W.CreateEntity(pose);
+    const Entity first = t.W.CreateEntity(pose, WorldMatrix{}, Parent{unplaced});
+    const Entity second = t.W.CreateEntity(pose, WorldMatrix{}, Parent{first});
+    const Entity third = t.W.CreateEntity(pose, WorldMatrix{}, Parent{second});
+    const Entity tpl = t.W.CreateEntity(pose, WorldMatrix{marked}, TemplateTag{});
+    const Entity tplChild = t.W.CreateEntity(pose, WorldMatrix{marked}, Parent{tpl});
+    t.Runner.RunSimulation();
+    t.Runner.RunSimulation();
+    EXPECT_TRUE(SameBits(t.Of(first), own));
+    EXPECT_TRUE(SameBits(t.Of(second), own * own));
+    EXPECT_TRUE(SameBits(t.Of(third), (own * own) * own));
+    EXPECT_TRUE(SameBits(t.Of(tplChild), marked));
+}
