@@ -38,27 +38,10 @@ uint32_t DepthKey(float z) {
     return ~bits;
 }
 
-// By the depth in the upper half only, least significant digit first: stable, so keys made in
-// gathering order keep it among equal depths without sorting the lower half. Digits that every key
-// shares are skipped.
-void RadixSortByDepth(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
-    constexpr int kBits = 11;
-    constexpr uint32_t kMask = (1u << kBits) - 1;
-    scratch.resize(keys.size());
-    uint64_t all = keys.empty() ? 0 : keys.front(), any = 0;
-    for (const uint64_t k : keys) {
-        all &= k;
-        any |= k;
-    }
-    for (int shift = 32; shift < 64; shift += kBits) {
-        if (((any ^ all) >> shift & kMask) == 0) continue;  // one value in this digit
-        uint32_t count[kMask + 2] = {};
-        for (const uint64_t k : keys) ++count[(k >> shift & kMask) + 1];
-        for (uint32_t i = 0; i <= kMask; ++i) count[i + 1] += count[i];
-        for (const uint64_t k : keys) scratch[count[k >> shift & kMask]++] = k;
-        keys.swap(scratch);
-    }
-}
+// The depth in the upper half of a key, by digits of this many bits, least significant first.
+constexpr int kDigitBits = 11;
+constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
+constexpr int kDigits = (32 + kDigitBits - 1) / kDigitBits;
 
 SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a * alpha}); }
 
@@ -82,7 +65,10 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
     Items_.resize(8192);
+    SlotKeys_.resize(8192);
     Runs_.reserve(1024);
+    DirectRuns_.reserve(64);
+    Shared_.reserve(8);
     Keys_.reserve(8192);
     SortScratch_.reserve(8192);
     Canvases_.reserve(64);
@@ -97,7 +83,7 @@ constexpr uint32_t kObjectsPerBatch = 64;
 constexpr size_t kKeysPerStretch = 512;
 }  // namespace
 
-void ScenePass::GatherObjects() {
+void ScenePass::PrepareObjects() {
     Objects_.clear();
     Engine_.ForEachLiveObject([this](engine::SceneObject& o) { Objects_.push_back(&o); });
     const auto slots = static_cast<uint32_t>(Objects_.size());
@@ -112,11 +98,9 @@ void ScenePass::GatherObjects() {
         b.FirstSlot = first + 2 * begin;
         ObjectBatches_.push_back(b);
     }
-    auto gather = [this](uint32_t i) {
-        ObjectBatch& b = ObjectBatches_[i];
-        b.Redo = !GatherBatch(b, false);
-    };
-    ForEach(static_cast<uint32_t>(ObjectBatches_.size()), gather);
+}
+
+void ScenePass::HandOverObjects() {
     // In object order, as one walk would hand them over.
     for (ObjectBatch& b : ObjectBatches_) {
         if (b.Redo) GatherBatch(b, true);
@@ -125,17 +109,62 @@ void ScenePass::GatherObjects() {
     }
 }
 
-bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
-    b.Written = 0;
-    b.Gathered = 0;
-    b.CanvasCount = 0;
-    ResolvedMaterial last;
-    for (uint32_t i = b.Begin; i < b.End; ++i)
-        if (!GatherObject(*Objects_[i], b, last, mayLoad)) return false;
-    return true;
+void ScenePass::ShareLoop(uint32_t count, void (*body)(void*, uint32_t), void (*finish)(void*, ScenePass&),
+                          void* context) {
+    const uint32_t firstBatch = Shared_.empty() ? static_cast<uint32_t>(ObjectBatches_.size())
+                                                : Shared_.back().FirstBatch + Shared_.back().Count;
+    Shared_.push_back({count, firstBatch, Runs_.size(), body, finish, context});
 }
 
-bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad) {
+void ScenePass::Gather() {
+    PrepareObjects();
+    Shared_.clear();
+    for (Provider& p : Providers_) p(*this);
+    // The scene objects' batches and every shared loop's, in one parallel run: the workers wake
+    // once for all of them.
+    const auto objectBatches = static_cast<uint32_t>(ObjectBatches_.size());
+    const uint32_t batches = Shared_.empty() ? objectBatches : Shared_.back().FirstBatch + Shared_.back().Count;
+    auto gather = [this, objectBatches](uint32_t i) {
+        if (i < objectBatches) {
+            ObjectBatch& b = ObjectBatches_[i];
+            b.Redo = !GatherBatch(b, false);
+            return;
+        }
+        // Few loops are shared: the last one starting at or before i is the batch's.
+        size_t l = Shared_.size() - 1;
+        while (Shared_[l].FirstBatch > i) --l;
+        const SharedLoop& loop = Shared_[l];
+        loop.Body(loop.Context, i - loop.FirstBatch);
+    };
+    ForEach(batches, gather);
+    // The objects first, then each provider's runs in the order handed over.
+    DirectRuns_.assign(Runs_.begin(), Runs_.end());
+    Runs_.clear();
+    HandOverObjects();
+    size_t direct = 0;
+    for (const SharedLoop& loop : Shared_) {
+        for (; direct < loop.Runs; ++direct) Runs_.push_back(DirectRuns_[direct]);
+        loop.Finish(loop.Context, *this);
+    }
+    for (; direct < DirectRuns_.size(); ++direct) Runs_.push_back(DirectRuns_[direct]);
+}
+
+bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
+    // Counted here and stored once: batches lie side by side, and their threads would otherwise
+    // take turns at the same cache lines.
+    uint32_t written = 0, gathered = 0;
+    b.CanvasCount = 0;
+    ResolvedMaterial last;
+    bool done = true;
+    for (uint32_t i = b.Begin; i < b.End && done; ++i)
+        done = GatherObject(*Objects_[i], b, last, mayLoad, written, gathered);
+    b.Written = written;
+    b.Gathered = gathered;
+    return done;
+}
+
+bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad,
+                             uint32_t& written, uint32_t& gathered) {
     if (!object.ActiveInHierarchy()) return true;
     if (object.GetTransform().Parent() == nullptr && object.GetComponent<engine::UICanvas>() != nullptr) {
         if (mayLoad) {
@@ -166,7 +195,7 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
         in.ClipRow = std::max(animator->ShownState(), 0);
         in.ClipTime = animator->StateTime;
     }
-    ++b.Gathered;
+    ++gathered;
     // Off the frame: nothing more to work out.
     if (!InView(in)) return true;
     const engine::Material& m = *in.Material;
@@ -181,18 +210,8 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
         last.Defaults = ReadDefaults(m);
         last.Tex = tex;
     }
-    b.Written += static_cast<uint32_t>(Emit(in, last, &Items_[b.FirstSlot + b.Written]));
+    written += static_cast<uint32_t>(Emit(in, last, b.FirstSlot + written));
     return true;
-}
-
-bool ScenePass::InView(const SpriteInput& in) const {
-    if (!HaveView_) return false;
-    // The half diagonal bounds the quad.
-    const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
-    const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
-                    0.5f * View_.PixelsPerUnit();
-    return !(c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
-             c.y - r > static_cast<float>(View_.Height));
 }
 
 ResolvedMaterial ScenePass::Resolve(const engine::Material& m) {
@@ -212,7 +231,10 @@ uint32_t ScenePass::ReserveSlots(uint32_t count) {
     const uint32_t first = Used_;
     Used_ += count;
     // With room to spare, so that a frame a little fuller than the ones before allocates nothing.
-    if (Items_.size() < Used_) Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
+    if (Items_.size() < Used_) {
+        Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
+        SlotKeys_.resize(Items_.size());
+    }
     return first;
 }
 
@@ -231,12 +253,13 @@ void ScenePass::AddSprite(const SpriteInput& in) {
     }
     if (in.Material != Last_.Material) Last_ = Resolve(*in.Material);
     const uint32_t first = ReserveSlots(2);
-    const int n = Emit(in, Last_, Slot(first));
+    const int n = Emit(in, Last_, first);
     Used_ = first + static_cast<uint32_t>(n);
     AddRun(first, static_cast<uint32_t>(n), 1);
 }
 
-int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteItem* out) const {
+int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, uint32_t slot) {
+    SpriteItem* out = &Items_[slot];
     const MaterialDefaults& m = rm.Defaults;
     const ShaderInputs s =
         EvaluateShader(m, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
@@ -256,6 +279,7 @@ int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteIte
                      : SDL_Color{0, 0, 0, 0};
     }
     const float z = std::isnan(in.Position.z) ? 0.0f : in.Position.z;  // NaN would break the ordering
+    const uint64_t depth = uint64_t{DepthKey(z)} << 32;
     const int32_t cols = m.Columns, rows = m.Rows;
     // Copied: the items written below could otherwise be the view, for all the compiler knows.
     const float ppu = View_.PixelsPerUnit(), halfW = static_cast<float>(View_.Width) * 0.5f,
@@ -301,6 +325,7 @@ int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteIte
         it.Z = z;
         it.Tex = &tex;
         it.Add = add;
+        SlotKeys_[slot + static_cast<uint32_t>(written)] = depth | (slot + static_cast<uint32_t>(written));
         ++written;
     };
     if (s.Kind == ShaderKind::Bar) {
@@ -384,6 +409,43 @@ void ScenePass::MakeQuads(uint32_t index) {
     }
 }
 
+void ScenePass::SortKeys() {
+    uint32_t keys = 0;
+    for (const Run& run : Runs_) keys += run.Count;
+    if (Keys_.capacity() < keys) {
+        Keys_.reserve(keys + keys / 2);
+        SortScratch_.reserve(keys + keys / 2);
+    }
+    Keys_.resize(keys);
+    SortScratch_.resize(keys);
+    if (keys == 0) return;
+    // The runs' keys in the order handed over, and in the same walk how many keys have each value
+    // of each digit: by the depth alone, least significant digit first, stable, so equal depths
+    // keep this order without sorting the slots. Digits that every key shares are skipped.
+    uint32_t count[kDigits][kDigitMask + 2] = {};
+    uint64_t all = ~uint64_t{0}, any = 0;
+    uint64_t* out = Keys_.data();
+    for (const Run& run : Runs_) {
+        const uint64_t* in = SlotKeys_.data() + run.First;
+        for (uint32_t i = 0; i < run.Count; ++i) {
+            const uint64_t k = in[i];
+            *out++ = k;
+            all &= k;
+            any |= k;
+            const auto depth = static_cast<uint32_t>(k >> 32);
+            for (int d = 0; d < kDigits; ++d) ++count[d][(depth >> (d * kDigitBits) & kDigitMask) + 1];
+        }
+    }
+    for (int d = 0; d < kDigits; ++d) {
+        const int shift = 32 + d * kDigitBits;
+        if (((any ^ all) >> shift & kDigitMask) == 0) continue;  // one value in this digit
+        uint32_t* at = count[d];
+        for (uint32_t i = 0; i <= kDigitMask; ++i) at[i + 1] += at[i];
+        for (const uint64_t k : Keys_) SortScratch_[at[k >> shift & kDigitMask]++] = k;
+        Keys_.swap(SortScratch_);
+    }
+}
+
 void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double time) {
     Renderer_ = &renderer;
     Time_ = time;
@@ -396,27 +458,8 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     if (camera == nullptr) camera = engine::Camera::MainCamera();
     HaveView_ = camera != nullptr;
     if (HaveView_) View_ = View2D::Of(*camera, renderer.Width(), renderer.Height());
-    GatherObjects();
-    for (Provider& p : Providers_) p(*this);
-
-    // The keys in gathering order, each run's from its own place.
-    uint32_t keys = 0;
-    for (Run& run : Runs_) {
-        run.Key = keys;
-        keys += run.Count;
-    }
-    if (Keys_.capacity() < keys) {
-        Keys_.reserve(keys + keys / 2);
-        SortScratch_.reserve(keys + keys / 2);
-    }
-    Keys_.resize(keys);
-    auto makeKeys = [this](uint32_t r) {
-        const Run& run = Runs_[r];
-        uint64_t* out = Keys_.data() + run.Key;
-        for (uint32_t i = run.First; i < run.First + run.Count; ++i) *out++ = uint64_t{DepthKey(Items_[i].Z)} << 32 | i;
-    };
-    ForEach(static_cast<uint32_t>(Runs_.size()), makeKeys);
-    RadixSortByDepth(Keys_, SortScratch_);
+    Gather();
+    SortKeys();
 
     // Quads in depth order, stretch by stretch, then handed to the renderer in that order.
     const auto stretches = static_cast<uint32_t>((Keys_.size() + kKeysPerStretch - 1) / kKeysPerStretch);
