@@ -114,6 +114,17 @@ void Renderer2D::DrawQuads(const Texture& texture, const SDL_Vertex* vertices, i
     }
 }
 
+bool Renderer2D::AdoptBatch(const Texture& texture, BlendKind blend, VertexStore& vertices, IndexStore& indices) {
+    if (!Vertices_.empty() || !Indices_.empty()) return false;
+    Batch_ = blend == BlendKind::Add ? texture.Silhouette : texture.Picture;
+    if (Batch_ == nullptr) return true;  // drawn from nothing, as DrawQuads would leave it
+    Vertices_.swap(vertices);
+    Indices_.swap(indices);
+    vertices.clear();
+    indices.clear();
+    return true;
+}
+
 void Renderer2D::DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,
                          SDL_Color color, BlendKind blend) {
     if (count < 3) return;

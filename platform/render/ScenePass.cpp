@@ -74,6 +74,9 @@ ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
     Canvases_.reserve(64);
     ObjectBatches_.reserve(256);
     Objects_.reserve(8192);
+    // As much as the renderer's own store, which it swaps for this one.
+    Staging_.reserve(1 << 16);
+    StagingIndices_.reserve(3 << 15);
 }
 
 namespace {
@@ -409,6 +412,49 @@ void ScenePass::MakeQuads(uint32_t index) {
     }
 }
 
+bool ScenePass::HandOverInPlace(Renderer2D& renderer, uint32_t stretches) {
+    const Stretch::Piece* first = nullptr;
+    const SDL_Texture* drawn = nullptr;
+    size_t quads = 0, end = 0;
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        if (st.ItemByItem) return false;
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            const SDL_Texture* t = piece.Blend == BlendKind::Add ? piece.Tex->Silhouette : piece.Tex->Picture;
+            if (first == nullptr) {
+                first = &piece;
+                drawn = t;
+            } else if (t != drawn) {
+                return false;
+            }
+            quads += piece.Quads;
+            end = size_t{i} * kKeysPerStretch * 8 + (size_t{piece.First} + piece.Quads) * 4;
+        }
+    }
+    if (first == nullptr) return true;  // nothing to draw
+    // The indices of the quads where each stretch made them, in the order drawn.
+    StagingIndices_.resize(quads * 6);
+    int* index = StagingIndices_.data();
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            auto v = static_cast<int>(size_t{i} * kKeysPerStretch * 8 + size_t{piece.First} * 4);
+            for (uint32_t q = 0; q < piece.Quads; ++q, v += 4, index += 6) {
+                index[0] = v;
+                index[1] = v + 1;
+                index[2] = v + 2;
+                index[3] = v;
+                index[4] = v + 2;
+                index[5] = v + 3;
+            }
+        }
+    }
+    Staging_.resize(end);  // what lies beyond the last quad is not the batch's
+    return renderer.AdoptBatch(*first->Tex, first->Blend, Staging_, StagingIndices_);
+}
+
 void ScenePass::SortKeys() {
     uint32_t keys = 0;
     for (const Run& run : Runs_) keys += run.Count;
@@ -464,10 +510,13 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     // Quads in depth order, stretch by stretch, then handed to the renderer in that order.
     const auto stretches = static_cast<uint32_t>((Keys_.size() + kKeysPerStretch - 1) / kKeysPerStretch);
     if (Stretches_.size() < stretches) Stretches_.resize(stretches + stretches / 2);
-    if (Staging_.size() < Keys_.size() * 8) Staging_.resize(std::max(Keys_.size() * 12, Staging_.size() * 2));
+    // With room to spare: this store and the renderer's trade places every frame.
+    if (Staging_.capacity() < Keys_.size() * 8) Staging_.reserve(Keys_.size() * 12);
+    Staging_.resize(Keys_.size() * 8);
     auto makeQuads = [this](uint32_t i) { MakeQuads(i); };
     ForEach(stretches, makeQuads);
-    for (uint32_t i = 0; i < stretches; ++i) {
+    const bool inPlace = HandOverInPlace(renderer, stretches);
+    for (uint32_t i = 0; i < stretches && !inPlace; ++i) {
         const Stretch& st = Stretches_[i];
         const size_t begin = size_t{i} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
         if (st.ItemByItem) {

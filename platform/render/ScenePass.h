@@ -155,6 +155,9 @@ private:
     void ForEach(uint32_t count, F& body);
     void DrawItem(Renderer2D& renderer, const SpriteItem& item);
     void MakeQuads(uint32_t stretch);
+    // The quads made, handed to the renderer where they lie when they all draw from one texture
+    // and nothing is queued before them; false when they must be copied.
+    bool HandOverInPlace(Renderer2D& renderer, uint32_t stretches);
     // A provider's loop in the pass's parallel run: its batches follow the ones before it; Runs
     // is how many runs were handed over directly before it was shared.
     struct SharedLoop {
@@ -206,7 +209,8 @@ private:
     std::vector<uint64_t> Keys_;
     std::vector<uint64_t> SortScratch_;
     std::vector<Stretch> Stretches_;
-    std::vector<SDL_Vertex> Staging_;
+    VertexStore Staging_;
+    IndexStore StagingIndices_;
     std::vector<engine::SceneObject*> Canvases_;
     Renderer2D* Renderer_ = nullptr;
     View2D View_;
