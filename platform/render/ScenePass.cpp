@@ -64,6 +64,7 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 }
 
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
+    Kinds_.reserve(64);
     Items_.resize(8192);
     SlotKeys_.resize(8192);
     Runs_.reserve(1024);
@@ -103,10 +104,28 @@ void ScenePass::PrepareObjects() {
     }
 }
 
+uint8_t ScenePass::KindOf(const engine::Component& component, ObjectBatch& b) const {
+    const std::type_info* type = &typeid(component);
+    for (const ComponentKind& k : Kinds_)
+        if (k.Type == type) return k.Bits;
+    uint8_t bits = 0;
+    if (dynamic_cast<const engine::Renderer*>(&component) != nullptr) bits |= kRenderer;
+    if (dynamic_cast<const engine::Animator*>(&component) != nullptr) bits |= kAnimator;
+    if (dynamic_cast<const engine::UICanvas*>(&component) != nullptr) bits |= kCanvas;
+    if (b.NewKindCount < ObjectBatch::kMaxNewKinds) b.NewKinds[b.NewKindCount++] = {type, bits};
+    return bits;
+}
+
 void ScenePass::HandOverObjects() {
     // In object order, as one walk would hand them over.
     for (ObjectBatch& b : ObjectBatches_) {
         if (b.Redo) GatherBatch(b, true);
+        for (int i = 0; i < b.NewKindCount; ++i) {
+            const ComponentKind& k = b.NewKinds[i];
+            const bool known = std::any_of(Kinds_.begin(), Kinds_.end(),
+                                           [&](const ComponentKind& have) { return have.Type == k.Type; });
+            if (!known) Kinds_.push_back(k);
+        }
         for (int i = 0; i < b.CanvasCount; ++i) Canvases_.push_back(b.Canvases[i]);
         AddRun(b.FirstSlot, b.Written, b.Gathered);
     }
@@ -157,6 +176,7 @@ bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
     // take turns at the same cache lines.
     uint32_t written = 0, gathered = 0;
     b.CanvasCount = 0;
+    b.NewKindCount = 0;
     ResolvedMaterial last;
     bool done = true;
     for (uint32_t i = b.Begin; i < b.End && done; ++i)
@@ -169,7 +189,17 @@ bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
 bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad,
                              uint32_t& written, uint32_t& gathered) {
     if (!object.ActiveInHierarchy()) return true;
-    if (object.GetTransform().Parent() == nullptr && object.GetComponent<engine::UICanvas>() != nullptr) {
+    // The first of each kind, as a search per kind would find them, in one walk.
+    const engine::Component* renderer = nullptr;
+    const engine::Component* animator = nullptr;
+    bool canvas = false;
+    object.ForEachComponent([&](const engine::Component& c) {
+        const uint8_t bits = KindOf(c, b);
+        if ((bits & kRenderer) != 0 && renderer == nullptr) renderer = &c;
+        if ((bits & kAnimator) != 0 && animator == nullptr) animator = &c;
+        canvas = canvas || (bits & kCanvas) != 0;
+    });
+    if (object.GetTransform().Parent() == nullptr && canvas) {
         if (mayLoad) {
             Canvases_.push_back(&object);
         } else {
@@ -177,8 +207,8 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
             b.Canvases[b.CanvasCount++] = &object;
         }
     }
-    const engine::Renderer* renderer = object.GetComponent<engine::Renderer>();
-    if (renderer == nullptr || !renderer->Enabled() || renderer->GetMaterial() == nullptr) return true;
+    const auto* shown = static_cast<const engine::Renderer*>(renderer);
+    if (shown == nullptr || !shown->Enabled() || shown->GetMaterial() == nullptr) return true;
     const engine::Transform& t = object.GetTransform();
     const float3 scale = t.LossyScale();
     if (scale.x == 0 || scale.y == 0) return true;
@@ -190,13 +220,13 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
         s = std::sin(a);
     }
     SpriteInput in;
-    in.Material = renderer->GetMaterial().get();
+    in.Material = shown->GetMaterial().get();
     in.Position = t.Position();
     in.AxisX = {c * scale.x, s * scale.x};
     in.AxisY = {-s * scale.y, c * scale.y};
-    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled()) {
-        in.ClipRow = std::max(animator->ShownState(), 0);
-        in.ClipTime = animator->StateTime;
+    if (const auto* clip = static_cast<const engine::Animator*>(animator); clip && clip->Enabled()) {
+        in.ClipRow = std::max(clip->ShownState(), 0);
+        in.ClipTime = clip->StateTime;
     }
     ++gathered;
     // Off the frame: nothing more to work out.

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Material.h"
@@ -23,6 +24,7 @@
 
 namespace platform::engine {
 class Camera;
+class Component;
 class Engine;
 class SceneObject;
 class Transform;
@@ -170,10 +172,21 @@ private:
     };
     void Gather();
     void SortKeys();
+    // What the pass looks for among an object's components, by the component's type: found by
+    // casting the first time a type is met, then by the type alone (casts cost more than the rest
+    // of an object's gathering).
+    enum KindBits : uint8_t { kRenderer = 1, kAnimator = 2, kCanvas = 4 };
+    struct ComponentKind {
+        const std::type_info* Type = nullptr;
+        uint8_t Bits = 0;
+    };
+    // Read by the batches; only the calling thread adds to it, between parallel runs.
+    std::vector<ComponentKind> Kinds_;
     // A batch of object slots and what it gathered: items from FirstSlot on, and the canvases met
     // (a batch that meets more, or a texture not loaded yet, is done again on the main thread).
     struct ObjectBatch {
         static constexpr int kMaxCanvases = 4;
+        static constexpr int kMaxNewKinds = 4;
         uint32_t Begin = 0, End = 0;
         uint32_t FirstSlot = 0;
         uint32_t Written = 0;
@@ -181,7 +194,10 @@ private:
         int CanvasCount = 0;
         bool Redo = false;
         engine::SceneObject* Canvases[kMaxCanvases] = {};
+        int NewKindCount = 0;
+        ComponentKind NewKinds[kMaxNewKinds];  // met first here, to be known from the next frame on
     };
+    uint8_t KindOf(const engine::Component& component, ObjectBatch& batch) const;
     void PrepareObjects();
     void HandOverObjects();
     // False when the batch must be done again with loading allowed.

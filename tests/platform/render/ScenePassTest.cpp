@@ -395,3 +395,21 @@ TEST(ScenePassTest, QuadsHandedOverInPlaceOrCopiedBehindQueuedDrawsGiveTheSamePi
     s.Pixels[3] = inPlace[3];
     EXPECT_TRUE(s.Pixels == inPlace);
 }
+
+TEST(ScenePassTest, AnObjectIsDrawnByItsFirstLiveRendererAsItsComponentsChange) {
+    Scene s;
+    platform::engine::SceneObject& o = s.E.CreateObject("two renderers");
+    auto red = std::make_shared<platform::engine::Material>("red", "Sprite");
+    red->SetColor("_Color", {1, 0, 0, 1});
+    auto blue = std::make_shared<platform::engine::Material>("blue", "Sprite");
+    blue->SetColor("_Color", {0, 0, 1, 1});
+    platform::engine::Renderer& first = o.AddComponent<platform::engine::Renderer>(red);
+    o.AddComponent<platform::engine::Renderer>(blue);
+    s.Draw();  // the component types are met here for the first time
+    EXPECT_TRUE(Near(s.At(80, 60), {255, 0, 0}));
+    s.Draw();
+    EXPECT_TRUE(Near(s.At(80, 60), {255, 0, 0}));
+    o.RemoveComponent(first);
+    s.Draw();
+    EXPECT_TRUE(Near(s.At(80, 60), {0, 0, 255}));
+}
