@@ -47,12 +47,6 @@ SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a *
 
 }  // namespace
 
-float2 View2D::ToPixels(float2 world) const {
-    const float ppu = PixelsPerUnit();
-    return {static_cast<float>(Width) * 0.5f + (world.x - Center.x) * ppu,
-            static_cast<float>(Height) * 0.5f - (world.y - Center.y) * ppu};
-}
-
 View2D View2D::Of(const engine::Camera& camera, int width, int height) {
     View2D v;
     const float3 p = camera.GetTransform().Position();

@@ -72,7 +72,11 @@ struct View2D {
     int Height = 0;
     float PixelsPerUnit() const { return OrthographicSize > 0 ? static_cast<float>(Height) / (2 * OrthographicSize) : 0; }
     // Frame pixels, (0, 0) top left.
-    engine::float2 ToPixels(engine::float2 world) const;
+    engine::float2 ToPixels(engine::float2 world) const {
+        const float ppu = PixelsPerUnit();
+        return {static_cast<float>(Width) * 0.5f + (world.x - Center.x) * ppu,
+                static_cast<float>(Height) * 0.5f - (world.y - Center.y) * ppu};
+    }
     static View2D Of(const engine::Camera& camera, int width, int height);
 };
 
