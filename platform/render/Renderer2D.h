@@ -51,6 +51,20 @@ struct UninitializedAllocator : std::allocator<T> {
 using VertexStore = std::vector<SDL_Vertex, UninitializedAllocator<SDL_Vertex>>;
 using IndexStore = std::vector<int, UninitializedAllocator<int>>;
 
+// The six indices (two triangles) of each of quads quads whose four corners lie one after another
+// from vertex first on, written from index on; where the next quad's would go.
+inline int* WriteQuadIndices(int* index, int first, size_t quads) {
+    for (size_t q = 0; q < quads; ++q, first += 4, index += 6) {
+        index[0] = first;
+        index[1] = first + 1;
+        index[2] = first + 2;
+        index[3] = first;
+        index[4] = first + 2;
+        index[5] = first + 3;
+    }
+    return index;
+}
+
 class Renderer2D {
 public:
     // A software renderer drawing into a memory surface; needs no SDL video. Null (error set) when

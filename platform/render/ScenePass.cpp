@@ -464,15 +464,8 @@ bool ScenePass::HandOverInPlace(Renderer2D& renderer, uint32_t stretches) {
         const Stretch& st = Stretches_[i];
         for (int p = 0; p < st.PieceCount; ++p) {
             const Stretch::Piece& piece = st.Pieces[p];
-            auto v = static_cast<int>(size_t{i} * kKeysPerStretch * 8 + size_t{piece.First} * 4);
-            for (uint32_t q = 0; q < piece.Quads; ++q, v += 4, index += 6) {
-                index[0] = v;
-                index[1] = v + 1;
-                index[2] = v + 2;
-                index[3] = v;
-                index[4] = v + 2;
-                index[5] = v + 3;
-            }
+            const auto v = static_cast<int>(size_t{i} * kKeysPerStretch * 8 + size_t{piece.First} * 4);
+            index = WriteQuadIndices(index, v, piece.Quads);
         }
     }
     Staging_.resize(end);  // what lies beyond the last quad is not the batch's
