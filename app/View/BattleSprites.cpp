@@ -108,10 +108,18 @@ void BattleSprites::AddTo(platform::render::ScenePass& pass) {
         rows += 2 * a.Count();
     }
     if (Slices_.empty()) return;
-    const uint32_t first = pass.ReserveSlots(rows);
-    platform::render::SpriteItem* slots = pass.Slot(first);
-    auto gather = [&](uint32_t i) { Slices_[i].Redo = !Gather(pass, Slices_[i], slots); };
-    World_.Jobs().Run(static_cast<uint32_t>(Slices_.size()), platform::ecs::BatchFunction(gather));
+    FirstSlot_ = pass.ReserveSlots(rows);
+    Pass_ = &pass;
+    pass.ShareLoop(
+        static_cast<uint32_t>(Slices_.size()),
+        [](void* self, uint32_t i) {
+            auto& s = *static_cast<BattleSprites*>(self);
+            s.Slices_[i].Redo = !s.Gather(*s.Pass_, s.Slices_[i]);
+        },
+        [](void* self, platform::render::ScenePass& p) { static_cast<BattleSprites*>(self)->HandOver(p); }, this);
+}
+
+void BattleSprites::HandOver(platform::render::ScenePass& pass) {
     for (Slice& s : Slices_) {
         if (s.Redo) {
             // A look not met before: made here on the main thread (it reads templates and may
@@ -123,18 +131,21 @@ void BattleSprites::AddTo(platform::render::ScenePass& pass) {
                 Look& look = Looks_[LookIndex(hash)];
                 look.Frame = pass.Resolve(look.Material ? *look.Material : Missing_);
             });
-            Gather(pass, s, slots);
+            Gather(pass, s);
         }
-        pass.AddRun(first + s.FirstSlot, s.Written, s.Seen);
+        pass.AddRun(FirstSlot_ + s.FirstSlot, s.Written, s.Seen);
         Seen_ += s.Seen;
     }
+    Pass_ = nullptr;
 }
 
-bool BattleSprites::Gather(const platform::render::ScenePass& pass, Slice& slice,
-                           platform::render::SpriteItem* slots) const {
+bool BattleSprites::Gather(platform::render::ScenePass& pass, Slice& slice) const {
     const Table& t = Tables_[slice.Table];
-    platform::render::SpriteItem* out = slots + slice.FirstSlot;
+    const uint32_t out = FirstSlot_ + slice.FirstSlot;
     platform::render::SpriteInput in;
+    // The overrides a row can have are its table's: those present are written for every row, the
+    // others stay unset.
+    platform::render::MaterialOverrides& o = in.Overrides;
     uint32_t lastHash = 0;
     const Look* l = nullptr;
     uint32_t seen = 0, written = 0;
@@ -161,8 +172,6 @@ bool BattleSprites::Gather(const platform::render::ScenePass& pass, Slice& slice
         in.AxisY = ay * l->Scale.y;
         // A sprite off the frame is only counted: its overrides are not read.
         if (!pass.InView(in)) return;
-        platform::render::MaterialOverrides& o = in.Overrides;
-        o = {};
         if (t.Alpha) o.Alpha = t.Alpha[r].Value;
         if (t.BlendColor) o.BlendColor = ColorOf(t.BlendColor[r].Value);
         if (t.BlendOpacity) o.BlendOpacity = t.BlendOpacity[r].Value;

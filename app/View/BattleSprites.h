@@ -3,8 +3,9 @@
 // reads the battle. A look whose template has no material logs one line and draws magenta.
 //
 // The entities are walked table by table (one storage table of the world per set of components),
-// in fixed slices of rows spread over the battle world's worker pool; each slice fills slots of
-// its own, handed to the pass in slice order, so the frame is the same for any number of threads.
+// in fixed slices of rows, in the pass's parallel run over the battle world's worker pool; each
+// slice fills slots of its own, handed to the pass in slice order, so the frame is the same for
+// any number of threads.
 #pragma once
 
 #include <cstdint>
@@ -81,7 +82,8 @@ private:
     };
     uint32_t LookIndex(uint32_t hash);
     // False when the slice met a look not known yet (then it is done again on the main thread).
-    bool Gather(const platform::render::ScenePass& pass, Slice& slice, platform::render::SpriteItem* out) const;
+    bool Gather(platform::render::ScenePass& pass, Slice& slice) const;
+    void HandOver(platform::render::ScenePass& pass);
 
     platform::ecs::World& World_;
     platform::engine::TemplateRegistry& Templates_;
@@ -91,6 +93,8 @@ private:
     std::vector<Look> Looks_;
     std::unordered_map<uint32_t, uint32_t> LookByHash_;  // index into Looks_; only grown on the main thread
     platform::engine::Material Missing_;
+    platform::render::ScenePass* Pass_ = nullptr;  // while its loop is shared
+    uint32_t FirstSlot_ = 0;
     size_t Seen_ = 0;
 };
 

@@ -659,7 +659,11 @@ void BM_RenderPass(benchmark::State& state) {
         state.SkipWithError(("no renderer: " + error + SDL_GetError()).c_str());
         return;
     }
+    // At the cap with 8 threads, as the cap's own measurement before it leaves the run, also when
+    // this benchmark runs alone.
     run.SetMonsterLimit(0);
+    if (run.Session().CountAlive().Monsters < 1000) run.Reach(1000);
+    run.Session().World().SetWorkerCount(7);
     platform::render::ScenePass pass(run.Engine());
     app::BattleSprites sprites(run.Session().World(), run.Engine().Templates());
     pass.SetParallelFor(sprites.OverWorkers());

@@ -90,6 +90,13 @@ public:
         return nullptr;
     }
 
+    // f(component) for every live component, in the order added; makes no list.
+    template <typename F>
+    void ForEachComponent(F&& f) const {
+        for (const auto& c : Components_)
+            if (!c->IsDestroyed()) f(*c);
+    }
+
     template <typename T>
     void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : Components_)

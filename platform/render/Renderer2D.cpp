@@ -100,18 +100,21 @@ void Renderer2D::DrawQuads(const Texture& texture, const SDL_Vertex* vertices, i
         Vertices_.insert(Vertices_.end(), vertices, vertices + 4 * n);
         const size_t at = Indices_.size();
         Indices_.resize(at + 6 * static_cast<size_t>(n));
-        int* index = Indices_.data() + at;
-        for (int q = 0, v = base; q < n; ++q, v += 4, index += 6) {
-            index[0] = v;
-            index[1] = v + 1;
-            index[2] = v + 2;
-            index[3] = v;
-            index[4] = v + 2;
-            index[5] = v + 3;
-        }
+        WriteQuadIndices(Indices_.data() + at, base, static_cast<size_t>(n));
         vertices += 4 * n;
         quads -= n;
     }
+}
+
+bool Renderer2D::AdoptBatch(const Texture& texture, BlendKind blend, VertexStore& vertices, IndexStore& indices) {
+    if (!Vertices_.empty() || !Indices_.empty()) return false;
+    Batch_ = blend == BlendKind::Add ? texture.Silhouette : texture.Picture;
+    if (Batch_ == nullptr) return true;  // drawn from nothing, as DrawQuads would leave it
+    Vertices_.swap(vertices);
+    Indices_.swap(indices);
+    vertices.clear();
+    indices.clear();
+    return true;
 }
 
 void Renderer2D::DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/NumericCast.h"
@@ -26,6 +27,43 @@
 namespace platform::render {
 
 enum class BlendKind : uint8_t { Alpha, Add };
+
+// Leaves the elements a resize adds as they are (they are written right after): a vertex store of
+// a frame is sized anew every frame, and clearing it first would cost as much as filling it.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using VertexStore = std::vector<SDL_Vertex, UninitializedAllocator<SDL_Vertex>>;
+using IndexStore = std::vector<int, UninitializedAllocator<int>>;
+
+// The six indices (two triangles) of each of quads quads whose four corners lie one after another
+// from vertex first on, written from index on; where the next quad's would go.
+inline int* WriteQuadIndices(int* index, int first, size_t quads) {
+    for (size_t q = 0; q < quads; ++q, first += 4, index += 6) {
+        index[0] = first;
+        index[1] = first + 1;
+        index[2] = first + 2;
+        index[3] = first;
+        index[4] = first + 2;
+        index[5] = first + 3;
+    }
+    return index;
+}
 
 class Renderer2D {
 public:
@@ -61,6 +99,11 @@ public:
     void DrawVertices(const Texture& texture, const SDL_Vertex (&vertices)[4], BlendKind blend = BlendKind::Alpha);
     // quads quads made already (four vertices each, as DrawVertices takes them), one after another.
     void DrawQuads(const Texture& texture, const SDL_Vertex* vertices, int quads, BlendKind blend = BlendKind::Alpha);
+    // Takes a batch made by the caller, of one texture: vertices and the indices that draw them
+    // (three a triangle; vertices no index names are never drawn). The stores are swapped with the
+    // renderer's own, which the caller gets back empty to fill next time, so nothing is copied.
+    // Only while nothing is queued; false, and nothing taken, otherwise.
+    bool AdoptBatch(const Texture& texture, BlendKind blend, VertexStore& vertices, IndexStore& indices);
     // A convex fan around corners[0].
     void DrawFan(const Texture& texture, const engine::float2* points, const engine::float2* uvs, int count,
                  SDL_Color color, BlendKind blend = BlendKind::Alpha);
@@ -108,8 +151,8 @@ private:
     std::unique_ptr<TextureCache> Textures_;
     FontLibrary Fonts_;
     std::vector<std::pair<uint64_t, Glyph>> Glyphs_;  // sorted by (size, code point)
-    std::vector<SDL_Vertex> Vertices_;
-    std::vector<int> Indices_;
+    VertexStore Vertices_;
+    IndexStore Indices_;
     SDL_Texture* Batch_ = nullptr;
     std::vector<std::function<void(Renderer2D&)>> Overlays_;
     bool Submit_ = true;

@@ -38,37 +38,14 @@ uint32_t DepthKey(float z) {
     return ~bits;
 }
 
-// By the depth in the upper half only, least significant digit first: stable, so keys made in
-// gathering order keep it among equal depths without sorting the lower half. Digits that every key
-// shares are skipped.
-void RadixSortByDepth(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch) {
-    constexpr int kBits = 11;
-    constexpr uint32_t kMask = (1u << kBits) - 1;
-    scratch.resize(keys.size());
-    uint64_t all = keys.empty() ? 0 : keys.front(), any = 0;
-    for (const uint64_t k : keys) {
-        all &= k;
-        any |= k;
-    }
-    for (int shift = 32; shift < 64; shift += kBits) {
-        if (((any ^ all) >> shift & kMask) == 0) continue;  // one value in this digit
-        uint32_t count[kMask + 2] = {};
-        for (const uint64_t k : keys) ++count[(k >> shift & kMask) + 1];
-        for (uint32_t i = 0; i <= kMask; ++i) count[i + 1] += count[i];
-        for (const uint64_t k : keys) scratch[count[k >> shift & kMask]++] = k;
-        keys.swap(scratch);
-    }
-}
+// The depth in the upper half of a key, by digits of this many bits, least significant first.
+constexpr int kDigitBits = 11;
+constexpr uint32_t kDigitMask = (1u << kDigitBits) - 1;
+constexpr int kDigits = (32 + kDigitBits - 1) / kDigitBits;
 
 SDL_Color Scaled(Color c, float alpha) { return ToSdlColor({c.r, c.g, c.b, c.a * alpha}); }
 
 }  // namespace
-
-float2 View2D::ToPixels(float2 world) const {
-    const float ppu = PixelsPerUnit();
-    return {static_cast<float>(Width) * 0.5f + (world.x - Center.x) * ppu,
-            static_cast<float>(Height) * 0.5f - (world.y - Center.y) * ppu};
-}
 
 View2D View2D::Of(const engine::Camera& camera, int width, int height) {
     View2D v;
@@ -81,13 +58,20 @@ View2D View2D::Of(const engine::Camera& camera, int width, int height) {
 }
 
 ScenePass::ScenePass(engine::Engine& engine) : Engine_(engine) {
+    Kinds_.reserve(64);
     Items_.resize(8192);
+    SlotKeys_.resize(8192);
     Runs_.reserve(1024);
+    DirectRuns_.reserve(64);
+    Shared_.reserve(8);
     Keys_.reserve(8192);
     SortScratch_.reserve(8192);
     Canvases_.reserve(64);
     ObjectBatches_.reserve(256);
     Objects_.reserve(8192);
+    // As much as the renderer's own store, which it swaps for this one.
+    Staging_.reserve(1 << 16);
+    StagingIndices_.reserve(3 << 15);
 }
 
 namespace {
@@ -97,7 +81,7 @@ constexpr uint32_t kObjectsPerBatch = 64;
 constexpr size_t kKeysPerStretch = 512;
 }  // namespace
 
-void ScenePass::GatherObjects() {
+void ScenePass::PrepareObjects() {
     Objects_.clear();
     Engine_.ForEachLiveObject([this](engine::SceneObject& o) { Objects_.push_back(&o); });
     const auto slots = static_cast<uint32_t>(Objects_.size());
@@ -112,32 +96,104 @@ void ScenePass::GatherObjects() {
         b.FirstSlot = first + 2 * begin;
         ObjectBatches_.push_back(b);
     }
-    auto gather = [this](uint32_t i) {
-        ObjectBatch& b = ObjectBatches_[i];
-        b.Redo = !GatherBatch(b, false);
-    };
-    ForEach(static_cast<uint32_t>(ObjectBatches_.size()), gather);
+}
+
+uint8_t ScenePass::KindOf(const engine::Component& component, ObjectBatch& b) const {
+    const std::type_info* type = &typeid(component);
+    for (const ComponentKind& k : Kinds_)
+        if (k.Type == type) return k.Bits;
+    uint8_t bits = 0;
+    if (dynamic_cast<const engine::Renderer*>(&component) != nullptr) bits |= kRenderer;
+    if (dynamic_cast<const engine::Animator*>(&component) != nullptr) bits |= kAnimator;
+    if (dynamic_cast<const engine::UICanvas*>(&component) != nullptr) bits |= kCanvas;
+    if (b.NewKindCount < ObjectBatch::kMaxNewKinds) b.NewKinds[b.NewKindCount++] = {type, bits};
+    return bits;
+}
+
+void ScenePass::HandOverObjects() {
     // In object order, as one walk would hand them over.
     for (ObjectBatch& b : ObjectBatches_) {
         if (b.Redo) GatherBatch(b, true);
+        for (int i = 0; i < b.NewKindCount; ++i) {
+            const ComponentKind& k = b.NewKinds[i];
+            const bool known = std::any_of(Kinds_.begin(), Kinds_.end(),
+                                           [&](const ComponentKind& have) { return have.Type == k.Type; });
+            if (!known) Kinds_.push_back(k);
+        }
         for (int i = 0; i < b.CanvasCount; ++i) Canvases_.push_back(b.Canvases[i]);
         AddRun(b.FirstSlot, b.Written, b.Gathered);
     }
 }
 
-bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
-    b.Written = 0;
-    b.Gathered = 0;
-    b.CanvasCount = 0;
-    ResolvedMaterial last;
-    for (uint32_t i = b.Begin; i < b.End; ++i)
-        if (!GatherObject(*Objects_[i], b, last, mayLoad)) return false;
-    return true;
+void ScenePass::ShareLoop(uint32_t count, void (*body)(void*, uint32_t), void (*finish)(void*, ScenePass&),
+                          void* context) {
+    const uint32_t firstBatch = Shared_.empty() ? static_cast<uint32_t>(ObjectBatches_.size())
+                                                : Shared_.back().FirstBatch + Shared_.back().Count;
+    Shared_.push_back({count, firstBatch, Runs_.size(), body, finish, context});
 }
 
-bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad) {
+void ScenePass::Gather() {
+    PrepareObjects();
+    Shared_.clear();
+    for (Provider& p : Providers_) p(*this);
+    // The scene objects' batches and every shared loop's, in one parallel run: the workers wake
+    // once for all of them.
+    const auto objectBatches = static_cast<uint32_t>(ObjectBatches_.size());
+    const uint32_t batches = Shared_.empty() ? objectBatches : Shared_.back().FirstBatch + Shared_.back().Count;
+    auto gather = [this, objectBatches](uint32_t i) {
+        if (i < objectBatches) {
+            ObjectBatch& b = ObjectBatches_[i];
+            b.Redo = !GatherBatch(b, false);
+            return;
+        }
+        // Few loops are shared: the last one starting at or before i is the batch's.
+        size_t l = Shared_.size() - 1;
+        while (Shared_[l].FirstBatch > i) --l;
+        const SharedLoop& loop = Shared_[l];
+        loop.Body(loop.Context, i - loop.FirstBatch);
+    };
+    ForEach(batches, gather);
+    // The objects first, then each provider's runs in the order handed over.
+    DirectRuns_.assign(Runs_.begin(), Runs_.end());
+    Runs_.clear();
+    HandOverObjects();
+    size_t direct = 0;
+    for (const SharedLoop& loop : Shared_) {
+        for (; direct < loop.Runs; ++direct) Runs_.push_back(DirectRuns_[direct]);
+        loop.Finish(loop.Context, *this);
+    }
+    for (; direct < DirectRuns_.size(); ++direct) Runs_.push_back(DirectRuns_[direct]);
+}
+
+bool ScenePass::GatherBatch(ObjectBatch& b, bool mayLoad) {
+    // Counted here and stored once: batches lie side by side, and their threads would otherwise
+    // take turns at the same cache lines.
+    uint32_t written = 0, gathered = 0;
+    b.CanvasCount = 0;
+    b.NewKindCount = 0;
+    ResolvedMaterial last;
+    bool done = true;
+    for (uint32_t i = b.Begin; i < b.End && done; ++i)
+        done = GatherObject(*Objects_[i], b, last, mayLoad, written, gathered);
+    b.Written = written;
+    b.Gathered = gathered;
+    return done;
+}
+
+bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, ResolvedMaterial& last, bool mayLoad,
+                             uint32_t& written, uint32_t& gathered) {
     if (!object.ActiveInHierarchy()) return true;
-    if (object.GetTransform().Parent() == nullptr && object.GetComponent<engine::UICanvas>() != nullptr) {
+    // The first of each kind, as a search per kind would find them, in one walk.
+    const engine::Component* renderer = nullptr;
+    const engine::Component* animator = nullptr;
+    bool canvas = false;
+    object.ForEachComponent([&](const engine::Component& c) {
+        const uint8_t bits = KindOf(c, b);
+        if ((bits & kRenderer) != 0 && renderer == nullptr) renderer = &c;
+        if ((bits & kAnimator) != 0 && animator == nullptr) animator = &c;
+        canvas = canvas || (bits & kCanvas) != 0;
+    });
+    if (object.GetTransform().Parent() == nullptr && canvas) {
         if (mayLoad) {
             Canvases_.push_back(&object);
         } else {
@@ -145,8 +201,8 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
             b.Canvases[b.CanvasCount++] = &object;
         }
     }
-    const engine::Renderer* renderer = object.GetComponent<engine::Renderer>();
-    if (renderer == nullptr || !renderer->Enabled() || renderer->GetMaterial() == nullptr) return true;
+    const auto* shown = static_cast<const engine::Renderer*>(renderer);
+    if (shown == nullptr || !shown->Enabled() || shown->GetMaterial() == nullptr) return true;
     const engine::Transform& t = object.GetTransform();
     const float3 scale = t.LossyScale();
     if (scale.x == 0 || scale.y == 0) return true;
@@ -158,15 +214,15 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
         s = std::sin(a);
     }
     SpriteInput in;
-    in.Material = renderer->GetMaterial().get();
+    in.Material = shown->GetMaterial().get();
     in.Position = t.Position();
     in.AxisX = {c * scale.x, s * scale.x};
     in.AxisY = {-s * scale.y, c * scale.y};
-    if (const engine::Animator* animator = object.GetComponent<engine::Animator>(); animator && animator->Enabled()) {
-        in.ClipRow = std::max(animator->ShownState(), 0);
-        in.ClipTime = animator->StateTime;
+    if (const auto* clip = static_cast<const engine::Animator*>(animator); clip && clip->Enabled()) {
+        in.ClipRow = std::max(clip->ShownState(), 0);
+        in.ClipTime = clip->StateTime;
     }
-    ++b.Gathered;
+    ++gathered;
     // Off the frame: nothing more to work out.
     if (!InView(in)) return true;
     const engine::Material& m = *in.Material;
@@ -181,18 +237,8 @@ bool ScenePass::GatherObject(engine::SceneObject& object, ObjectBatch& b, Resolv
         last.Defaults = ReadDefaults(m);
         last.Tex = tex;
     }
-    b.Written += static_cast<uint32_t>(Emit(in, last, &Items_[b.FirstSlot + b.Written]));
+    written += static_cast<uint32_t>(Emit(in, last, b.FirstSlot + written));
     return true;
-}
-
-bool ScenePass::InView(const SpriteInput& in) const {
-    if (!HaveView_) return false;
-    // The half diagonal bounds the quad.
-    const float2 c = View_.ToPixels({in.Position.x, in.Position.y});
-    const float r = (std::fabs(in.AxisX.x) + std::fabs(in.AxisX.y) + std::fabs(in.AxisY.x) + std::fabs(in.AxisY.y)) *
-                    0.5f * View_.PixelsPerUnit();
-    return !(c.x + r < 0 || c.y + r < 0 || c.x - r > static_cast<float>(View_.Width) ||
-             c.y - r > static_cast<float>(View_.Height));
 }
 
 ResolvedMaterial ScenePass::Resolve(const engine::Material& m) {
@@ -212,7 +258,10 @@ uint32_t ScenePass::ReserveSlots(uint32_t count) {
     const uint32_t first = Used_;
     Used_ += count;
     // With room to spare, so that a frame a little fuller than the ones before allocates nothing.
-    if (Items_.size() < Used_) Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
+    if (Items_.size() < Used_) {
+        Items_.resize(std::max<size_t>(Used_ + Used_ / 2, Items_.size() * 2));
+        SlotKeys_.resize(Items_.size());
+    }
     return first;
 }
 
@@ -231,12 +280,13 @@ void ScenePass::AddSprite(const SpriteInput& in) {
     }
     if (in.Material != Last_.Material) Last_ = Resolve(*in.Material);
     const uint32_t first = ReserveSlots(2);
-    const int n = Emit(in, Last_, Slot(first));
+    const int n = Emit(in, Last_, first);
     Used_ = first + static_cast<uint32_t>(n);
     AddRun(first, static_cast<uint32_t>(n), 1);
 }
 
-int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteItem* out) const {
+int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, uint32_t slot) {
+    SpriteItem* out = &Items_[slot];
     const MaterialDefaults& m = rm.Defaults;
     const ShaderInputs s =
         EvaluateShader(m, in.Overrides, in.ClipRow >= 0 ? in.ClipTime : Time_, in.ClipRow, in.ClipSpeed);
@@ -256,6 +306,7 @@ int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteIte
                      : SDL_Color{0, 0, 0, 0};
     }
     const float z = std::isnan(in.Position.z) ? 0.0f : in.Position.z;  // NaN would break the ordering
+    const uint64_t depth = uint64_t{DepthKey(z)} << 32;
     const int32_t cols = m.Columns, rows = m.Rows;
     // Copied: the items written below could otherwise be the view, for all the compiler knows.
     const float ppu = View_.PixelsPerUnit(), halfW = static_cast<float>(View_.Width) * 0.5f,
@@ -301,6 +352,7 @@ int ScenePass::Emit(const SpriteInput& in, const ResolvedMaterial& rm, SpriteIte
         it.Z = z;
         it.Tex = &tex;
         it.Add = add;
+        SlotKeys_[slot + static_cast<uint32_t>(written)] = depth | (slot + static_cast<uint32_t>(written));
         ++written;
     };
     if (s.Kind == ShaderKind::Bar) {
@@ -384,6 +436,79 @@ void ScenePass::MakeQuads(uint32_t index) {
     }
 }
 
+bool ScenePass::HandOverInPlace(Renderer2D& renderer, uint32_t stretches) {
+    const Stretch::Piece* first = nullptr;
+    const SDL_Texture* drawn = nullptr;
+    size_t quads = 0, end = 0;
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        if (st.ItemByItem) return false;
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            const SDL_Texture* t = piece.Blend == BlendKind::Add ? piece.Tex->Silhouette : piece.Tex->Picture;
+            if (first == nullptr) {
+                first = &piece;
+                drawn = t;
+            } else if (t != drawn) {
+                return false;
+            }
+            quads += piece.Quads;
+            end = size_t{i} * kKeysPerStretch * 8 + (size_t{piece.First} + piece.Quads) * 4;
+        }
+    }
+    if (first == nullptr) return true;  // nothing to draw
+    // The indices of the quads where each stretch made them, in the order drawn.
+    StagingIndices_.resize(quads * 6);
+    int* index = StagingIndices_.data();
+    for (uint32_t i = 0; i < stretches; ++i) {
+        const Stretch& st = Stretches_[i];
+        for (int p = 0; p < st.PieceCount; ++p) {
+            const Stretch::Piece& piece = st.Pieces[p];
+            const auto v = static_cast<int>(size_t{i} * kKeysPerStretch * 8 + size_t{piece.First} * 4);
+            index = WriteQuadIndices(index, v, piece.Quads);
+        }
+    }
+    Staging_.resize(end);  // what lies beyond the last quad is not the batch's
+    return renderer.AdoptBatch(*first->Tex, first->Blend, Staging_, StagingIndices_);
+}
+
+void ScenePass::SortKeys() {
+    uint32_t keys = 0;
+    for (const Run& run : Runs_) keys += run.Count;
+    if (Keys_.capacity() < keys) {
+        Keys_.reserve(keys + keys / 2);
+        SortScratch_.reserve(keys + keys / 2);
+    }
+    Keys_.resize(keys);
+    SortScratch_.resize(keys);
+    if (keys == 0) return;
+    // The runs' keys in the order handed over, and in the same walk how many keys have each value
+    // of each digit: by the depth alone, least significant digit first, stable, so equal depths
+    // keep this order without sorting the slots. Digits that every key shares are skipped.
+    uint32_t count[kDigits][kDigitMask + 2] = {};
+    uint64_t all = ~uint64_t{0}, any = 0;
+    uint64_t* out = Keys_.data();
+    for (const Run& run : Runs_) {
+        const uint64_t* in = SlotKeys_.data() + run.First;
+        for (uint32_t i = 0; i < run.Count; ++i) {
+            const uint64_t k = in[i];
+            *out++ = k;
+            all &= k;
+            any |= k;
+            const auto depth = static_cast<uint32_t>(k >> 32);
+            for (int d = 0; d < kDigits; ++d) ++count[d][(depth >> (d * kDigitBits) & kDigitMask) + 1];
+        }
+    }
+    for (int d = 0; d < kDigits; ++d) {
+        const int shift = 32 + d * kDigitBits;
+        if (((any ^ all) >> shift & kDigitMask) == 0) continue;  // one value in this digit
+        uint32_t* at = count[d];
+        for (uint32_t i = 0; i <= kDigitMask; ++i) at[i + 1] += at[i];
+        for (const uint64_t k : Keys_) SortScratch_[at[k >> shift & kDigitMask]++] = k;
+        Keys_.swap(SortScratch_);
+    }
+}
+
 void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double time) {
     Renderer_ = &renderer;
     Time_ = time;
@@ -396,35 +521,19 @@ void ScenePass::Draw(Renderer2D& renderer, const engine::Camera* camera, double 
     if (camera == nullptr) camera = engine::Camera::MainCamera();
     HaveView_ = camera != nullptr;
     if (HaveView_) View_ = View2D::Of(*camera, renderer.Width(), renderer.Height());
-    GatherObjects();
-    for (Provider& p : Providers_) p(*this);
-
-    // The keys in gathering order, each run's from its own place.
-    uint32_t keys = 0;
-    for (Run& run : Runs_) {
-        run.Key = keys;
-        keys += run.Count;
-    }
-    if (Keys_.capacity() < keys) {
-        Keys_.reserve(keys + keys / 2);
-        SortScratch_.reserve(keys + keys / 2);
-    }
-    Keys_.resize(keys);
-    auto makeKeys = [this](uint32_t r) {
-        const Run& run = Runs_[r];
-        uint64_t* out = Keys_.data() + run.Key;
-        for (uint32_t i = run.First; i < run.First + run.Count; ++i) *out++ = uint64_t{DepthKey(Items_[i].Z)} << 32 | i;
-    };
-    ForEach(static_cast<uint32_t>(Runs_.size()), makeKeys);
-    RadixSortByDepth(Keys_, SortScratch_);
+    Gather();
+    SortKeys();
 
     // Quads in depth order, stretch by stretch, then handed to the renderer in that order.
     const auto stretches = static_cast<uint32_t>((Keys_.size() + kKeysPerStretch - 1) / kKeysPerStretch);
     if (Stretches_.size() < stretches) Stretches_.resize(stretches + stretches / 2);
-    if (Staging_.size() < Keys_.size() * 8) Staging_.resize(std::max(Keys_.size() * 12, Staging_.size() * 2));
+    // With room to spare: this store and the renderer's trade places every frame.
+    if (Staging_.capacity() < Keys_.size() * 8) Staging_.reserve(Keys_.size() * 12);
+    Staging_.resize(Keys_.size() * 8);
     auto makeQuads = [this](uint32_t i) { MakeQuads(i); };
     ForEach(stretches, makeQuads);
-    for (uint32_t i = 0; i < stretches; ++i) {
+    const bool inPlace = HandOverInPlace(renderer, stretches);
+    for (uint32_t i = 0; i < stretches && !inPlace; ++i) {
         const Stretch& st = Stretches_[i];
         const size_t begin = size_t{i} * kKeysPerStretch, end = std::min(Keys_.size(), begin + kKeysPerStretch);
         if (st.ItemByItem) {

@@ -172,6 +172,7 @@ TEST(BattleSpritesTest, AnyNumberOfThreadsDrawsTheSameFrame) {
 TEST(BattleSpritesTest, EqualDepthsDrawInEntityOrderAcrossThreads) {
     Battle b;
     b.World.SetWorkerCount(3);
+    b.Pass.SetParallelFor(b.Sprites.OverWorkers());
     b.Look("Bullet/Dot.prefab");
     const float4 colours[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 1000; ++i) {  // more entities than one slice of rows

@@ -362,3 +362,54 @@ TEST(ScenePassTest, AnImagesSpriteIsCutByItsFillFromAnAtlasPage) {
 }
 
 }  // namespace
+
+TEST(ScenePassTest, QuadsHandedOverInPlaceOrCopiedBehindQueuedDrawsGiveTheSamePixels) {
+    // More sprites than one stretch of the depth order turns into quads, some tinted (two quads).
+    Scene s;
+    rendertest::WriteSheet(s.Dir + "/red.png", {kRed}, 1, 1);
+    rendertest::WriteSheet(s.Dir + "/blue.png", {kBlue, kGreen}, 2, 1);
+    for (int i = 0; i < 1500; ++i) {
+        const float x = -6.0f + 0.008f * static_cast<float>(i), y = -4.0f + 0.0053f * static_cast<float>(i);
+        auto m = s.Sprite("s", x, y, static_cast<float>((i * 37) % 101) * 0.01f, i % 3 == 0 ? "blue.png" : "red.png",
+                          0.3f);
+        if (i % 3 == 0) m->Columns = 2;
+        if (i % 7 == 0) {
+            m->SetFloat("_BlendOpacity", 0.5f);
+            m->SetColor("_BlendColor", {1, 1, 1, 1});
+        }
+    }
+    s.Draw();
+    const std::vector<uint8_t> inPlace = s.Pixels;
+    EXPECT_EQ(s.R->LastFrame().Batches, 1);
+    // A quad queued before the pass: its quads are copied behind it instead.
+    s.R->BeginFrame({0, 0, 0, 1});
+    s.R->FillRect(0, 0, 1, 1, {255, 255, 255, 255});
+    s.Pass->Draw(*s.R, &s.Cam, 0);
+    s.R->EndFrame();
+    ASSERT_TRUE(s.R->ReadPixels(s.Pixels));
+    EXPECT_EQ(s.R->LastFrame().Batches, 1);
+    EXPECT_TRUE(Near(s.At(0, 0), {255, 255, 255}));
+    s.Pixels[0] = inPlace[0];
+    s.Pixels[1] = inPlace[1];
+    s.Pixels[2] = inPlace[2];
+    s.Pixels[3] = inPlace[3];
+    EXPECT_TRUE(s.Pixels == inPlace);
+}
+
+TEST(ScenePassTest, AnObjectIsDrawnByItsFirstLiveRendererAsItsComponentsChange) {
+    Scene s;
+    platform::engine::SceneObject& o = s.E.CreateObject("two renderers");
+    auto red = std::make_shared<platform::engine::Material>("red", "Sprite");
+    red->SetColor("_Color", {1, 0, 0, 1});
+    auto blue = std::make_shared<platform::engine::Material>("blue", "Sprite");
+    blue->SetColor("_Color", {0, 0, 1, 1});
+    platform::engine::Renderer& first = o.AddComponent<platform::engine::Renderer>(red);
+    o.AddComponent<platform::engine::Renderer>(blue);
+    s.Draw();  // the component types are met here for the first time
+    EXPECT_TRUE(Near(s.At(80, 60), {255, 0, 0}));
+    s.Draw();
+    EXPECT_TRUE(Near(s.At(80, 60), {255, 0, 0}));
+    o.RemoveComponent(first);
+    s.Draw();
+    EXPECT_TRUE(Near(s.At(80, 60), {0, 0, 255}));
+}
