@@ -75,8 +75,14 @@ private:
     using CloneFn = std::unique_ptr<Component> (*)(const Component&);
     // Puts a copy back to what copying the source gives; null where the type cannot.
     using ResetFn = void (*)(Component& copy, const Component& source);
-    CloneFn Clone_ = nullptr;
-    ResetFn Reset_ = nullptr;
+    // One table per component type, so each component pays one pointer for both.
+    struct CopyOps {
+        CloneFn Clone = nullptr;
+        ResetFn Reset = nullptr;
+    };
+    const CopyOps* Ops_ = nullptr;
+    CloneFn CloneFunction() const { return Ops_ != nullptr ? Ops_->Clone : nullptr; }
+    ResetFn ResetFunction() const { return Ops_ != nullptr ? Ops_->Reset : nullptr; }
     bool Enabled_ = true;
     bool Created_ = false;      // OnCreate delivered
     bool EnabledNow_ = false;   // OnEnable delivered and not yet matched by OnDisable

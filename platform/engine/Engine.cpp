@@ -118,7 +118,7 @@ struct Engine::InstancePools {
             if (i >= instance.Components_.size()) return false;
             const Component& mine = *instance.Components_[i++];
             const Component& theirs = *c;
-            if (mine.Reset_ == nullptr || typeid(mine) != typeid(theirs)) return false;
+            if (mine.ResetFunction() == nullptr || typeid(mine) != typeid(theirs)) return false;
         }
         size_t child = 0;
         for (const Transform* t : source.Transform_.Children_) {
@@ -136,11 +136,12 @@ struct Engine::InstancePools {
         for (size_t k = n; k < o.Components_.size(); ++k) {
             std::unique_ptr<Component>& extra = o.Components_[k];
             const Component& added = *extra;
-            const bool known = std::any_of(o.Spares_.begin(), o.Spares_.end(), [&](const auto& spare) {
+            std::vector<std::unique_ptr<Component>>& spares = o.Pool().Spares;
+            const bool known = std::any_of(spares.begin(), spares.end(), [&](const auto& spare) {
                 const Component& kept = *spare;
                 return typeid(kept) == typeid(added);
             });
-            if (!known) o.Spares_.push_back(std::move(extra));
+            if (!known) spares.push_back(std::move(extra));
         }
         o.Components_.resize(n);
         size_t child = 0;
@@ -228,14 +229,13 @@ SceneObject& Engine::CloneTree(const SceneObject& source, CloneMap& map) {
     map.Objects.push_back({const_cast<SceneObject*>(&source), &o});
     for (const auto& c : source.Components_) {
         if (c->IsDestroyed()) continue;
-        std::unique_ptr<Component> copy = c->Clone_ != nullptr ? c->Clone_(*c) : nullptr;
+        std::unique_ptr<Component> copy = c->CloneFunction() != nullptr ? c->CloneFunction()(*c) : nullptr;
         if (copy == nullptr) {
             EngineLog::Error(fmt::format("Instantiate: a component of '{}' cannot be copied and is left out", source.Name_));
             continue;
         }
         copy->Object_ = &o;
-        copy->Clone_ = c->Clone_;
-        copy->Reset_ = c->Reset_;
+        copy->Ops_ = c->Ops_;
         if (!copy->Life_) copy->Life_ = std::make_shared<LifeToken>();
         map.Components.push_back({c.get(), copy.get()});
         map.Copies.push_back(copy.get());
@@ -343,12 +343,10 @@ SceneObject* Engine::InstantiatePooled(const SceneObject& source) {
                 Component& c = *o.Components_[i++];
                 SceneObject* object = c.Object_;
                 std::shared_ptr<LifeToken> life = std::move(c.Life_);
-                const Component::CloneFn clone = c.Clone_;
-                const Component::ResetFn resetFn = c.Reset_;
-                resetFn(c, *sc);
+                const Component::CopyOps* ops = c.Ops_;
+                ops->Reset(c, *sc);
                 c.Object_ = object;
-                c.Clone_ = clone;
-                c.Reset_ = resetFn;
+                c.Ops_ = ops;
                 c.Life_ = std::move(life);
                 c.Life_->Alive = true;
                 ++c.Life_->Generation;
@@ -383,7 +381,7 @@ SceneObject* Engine::InstantiatePooled(const SceneObject& source) {
         if (root == nullptr) return nullptr;
         pool = &pools.Get(source);
     }
-    root->PoolSource_ = RefTo(const_cast<SceneObject*>(&source));
+    root->Pool().Source = RefTo(const_cast<SceneObject*>(&source));
     pool->MostLive = std::max(pool->MostLive, ++pool->Live);
     return root;
 }
@@ -575,9 +573,9 @@ void Engine::FreeDestroyed() {
     pools.Kept.clear();
     bool deadPools = false;
     for (const auto& o : Objects_) {
-        if (!o->Finished_ || !o->PoolSource_) continue;
-        SceneObject* source = o->PoolSource_.Get();
-        o->PoolSource_ = nullptr;
+        if (!o->Finished_ || !o->Pool_ || !o->Pool_->Source) continue;
+        SceneObject* source = o->Pool_->Source.Get();
+        o->Pool_->Source = nullptr;
         InstancePools::Pool* pool = source != nullptr ? pools.Find(*source) : nullptr;
         if (pool == nullptr) {
             deadPools = true;

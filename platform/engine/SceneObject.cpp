@@ -32,11 +32,15 @@ SceneId SceneObject::Scene() const {
     return root.KeptAlive_ ? 0 : root.Scene_;
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneFn clone, Component::ResetFn reset) {
+SceneObject::PoolLink& SceneObject::Pool() {
+    if (!Pool_) Pool_ = std::make_unique<PoolLink>();
+    return *Pool_;
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component, const Component::CopyOps* ops) {
     Component& c = *component;
     c.Object_ = this;
-    c.Clone_ = clone;
-    c.Reset_ = reset;
+    c.Ops_ = ops;
     if (!c.Life_) c.Life_ = std::make_shared<LifeToken>();
     Components_.push_back(std::move(component));
     if (IsDestroyed()) {
@@ -49,11 +53,13 @@ void SceneObject::Attach(std::unique_ptr<Component> component, Component::CloneF
 }
 
 std::unique_ptr<Component> SceneObject::TakeSpare(const std::type_info& type) {
-    for (size_t i = 0; i < Spares_.size(); ++i) {
-        const Component& kept = *Spares_[i];
+    if (!Pool_) return nullptr;
+    std::vector<std::unique_ptr<Component>>& spares = Pool_->Spares;
+    for (size_t i = 0; i < spares.size(); ++i) {
+        const Component& kept = *spares[i];
         if (typeid(kept) != type) continue;
-        std::unique_ptr<Component> spare = std::move(Spares_[i]);
-        Spares_.erase(Spares_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::unique_ptr<Component> spare = std::move(spares[i]);
+        spares.erase(spares.begin() + static_cast<std::ptrdiff_t>(i));
         // References to the component it was stay dead.
         spare->Life_->Alive = true;
         ++spare->Life_->Generation;

@@ -71,13 +71,13 @@ public:
                     ::new (static_cast<void*>(t)) T(std::forward<Args>(args)...);
                 }
                 t->Life_ = std::move(life);
-                Attach(std::move(spare), &CloneOf<T>, ResetFor<T>());
+                Attach(std::move(spare), &kCopyOps<T>);
                 return *t;
             }
         }
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
-        Attach(std::move(component), &CloneOf<T>, ResetFor<T>());
+        Attach(std::move(component), &kCopyOps<T>);
         return result;
     }
 
@@ -170,7 +170,9 @@ private:
         else
             return nullptr;
     }
-    void Attach(std::unique_ptr<Component> component, Component::CloneFn clone, Component::ResetFn reset);
+    template <typename T>
+    static constexpr Component::CopyOps kCopyOps{&CloneOf<T>, ResetFor<T>()};
+    void Attach(std::unique_ptr<Component> component, const Component::CopyOps* ops);
     // A kept component of exactly this type, its token in its next generation, or null.
     std::unique_ptr<Component> TakeSpare(const std::type_info& type);
 
@@ -179,10 +181,16 @@ private:
     std::shared_ptr<LifeToken> Life_ = std::make_shared<LifeToken>();
     Transform Transform_{this};
     std::vector<std::unique_ptr<Component>> Components_;
-    // Of a reused instance: the components its earlier life added, destroyed, kept for AddComponent.
-    std::vector<std::unique_ptr<Component>> Spares_;
-    // Of an instance made through Engine::InstantiatePooled: the template it goes back to.
-    Ref<SceneObject> PoolSource_;
+    // Only objects of pooled instances have one (one pointer for every other object), made the
+    // first time it is needed and kept through the instance's next lives.
+    struct PoolLink {
+        // Of an instance made through Engine::InstantiatePooled: the template it goes back to.
+        Ref<SceneObject> Source;
+        // Of a reused instance: the components its earlier life added, destroyed, kept for AddComponent.
+        std::vector<std::unique_ptr<Component>> Spares;
+    };
+    PoolLink& Pool();
+    std::unique_ptr<PoolLink> Pool_;
     int32_t Layer_ = 0;
     SceneId Scene_ = 0;
     bool ActiveSelf_ = true;
