@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fmt/format.h>
 #include <unordered_map>
 
@@ -31,6 +32,11 @@ void GuardedPhase(const char* phase, F&& f) {
     } catch (...) {
         EngineLog::Exception(fmt::format("{} phase threw an unknown exception", phase));
     }
+}
+
+uint64_t NanosecondsSince(std::chrono::steady_clock::time_point begin) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count());
 }
 
 float3 SafeDivide(float3 a, float3 b) {
@@ -396,6 +402,12 @@ void Engine::RunOwnFixedSteps() {
 }
 
 void Engine::RunFixedUpdates() {
+    const auto begin = StepTiming_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    RunFixedUpdatesUntimed();
+    if (StepTiming_) StepNs_[static_cast<size_t>(FrameStepKind::FixedUpdates)] += NanosecondsSince(begin);
+}
+
+void Engine::RunFixedUpdatesUntimed() {
     const size_t count = Live_.size();
     for (size_t i = 0; i < count; ++i) {
         Component& c = *Live_[i];
@@ -428,6 +440,7 @@ void Engine::RunFrame() {
     Clock_.BeginFrame();
     Routines_.SetClock({Clock_.FrameCount(), Clock_.ElapsedTime(), Clock_.UnscaledElapsedTime()});
     for (const FrameStep& step : EngineFrameList()) {
+        const auto begin = StepTiming_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         switch (step.Kind) {
             case FrameStepKind::SceneLoads: Scenes_.FinishPending(); break;
             case FrameStepKind::Starts: RunStarts(); break;
@@ -449,6 +462,7 @@ void Engine::RunFrame() {
                 break;
             case FrameStepKind::Destroys: FinishDestroys(); break;
         }
+        if (StepTiming_) StepNs_[static_cast<size_t>(step.Kind)] += NanosecondsSince(begin);
     }
     Input_.EndFrame();
     InFrame_ = false;

@@ -4,6 +4,7 @@
 // itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/DeviceFacts.h"
 #include "platform/engine/DisplaySettings.h"
+#include "platform/engine/FrameList.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
@@ -90,6 +92,11 @@ public:
     void RunFrame();
     // Frames run so far (the frame being run, inside RunFrame).
     uint64_t FrameCount() const { return Clock_.FrameCount(); }
+    // While on, the wall time of each step of the frame list is summed (a benchmark's split of the
+    // frame); the fixed updates are timed apart and also counted in the simulation phase.
+    void SetStepTiming(bool on) { StepTiming_ = on; }
+    uint64_t StepNanoseconds(FrameStepKind kind) const { return StepNs_[static_cast<size_t>(kind)]; }
+    void ResetStepTiming() { StepNs_ = {}; }
 
     // --- between frames ---
     void SetApplicationFocus(bool hasFocus);
@@ -135,6 +142,7 @@ private:
     void RunOwnFixedSteps();
     void RunStarts();
     void RunFixedUpdates();
+    void RunFixedUpdatesUntimed();
     void RunUpdates();
     void RunLateUpdates();
     // Delivers the pending destroys (also those their callbacks cause) and frees what went.
@@ -165,6 +173,8 @@ private:
     bool QuitRequested_ = false;
     bool Quitting_ = false;
     bool InFrame_ = false;
+    bool StepTiming_ = false;
+    std::array<uint64_t, kFrameStepKinds> StepNs_{};
 };
 
 }  // namespace platform::engine
