@@ -70,6 +70,7 @@ Engine::~Engine() {
     // Routine frames may hold pointers into components: they go first, without running.
     Routines_.Clear();
     Live_.clear();
+    for (auto& list : Ticking_) list.clear();
     PendingStarts_.clear();
     Objects_.clear();
 }
@@ -195,10 +196,7 @@ SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* paren
         }
     }
     root.Scene_ = Scenes_.SceneForNewObjects();
-    for (Component* c : map.Copies) {
-        c->Registered_ = true;
-        Live_.push_back(c);
-    }
+    for (Component* c : map.Copies) Register(*c);
     if (parent != nullptr)
         Link(root, &parent->Object());
     else
@@ -211,9 +209,14 @@ SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* paren
 
 void Engine::OnAttached(SceneObject& object, Component& component) {
     if (object.IsTemplate_) return;
+    Register(component);
+    Activate(component);
+}
+
+void Engine::Register(Component& component) {
     component.Registered_ = true;
     Live_.push_back(&component);
-    Activate(component);
+    for (auto& list : Ticking_) list.push_back(&component);
 }
 
 void Engine::OnEnabledChanged(Component& component) {
@@ -369,6 +372,7 @@ void Engine::FreeDestroyed() {
     HasFreeWork_ = false;
     auto delivered = [](const Component* c) { return c->Destroyed_ && c->DestroyDelivered_; };
     std::erase_if(Live_, delivered);
+    for (auto& list : Ticking_) std::erase_if(list, delivered);
     std::erase_if(PendingStarts_, delivered);
     for (SceneObject* o : RemovedFrom_) {
         if (!o->HasRemovedComponents_ || o->Finished_) continue;
@@ -401,35 +405,37 @@ void Engine::RunOwnFixedSteps() {
     for (uint32_t n = Clock_.TakeFixedSteps(); n > 0; --n) RunFixedUpdates();
 }
 
+template <size_t Tick>
+void Engine::RunTick() {
+    static constexpr uint8_t kIdle[kTickKinds] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
+                                                  Component::kIdleLateUpdate};
+    static constexpr const char* kName[kTickKinds] = {"FixedUpdate", "Update", "LateUpdate"};
+    std::vector<Component*>& list = Ticking_[Tick];
+    bool idle = false;
+    // Receivers added by a callback wait for the next walk; the list may grow under us.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *list[i];
+        if (!c.Started_ || !c.EnabledNow_ || c.Destroyed_) continue;
+        Guarded(c, kName[Tick], [&] {
+            if constexpr (Tick == 0) c.FixedUpdate();
+            else if constexpr (Tick == 1) c.Update();
+            else c.LateUpdate();
+        });
+        idle = idle || (c.Idle_ & kIdle[Tick]) != 0;
+    }
+    if (idle) std::erase_if(list, [](const Component* c) { return (c->Idle_ & kIdle[Tick]) != 0; });
+}
+
 void Engine::RunFixedUpdates() {
     const auto begin = StepTiming_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-    RunFixedUpdatesUntimed();
+    RunTick<0>();
     if (StepTiming_) StepNs_[static_cast<size_t>(FrameStepKind::FixedUpdates)] += NanosecondsSince(begin);
 }
 
-void Engine::RunFixedUpdatesUntimed() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
-    }
-}
+void Engine::RunUpdates() { RunTick<1>(); }
 
-void Engine::RunUpdates() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "Update", [&] { c.Update(); });
-    }
-}
-
-void Engine::RunLateUpdates() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
-    }
-}
+void Engine::RunLateUpdates() { RunTick<2>(); }
 
 void Engine::RunFrame() {
     if (InFrame_) {

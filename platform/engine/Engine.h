@@ -141,8 +141,12 @@ private:
 
     void RunOwnFixedSteps();
     void RunStarts();
+    void Register(Component& component);
+    // Calls the per-frame callback `tick` of every started, enabled receiver present when the walk
+    // begins, in creation order.
+    template <size_t Tick>
+    void RunTick();
     void RunFixedUpdates();
-    void RunFixedUpdatesUntimed();
     void RunUpdates();
     void RunLateUpdates();
     // Delivers the pending destroys (also those their callbacks cause) and frees what went.
@@ -157,6 +161,10 @@ private:
     RoutineScheduler Routines_;
     std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too
     std::vector<Component*> Live_;                        // callback receivers, in creation order
+    // Per per-frame callback (fixed update, update, late update): the receivers that may have one,
+    // in creation order; a receiver whose class has none drops out after its first call.
+    static constexpr size_t kTickKinds = 3;
+    std::array<std::vector<Component*>, kTickKinds> Ticking_;
     std::vector<Component*> PendingStarts_;
     std::vector<SceneObject*> PendingDestroys_;
     std::vector<Component*> PendingRemovals_;
