@@ -21,8 +21,15 @@ void Relax(int round) {
     else std::this_thread::yield();
 }
 
-// How long an idle worker keeps looking for the next run before it sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(200);
+// How long an idle worker keeps looking for the next run before it sleeps: longer than the
+// serial stretches between a frame's loops (the physics step at the spawner's cap), so that the
+// workers are woken about once a frame rather than after each of those stretches.
+constexpr auto kSpinTime = std::chrono::microseconds(1000);
+// A spinning worker gives its core away once in 512 pauses (a few to some tens of microseconds,
+// by the processor), so that a thread that waits for that core on a machine with more threads
+// than cores is not held off for long; it does not give it away at every look, which on a busy
+// machine loses the core for a whole slice.
+constexpr int kPausesPerYield = 512;
 
 }  // namespace
 
@@ -85,21 +92,27 @@ void JobPool::WorkerMain(uint32_t worker) {
         const uint64_t seen = Generation_.load();
         if (Stop_.load(std::memory_order_relaxed)) return;
         if (Drain(worker) > 0) continue;
-        const auto until = std::chrono::steady_clock::now() + kSpinTime;
         bool moved = false;
-        for (int i = 0; !Stop_.load(std::memory_order_relaxed); ++i) {
-            Relax(i);
-            if (Generation_.load() != seen) {
+        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        for (int i = 1; !Stop_.load(std::memory_order_relaxed); ++i) {
+            Pause();
+            if (Generation_.load(std::memory_order_acquire) != seen) {
                 moved = true;
                 break;
             }
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
+            if ((i & 63) == 0) {
+                if (std::chrono::steady_clock::now() >= until) break;
+                if (i % kPausesPerYield == 0) std::this_thread::yield();
+            }
         }
         if (moved) continue;
         std::unique_lock lock(Mutex_);
         Sleeping_.fetch_add(1);
         Wake_.wait(lock, [&] { return Stop_.load() || Generation_.load() != seen; });
         Sleeping_.fetch_sub(1);
+        // Woken by the caller of a run (which wakes one, to get back to its batches at once): the
+        // others are woken from here, with the lock still held so that none can miss it.
+        if (Sleeping_.load() > 0) Wake_.notify_all();
     }
 }
 
@@ -134,7 +147,7 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
     if (wake) {
         // A worker between its check and its sleep holds the lock: taking it makes the wake land.
         { std::lock_guard lock(Mutex_); }
-        Wake_.notify_all();
+        Wake_.notify_one();
     }
     const uint32_t own = Drain(0);
     const auto drained = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
