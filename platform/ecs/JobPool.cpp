@@ -22,14 +22,9 @@ void Relax(int round) {
 }
 
 // How long an idle worker keeps looking for the next run before it sleeps: longer than the
-// serial stretches between a frame's loops (the physics step at the spawner's cap), so that the
-// workers are woken about once a frame rather than after each of those stretches.
+// serial stretches between a frame's loops at the spawner's cap (the physics step), so that the
+// workers are woken about once a frame there rather than after each of those stretches.
 constexpr auto kSpinTime = std::chrono::microseconds(1000);
-// A spinning worker gives its core away once in 512 pauses (a few to some tens of microseconds,
-// by the processor), so that a thread that waits for that core on a machine with more threads
-// than cores is not held off for long; it does not give it away at every look, which on a busy
-// machine loses the core for a whole slice.
-constexpr int kPausesPerYield = 512;
 
 }  // namespace
 
@@ -94,16 +89,13 @@ void JobPool::WorkerMain(uint32_t worker) {
         if (Drain(worker) > 0) continue;
         bool moved = false;
         const auto until = std::chrono::steady_clock::now() + kSpinTime;
-        for (int i = 1; !Stop_.load(std::memory_order_relaxed); ++i) {
-            Pause();
-            if (Generation_.load(std::memory_order_acquire) != seen) {
+        for (int i = 0; !Stop_.load(std::memory_order_relaxed); ++i) {
+            Relax(i);
+            if (Generation_.load() != seen) {
                 moved = true;
                 break;
             }
-            if ((i & 63) == 0) {
-                if (std::chrono::steady_clock::now() >= until) break;
-                if (i % kPausesPerYield == 0) std::this_thread::yield();
-            }
+            if ((i & 63) == 63 && std::chrono::steady_clock::now() >= until) break;
         }
         if (moved) continue;
         std::unique_lock lock(Mutex_);

@@ -234,6 +234,26 @@ TEST(HybridView, AMonsterViewRunsItsQueuedActions) {
     ExpectNear(bullets[0].Direction, platform::engine::Normalize(float3{-1, 10, 0}), "aimed from its slot");
 }
 
+// The muzzle is written only where it differs from what the entity holds: a value changed by
+// anyone else is put right by the next sync, and a steady one stays as it is.
+TEST(HybridView, TheMuzzleIsPutRightAfterAnyChange) {
+    ViewBattle b;
+    auto& w = b.World();
+    const Entity imp = b.Requesting(12, HybridType::Monster, {5, 0, 0});
+    w.AddComponent(imp, CreatureMuzzlePos{});
+    w.AddComponent(imp, CreatureProperties{});
+    b.Frame(3);
+    const float3 placed = w.GetComponent<CreatureMuzzlePos>(imp).Value;
+    ExpectNear(placed, {0, 1, 0}, "the fire point's offset");
+    for (const float3 other : {float3{7, 7, 7}, float3{0, 0, 0}, float3{0, -1, 0}}) {
+        w.SetComponent(imp, CreatureMuzzlePos{other});
+        b.Frame(1);
+        ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, placed, "put right");
+        b.Frame(1);
+        ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, placed, "steady");
+    }
+}
+
 TEST(HybridView, BrokenRoadsEndWithoutAViewAndWithoutALeftOverObject) {
     ViewBattle b;
     auto& w = b.World();
