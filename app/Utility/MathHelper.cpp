@@ -47,17 +47,6 @@ int32_t MathHelper::ToInt(double d) {
 
 int32_t MathHelper::Round(float f) { return platform::engine::SaturatingCast<int32_t>(static_cast<double>(f) + 0.5); }
 
-bool MathHelper::IsNAN(float3 f) { return std::isnan(f.x) || std::isnan(f.y) || std::isnan(f.z); }
-
-bool MathHelper::IsValid(float3 f) {
-    if (IsNAN(f)) return false;
-    return f.x != 0.0f || f.y != 0.0f || f.z != 0.0f;
-}
-
-bool MathHelper::IsZero(float3 f) { return f.x == 0.0f && f.y == 0.0f && f.z == 0.0f; }
-
-bool MathHelper::IsZero(float2 f) { return f.x == 0.0f && f.y == 0.0f; }
-
 bool MathHelper::Float3Equip(float3 a, float3 b) {
     return std::fabs(a.x - b.x) < 0.001f && std::fabs(a.y - b.y) < 0.001f && std::fabs(a.z - b.z) < 0.001f;
 }

@@ -11,6 +11,7 @@
 // Stateless and allocation-free: safe on any thread and inside jobs.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -39,11 +40,12 @@ public:
     static int32_t ToInt(double d);
     // f + 0.5 truncated toward zero: 2.5 gives 3, -1.3 gives 0, -1.7 gives -1.
     static int32_t Round(float f);
-    // False with any NaN component; otherwise true when any component is non-zero.
-    static bool IsValid(float3 f);
-    static bool IsNAN(float3 f);
-    static bool IsZero(float3 f);
-    static bool IsZero(float2 f);
+    // False with any NaN component; otherwise true when any component is non-zero. Inline: the
+    // movement and hit loops test every bullet's directions several times a frame.
+    static bool IsValid(float3 f) { return !IsNAN(f) && (f.x != 0.0f || f.y != 0.0f || f.z != 0.0f); }
+    static bool IsNAN(float3 f) { return std::isnan(f.x) || std::isnan(f.y) || std::isnan(f.z); }
+    static bool IsZero(float3 f) { return f.x == 0.0f && f.y == 0.0f && f.z == 0.0f; }
+    static bool IsZero(float2 f) { return f.x == 0.0f && f.y == 0.0f; }
     static bool Float3Equip(float3 a, float3 b);          // within 0.001 on every component
     static bool Float4Equip(float4 a, float4 b);          // within 0.01 on every component
     static bool QuaternionEquip(quaternion a, quaternion b);  // within 0.001; q and -q differ

@@ -51,14 +51,18 @@ void BulletAddScaleSystem::OnUpdate() {
         data.ScaleFactor += step;
     });
 
+    // The owner's sums are the same for all its bullets of one kind: walked once per run of them.
+    Owners_.Reset(world.Jobs().WorkerCount() + 1);
     Bullets_.ParallelForEach([&](Entity bullet, const BulletProperties& b, platform::ecs::EntityTransform& transform) {
         const BulletConfig* row = Rows_.Find(b.BulletId);
         if (!row) return;
-        float unused = 0;
-        float v = BuffHelper::CalcAtkRange(b.SourceScale, b.MasterCreature, Rules_, unused);
-        if (!b.BanBuff)
-            v = BuffHelper::CalcFactor(v, BuffHelper::GetBuffAddFactor(b.MasterCreature, app::BuffType::BulletScale,
-                                                                       row->Id, row->ClassId, 0, false, Rules_));
+        const OwnerScale& owner = Owners_.Get({b.MasterCreature, b.BulletId}, [&] {
+            return OwnerScale{BuffHelper::GetAtkRangeFactors(b.MasterCreature, Rules_),
+                              BuffHelper::GetBuffAddFactor(b.MasterCreature, app::BuffType::BulletScale, row->Id,
+                                                           row->ClassId, 0, false, Rules_)};
+        });
+        float v = BuffHelper::ApplyAtkRange(b.SourceScale, owner.Range);
+        if (!b.BanBuff) v = BuffHelper::CalcFactor(v, owner.BulletScale);
         if (const BulletTriggerData* data = TriggerData_.TryGet(bullet)) v = BuffHelper::CalcFactor(v, data->ScaleFactor);
         if (std::fabs(transform.Scale - v) > kScaleTolerance) transform.Scale = v;
     });

@@ -8,7 +8,9 @@
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Bullet/BulletTriggerData.h"
 #include "battle/Cache/CacheProperties.h"
+#include "battle/rules/BuffHelper.h"
 #include "battle/rules/CacheHelper.h"
+#include "battle/rules/OwnerMemo.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -29,6 +31,17 @@ private:
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;
     BulletConfigIndex Rows_;
+    // An owner's range factors and bullet-scale sum for one kind of bullet.
+    struct OwnerKey {
+        platform::ecs::Entity Owner;
+        int32_t BulletId = 0;
+        bool operator==(const OwnerKey&) const = default;
+    };
+    struct OwnerScale {
+        BuffHelper::AtkRangeFactors Range;
+        float BulletScale = 0;
+    };
+    OwnerMemo<OwnerKey, OwnerScale> Owners_;
 };
 
 }  // namespace battle

@@ -20,8 +20,10 @@ void BulletCheckMasterSystem::OnUpdate() {
     const auto global = GlobalAspect::TryGet(world, world.GetSingletonEntity<GlobalInitialized>());
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
+    // Bullets of one owner lie together: its look-up is made once per run of them.
+    Present_.Reset(world.Jobs().WorkerCount() + 1);
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, const BulletProperties& b) {
-        if (Transforms_.HasComponent(b.MasterCreature)) return;
+        if (Present_.Get(b.MasterCreature, [&] { return Transforms_.HasComponent(b.MasterCreature); })) return;
         writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
     });
 }

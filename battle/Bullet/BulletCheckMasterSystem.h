@@ -4,6 +4,7 @@
 
 #include "battle/Bullet/BulletDestroyTag.h"
 #include "battle/Bullet/BulletProperties.h"
+#include "battle/rules/OwnerMemo.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
 
@@ -17,6 +18,7 @@ protected:
 private:
     platform::ecs::EntityQuery<const BulletProperties> Bullets_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
+    OwnerMemo<platform::ecs::Entity, bool> Present_;  // whether the owner has a transform
 };
 
 }  // namespace battle

@@ -17,9 +17,11 @@ void BulletDamageIntervalSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     const float dt = DeltaTime();
     Bullets_.ParallelForEach([&](platform::ecs::DynamicBuffer<BulletHitCreature> hits) {
-        for (int32_t i = 0; i < hits.Length(); ++i) hits[i].Timer -= dt;
-        for (int32_t i = hits.Length() - 1; i >= 0; --i)
+        // One pass from the back: a removal moves only entries already counted down.
+        for (int32_t i = hits.Length() - 1; i >= 0; --i) {
+            hits[i].Timer -= dt;
             if (!(hits[i].Timer > 0)) hits.RemoveAt(i);  // NaN timers go too
+        }
     });
 }
 

@@ -69,6 +69,7 @@ struct HitJob {
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
     // Without a single bullet body in the world no ray can meet one: the cast is left out.
     bool AnyBodies;
+    BulletHitSystem::BanMemo& Bans;
 
     struct Visit {
         Entity Bullet;
@@ -105,8 +106,10 @@ struct HitJob {
 
     // Whether the loop over the creature hits stops.
     bool TryHit(Visit& v, Entity e, float3 hitPos, float3 normal, bool moving) const {
-        const CreatureProperties* creature = Rules.Creatures.TryGet(e);
-        if (!creature || Deads.IsEnabled(e) || HitBans.IsEnabled(e)) return false;
+        // Found once for its three reads: most candidates are creatures the bullet has already hit.
+        const platform::ecs::EntityLocation at = Deads.Locate(e);
+        const CreatureProperties* creature = Rules.Creatures.TryGet(at);
+        if (!creature || Deads.IsEnabled(at) || HitBans.IsEnabled(at)) return false;
         if (!DamageHelper::CheckHitRule(v.Row.HitSameTeam, v.B.MasterCreature, v.B.AtkValue.Team, e,
                                         creature->AtkValue.Team))
             return false;
@@ -145,8 +148,12 @@ struct HitJob {
         return false;
     }
 
-    // Whether the bullet's owner has its hits banned for this bullet this frame.
+    // Whether the bullet's owner has its hits banned for this bullet this frame: the same for every
+    // bullet of the owner and kind, so walked once per run of them.
     bool Banned(const Visit& v) const {
+        return Bans.Get({v.B.MasterCreature, v.B.BulletId}, [&] { return WalkBanned(v); });
+    }
+    bool WalkBanned(const Visit& v) const {
         IdList& values = ThreadScratch().Ids;
         values.Clear();
         BuffHelper::GetBuffAttachInt(v.B.MasterCreature, app::BuffType::BulletChangeBanHit, v.Row.Id, v.Row.ClassId, 0,
@@ -265,6 +272,7 @@ void BulletHitSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
     Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
+    Bans_.Reset(world.Jobs().WorkerCount() + 1);
     const HitJob job{global->Entity,
                      world.GetSingletonEntity<CacheProperties>(),
                      world.GetResource<platform::physics::PhysicsWorld>(),
@@ -278,7 +286,8 @@ void BulletHitSystem::OnUpdate() {
                      Triggers_,
                      Rules_,
                      writer,
-                     !AnyBodies_.IsEmpty()};
+                     !AnyBodies_.IsEmpty(),
+                     Bans_};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
                                  app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
         job(bullet, key, b, hits, random, transform);

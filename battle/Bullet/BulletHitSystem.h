@@ -16,6 +16,7 @@
 #include "battle/rules/CacheHelper.h"
 #include "battle/Creature/DisableBulletHitTag.h"
 #include "battle/Creature/InDeadTag.h"
+#include "battle/rules/OwnerMemo.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
@@ -23,6 +24,15 @@
 namespace battle {
 
 class BulletHitSystem : public platform::ecs::SystemBase {
+public:
+    // Whether an owner's hits are banned for one kind of bullet, per owner and bullet id.
+    struct OwnerKey {
+        platform::ecs::Entity Owner;
+        int32_t BulletId = 0;
+        bool operator==(const OwnerKey&) const = default;
+    };
+    using BanMemo = OwnerMemo<OwnerKey, bool>;
+
 protected:
     void OnCreate() override;
     void OnUpdate() override;
@@ -41,6 +51,7 @@ private:
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;
     BulletConfigIndex Rows_;
+    BanMemo Bans_;
 };
 
 }  // namespace battle

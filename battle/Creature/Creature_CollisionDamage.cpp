@@ -116,13 +116,15 @@ struct Creature_CollisionDamage::Job {
         if (S.Dead_.IsEnabled(self) || S.Frozen_.IsEnabled(self) || S.Born_.IsEnabled(self)) return;
         const EntityTransform* at = S.Rules_.Transforms.TryGet(self);
         if (!at) return;
+        const auto buffs = S.Rules_.BuffLists.TryGet(attacker);
+        // No contact attack of its own and no buff that could give one: nothing below can happen.
+        if (!(own.Interval > 0) && (!buffs.IsCreated() || buffs.Length() == 0)) return;
         if (BuffHelper::GetHasBuff(attacker, BuffType::DisableCollisionDamage, 0, S.Rules_)) return;
 
         Extras extras;
         if (own.Interval > 0)
             Pass(attacker, key, *props, *at, random, {own.DamageCalc, own.Factor, own.Interval, own.Range, own.SoundId},
                  extras);
-        const auto buffs = S.Rules_.BuffLists.TryGet(attacker);
         if (!buffs.IsCreated()) return;
         for (int32_t i = 0; i < buffs.Length(); ++i) {
             const Entity buff = buffs[i].Value;

@@ -603,7 +603,7 @@ struct MonsterMoveSystem::Job {
                 if (L.FpsFactors.HasComponent(e)) Writer.SetComponent(index, e, MaterialFpsFactor{f});
             }
         }
-        CreatureHelper::CalcWindPos(F.LocalPlayerEntity, e, F.DeltaTime, t, L.Rules);
+        CreatureHelper::CalcWindPos(F.Wind, e, F.DeltaTime, t, L.Rules);
     }
 };
 
@@ -646,6 +646,8 @@ void MonsterMoveSystem::OnUpdate() {
     L_.MonsterRows.Refresh(f.CacheEntity, L_.Cache);
     f.Physics = world.GetResource<platform::physics::PhysicsWorld>();
     f.ScreenBound = global->ScreenBound();
+    // The hero's buffs do not change during the loop: its wind is summed once, not per mover.
+    f.Wind = CreatureHelper::GetWind(f.LocalPlayerEntity, L_.Rules);
     Job job{f, L_, Commands().AsParallelWriter()};
     Movers_.ParallelForEach(job);
 }

@@ -26,6 +26,7 @@
 #include "battle/Monster/MonsterProperties.h"
 #include "battle/Monster/MonsterTarget.h"
 #include "battle/rules/RuleLookups.h"
+#include "battle/rules/BuffHelper.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
 
@@ -49,6 +50,7 @@ public:
         platform::ecs::Entity CacheEntity;
         const platform::physics::PhysicsWorld* Physics = nullptr;  // null: no obstacles, no enemies
         platform::engine::float4 ScreenBound;  // min x, min y, max x, max y of the visible world
+        BuffHelper::FactorAndValue Wind;       // the local hero's wind, the same for every mover
     };
 
 protected:

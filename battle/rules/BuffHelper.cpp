@@ -53,24 +53,42 @@ float BuffHelper::GetBuffAddValue(Entity creature, BuffType buffType, int32_t ch
     return sum;
 }
 
+namespace {
+
+// One buff's share of a GetBuffFactorAndValue sum.
+void AddFactorAndValue(const BuffCommonData* d, int32_t checkTargetInt1, int32_t checkTargetInt2, float checkFloat,
+                       bool checkTargetBool, BuffHelper::FactorAndValue& sum) {
+    if (!d || !PassInt(d->CheckInt1, checkTargetInt1) || !PassInt(d->CheckInt2, checkTargetInt2)) return;
+    if (d->CheckBool1 && !checkTargetBool) return;
+    // The lower bound is exclusive here, unlike GetBuffAddFactor.
+    if (d->CheckFloatMin > 0 && checkFloat <= d->CheckFloatMin) return;
+    if (d->CheckFloatMax > 0 && checkFloat > d->CheckFloatMax) return;
+    sum.Factor += d->AddFactor;
+    sum.Value += d->AddValue;
+    sum.Temp += d->TempData;
+}
+
+}  // namespace
+
 BuffHelper::FactorAndValue BuffHelper::WalkFactorAndValue(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                                           int32_t checkTargetInt2, float checkFloat,
                                                           bool checkTargetBool, const RuleLookups& l,
                                                           bool checkingParent, int32_t fromMonsterId) {
     FactorAndValue sum;
     Walk(creature, buffType, checkingParent, fromMonsterId, l, MaxChainDepth, [&](Entity, Entity buff) {
-        const BuffCommonData* d = l.Common.TryGet(buff);
-        if (!d || !PassInt(d->CheckInt1, checkTargetInt1) || !PassInt(d->CheckInt2, checkTargetInt2)) return false;
-        if (d->CheckBool1 && !checkTargetBool) return false;
-        // The lower bound is exclusive here, unlike GetBuffAddFactor.
-        if (d->CheckFloatMin > 0 && checkFloat <= d->CheckFloatMin) return false;
-        if (d->CheckFloatMax > 0 && checkFloat > d->CheckFloatMax) return false;
-        sum.Factor += d->AddFactor;
-        sum.Value += d->AddValue;
-        sum.Temp += d->TempData;
+        AddFactorAndValue(l.Common.TryGet(buff), checkTargetInt1, checkTargetInt2, checkFloat, checkTargetBool, sum);
         return false;
     });
     return sum;
+}
+
+void BuffHelper::GetTwoBuffFactorAndValue(Entity creature, BuffType first, BuffType second, bool checkTargetBool,
+                                          const RuleLookups& l, FactorAndValue& sumFirst, FactorAndValue& sumSecond) {
+    sumFirst = {};
+    sumSecond = {};
+    buffwalk::WalkTwo(creature, first, second, l, MaxChainDepth, [&](Entity buff, bool isFirst) {
+        AddFactorAndValue(l.Common.TryGet(buff), 0, 0, 0, checkTargetBool, isFirst ? sumFirst : sumSecond);
+    });
 }
 
 void BuffHelper::GetBuffAttachInt(Entity creature, BuffType buffType, int32_t checkTargetInt1,
@@ -202,12 +220,19 @@ float BuffHelper::CalcContTime(float source, Entity creature, const RuleLookups&
 }
 
 float BuffHelper::CalcAtkRange(float source, Entity creature, const RuleLookups& l, float& totalAddFactor) {
-    totalAddFactor = 0;
+    const AtkRangeFactors f = GetAtkRangeFactors(creature, l);
+    totalAddFactor = f.Creature ? f.Property + f.Buffs : 0;
+    return ApplyAtkRange(source, f);
+}
+
+BuffHelper::AtkRangeFactors BuffHelper::GetAtkRangeFactors(Entity creature, const RuleLookups& l) {
+    AtkRangeFactors f;
     const CreatureProperties* props = l.Creatures.TryGet(creature);
-    if (!props) return source;
-    const float s = GetBuffAddFactor(creature, BuffType::AtkRange, 0, 0, 0, false, l);
-    totalAddFactor = props->Props.AtkRangeFactor + s;
-    return CalcFactor(CalcFactor(source, props->Props.AtkRangeFactor), s);
+    if (!props) return f;
+    f.Creature = true;
+    f.Property = props->Props.AtkRangeFactor;
+    f.Buffs = GetBuffAddFactor(creature, BuffType::AtkRange, 0, 0, 0, false, l);
+    return f;
 }
 
 float BuffHelper::CalcDamageInterval(float damageInterval, Entity creature, const RuleLookups& l) {

@@ -70,6 +70,9 @@ public:
         return WalkFactorAndValue(creature, buffType, checkTargetInt1, checkTargetInt2, checkFloat, checkTargetBool,
                                   l, checkingParent, fromMonsterId);
     }
+    // GetBuffFactorAndValue of two types with no int or float filter (0), in one walk.
+    static void GetTwoBuffFactorAndValue(Entity creature, BuffType first, BuffType second, bool checkTargetBool,
+                                         const RuleLookups& l, FactorAndValue& sumFirst, FactorAndValue& sumSecond);
     // Appends to `out` (which the caller clears): own entries first, then the chain's.
     static void GetBuffAttachInt(Entity creature, BuffType buffType, int32_t checkTargetInt1,
                                  int32_t checkTargetInt2, int32_t checkTargetInt3, const RuleLookups& l,
@@ -108,6 +111,17 @@ public:
     // Scalers; each returns its input for a creature without CreatureProperties.
     static float CalcContTime(float source, Entity creature, const RuleLookups& l);
     static float CalcAtkRange(float source, Entity creature, const RuleLookups& l, float& totalAddFactor);
+    // CalcAtkRange in two steps, for loops that scale many values by one creature's range: the
+    // creature's factors, then their use on one value.
+    struct AtkRangeFactors {
+        bool Creature = false;  // false: values pass unchanged
+        float Property = 0;
+        float Buffs = 0;
+    };
+    static AtkRangeFactors GetAtkRangeFactors(Entity creature, const RuleLookups& l);
+    static float ApplyAtkRange(float source, const AtkRangeFactors& f) {
+        return f.Creature ? CalcFactor(CalcFactor(source, f.Property), f.Buffs) : source;
+    }
     // +infinity (never again) once either factor is -1 or less.
     static float CalcDamageInterval(float damageInterval, Entity creature, const RuleLookups& l);
 

@@ -19,8 +19,6 @@ using app::BuffType;
 using Entity = platform::ecs::Entity;
 using float3 = platform::engine::float3;
 
-float3 BulletHelper::SafeNormalize(float3 v) { return platform::engine::NormalizeOrZero(v); }
-
 void BulletHelper::HitCreature(const BulletProperties& bullet, Entity bulletEntity,
                                const platform::ecs::ComponentLookup<BulletRepel>& repels, Entity global,
                                Entity cacheEntity, const CacheHelper::Lookup& cache, app::RandomSeed& random,
@@ -202,10 +200,6 @@ void BulletHelper::AddBehaviour(const GlobalAspect&, const CacheAspect& cache, i
         entry.Id = mate.Id;
         buffer.AppendToBuffer(bullet, entry);
     }
-}
-
-bool BulletHelper::CheckCanReflect(const BulletProperties& bullet) {
-    return bullet.V1 > 0 || bullet.V2 > 0 || bullet.VTurn > 0;
 }
 
 }  // namespace battle

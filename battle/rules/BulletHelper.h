@@ -49,10 +49,12 @@ public:
     static bool TryBounce(float3 bounceForward, float3 bulletPos, BulletProperties& bullet);
     static void AddBehaviour(const GlobalAspect& global, const CacheAspect& cache, int32_t id, Entity bullet,
                              platform::ecs::CommandBuffer& buffer);
-    static bool CheckCanReflect(const BulletProperties& bullet);
+    static bool CheckCanReflect(const BulletProperties& bullet) {
+        return bullet.V1 > 0 || bullet.V2 > 0 || bullet.VTurn > 0;
+    }
 
     // The unit vector along v; zero for a zero or invalid vector instead of NaN.
-    static float3 SafeNormalize(float3 v);
+    static float3 SafeNormalize(float3 v) { return platform::engine::NormalizeOrZero(v); }
 };
 
 }  // namespace battle

@@ -295,8 +295,20 @@ void CreatureHelper::CalcWindPos(Entity localPlayer, Entity creature, float delt
         const app::ECreatureType t = props->Type;
         if (t == app::ECreatureType::Boss || t == app::ECreatureType::Box || t == app::ECreatureType::Fence) return;
     }
-    const auto wind = BuffHelper::GetBuffFactorAndValue(localPlayer, app::BuffType::MissionBuff_Wind, 0, 0, 0, false, l);
+    CalcWindPos(GetWind(localPlayer, l), creature, deltaTime, transform, l);
+}
+
+BuffHelper::FactorAndValue CreatureHelper::GetWind(Entity localPlayer, const RuleLookups& l) {
+    return BuffHelper::GetBuffFactorAndValue(localPlayer, app::BuffType::MissionBuff_Wind, 0, 0, 0, false, l);
+}
+
+void CreatureHelper::CalcWindPos(const BuffHelper::FactorAndValue& wind, Entity creature, float deltaTime,
+                                 platform::ecs::EntityTransform& transform, const RuleLookups& l) {
     if (wind.Temp == 0) return;
+    if (const CreatureProperties* props = l.Creatures.TryGet(creature)) {
+        const app::ECreatureType t = props->Type;
+        if (t == app::ECreatureType::Boss || t == app::ECreatureType::Box || t == app::ECreatureType::Fence) return;
+    }
     transform.Position = transform.Position + app::MathHelper::Angle2Forward(wind.Temp) * wind.Factor * deltaTime;
 }
 
@@ -316,8 +328,8 @@ void CreatureHelper::GetMoveSpeedAdd(Entity creature, const RuleLookups& l, floa
     BuffHelper::FactorAndValue move, ice;
     if (speedBuffs) {
         const bool shield = CheckHasShield(creature, l);
-        move = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::MoveSpeed, 0, 0, 0, shield, l);
-        ice = BuffHelper::GetBuffFactorAndValue(creature, app::BuffType::Ice, 0, 0, 0, shield, l);
+        BuffHelper::GetTwoBuffFactorAndValue(creature, app::BuffType::MoveSpeed, app::BuffType::Ice, shield, l, move,
+                                             ice);
     }
     addFactor = props->Props.SpeedFac + move.Factor + ice.Factor;
     addValue = move.Value + ice.Value;

@@ -18,6 +18,7 @@
 #include "battle/MonsterSpawn/SpawnMonsterProperties.h"
 #include "platform/engine/VectorTypes.h"
 #include "battle/Creature/ETeamId.h"
+#include "battle/rules/BuffHelper.h"
 #include "battle/rules/CommandRecorder.h"
 #include "battle/rules/RuleLookups.h"
 #include "battle/rules/RuleWriter.h"
@@ -134,6 +135,10 @@ public:
     // The mission's wind (the local hero's MissionBuff_Wind buffs: TempData the compass direction,
     // the factor the speed) drifts every creature but bosses, boxes and fences.
     static void CalcWindPos(Entity localPlayer, Entity creature, float deltaTime,
+                            platform::ecs::EntityTransform& transform, const RuleLookups& l);
+    // The same with the hero's wind sums handed in (GetWind), for loops over many creatures.
+    static BuffHelper::FactorAndValue GetWind(Entity localPlayer, const RuleLookups& l);
+    static void CalcWindPos(const BuffHelper::FactorAndValue& wind, Entity creature, float deltaTime,
                             platform::ecs::EntityTransform& transform, const RuleLookups& l);
 
     // ---- facing --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -239,6 +240,44 @@ private:
     platform::physics::PhysicsWorld::Box2DTime Time_;
 };
 
+// The least any gathering of the bodies must touch: one pass over the body tables reading what
+// the physics step reads of each row (entity, transform, collider, world index, velocity, mass,
+// damping, gravity factor), column by column. Returns what it read folded into one word (no chain
+// of additions to wait on), so that it is read.
+uint32_t ReadBodyColumns(platform::ecs::World& world) {
+    namespace ecs = platform::ecs;
+    namespace ph = platform::physics;
+    auto query = world.Query<ecs::EntityTransform, const ph::BodyCollider, const ph::BodyWorldIndex>();
+    ecs::QueryData& tables = world.ResolveQuery(query.Desc());
+    world.RefreshQuery(tables);
+    auto column = [](ecs::Archetype& a, ecs::TypeId t) -> const std::byte* {
+        const int32_t c = a.ColumnOf(t);
+        return c < 0 ? nullptr : a.ColumnAt(c).Data;
+    };
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    uint32_t folded = 0;
+    for (const ecs::QueryMatch& m : tables.Matches) {
+        ecs::Archetype& a = world.ArchetypeAt(m.Archetype);
+        const auto* t = reinterpret_cast<const ecs::EntityTransform*>(a.ColumnAt(m.Columns[0]).Data);
+        const auto* c = reinterpret_cast<const ph::BodyCollider*>(a.ColumnAt(m.Columns[1]).Data);
+        const auto* w = reinterpret_cast<const ph::BodyWorldIndex*>(a.ColumnAt(m.Columns[2]).Data);
+        const auto* v = reinterpret_cast<const ph::BodyVelocity*>(column(a, ecs::TypeIdOf<ph::BodyVelocity>()));
+        const auto* ms = reinterpret_cast<const ph::BodyMass*>(column(a, ecs::TypeIdOf<ph::BodyMass>()));
+        const auto* d = reinterpret_cast<const ph::BodyDamping*>(column(a, ecs::TypeIdOf<ph::BodyDamping>()));
+        const auto* g = reinterpret_cast<const ph::BodyGravityFactor*>(column(a, ecs::TypeIdOf<ph::BodyGravityFactor>()));
+        const ecs::Entity* e = a.Entities();
+        for (uint32_t r = 0; r < a.Count(); ++r) {
+            folded ^= uint32_t(e[r].Index) ^ bits(t[r].Position.x) ^ bits(t[r].Position.y) ^ bits(t[r].Rotation.w) ^
+                      uint32_t(reinterpret_cast<uintptr_t>(c[r].Value.get())) ^ w[r].Value;
+            if (v) folded ^= bits(v[r].Linear.x) ^ bits(v[r].Linear.y);
+            if (ms) folded ^= bits(ms[r].InverseMass);
+            if (d) folded ^= bits(d[r].Linear);
+            if (g) folded ^= bits(g[r].Value);
+        }
+    }
+    return folded;
+}
+
 // The game, started once for the whole run.
 class StressRun {
 public:
@@ -386,6 +425,12 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     for (size_t i = 0; i < allocating.size() && i < 8; ++i)
         line += fmt::format(" {} {:.1f};", allocating[i].second->Name(), static_cast<double>(allocating[i].first) * perFrame);
     std::fprintf(stderr, "allocations per frame by system at %lld monsters:%s\n", static_cast<long long>(state.range(0)), line.c_str());
+    // The costliest systems by their own wall time (command playback included), ms per frame.
+    line.clear();
+    for (const game::SystemProfile::Entry& e : observer.Profile.Costliest(30))
+        line += fmt::format(" {} {:.3f};", e.System->Name(), static_cast<double>(e.Nanoseconds) / 1e6 * perFrame);
+    std::fprintf(stderr, "costliest systems at %lld monsters, %lld threads, ms per frame:%s\n",
+                 static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), line.c_str());
 
     // The battle world's own Box2D step over the measured frames: the target's measure. The
     // physics system's bookkeeping is the system's time less that step.
@@ -409,13 +454,24 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     // The same copy stepped once after each of a few battle frames, so that the rest of the
     // frame leaves its memory as cold as it leaves the battle world's: what is left of the gap
     // is the long-lived world's own state (its contacts, tree and scattered allocations).
+    // Before each, the least any gathering must cost at that point: one pass over the bodies'
+    // columns (a floor for the physics step's bookkeeping, which runs mid-frame).
     double coldMs = 0.0;
+    std::vector<double> passes;
+    uint32_t read = 0;
     for (int i = 0; i < kColdSteps; ++i) {
         run.Frame();
+        const Clock::time_point passBegin = Clock::now();
+        read ^= ReadBodyColumns(session.World());
+        passes.push_back(Ms(Clock::now() - passBegin));
         const Clock::time_point coldBegin = Clock::now();
         bare.Step();
         coldMs += Ms(Clock::now() - coldBegin);
     }
+    std::sort(passes.begin(), passes.end());
+    const double pass = passes[passes.size() / 2];
+    state.counters["body_columns_pass_ms"] = pass;
+    benchmark::DoNotOptimize(read);
     const Box2DTime coldTime = bare.TakeTime();
     const double cold = coldMs / kColdSteps;
     state.counters["box2d_raw_amid_frames_ms"] = cold;
@@ -448,6 +504,8 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
         std::fprintf(stderr, "  Box2D, fresh copy:   %s\n", Describe(bareFacts, bareTime).c_str());
         std::fprintf(stderr, "  Box2D, fresh copy stepped between battle frames: %.3f ms a step (%.2fx the world's own); %s\n",
                      cold, cold > 0 ? ownStep / cold : 0.0, Describe(bare.Facts(), coldTime).c_str());
+        std::fprintf(stderr, "  one pass over the bodies' columns after a battle frame: %.3f ms (%.3f of the world's own step)\n",
+                     pass, ownStep > 0 ? pass / ownStep : 0.0);
     }
 }
 

@@ -117,10 +117,11 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
     if (Threads_.empty() || batches == 1 || nested) {
         JobContext& ctx = CurrentJob();
         const JobContext saved = ctx;
+        // The thread keeps its own worker number: a loop nested in a helper's batch must not write
+        // into the calling thread's slots (its command stream, its scratch) while that thread runs.
         for (uint32_t b = 0; b < batches; ++b) {
             ctx.Batch = b;
             ctx.Sequence = 0;
-            ctx.Worker = 0;
             fn(b);
         }
         ctx = saved;

@@ -11,6 +11,9 @@ constexpr size_t kSample = 255;
 void BodyGrid::Begin() {
     Staged_.clear();
     Boxes_.clear();
+    Margin_ = 0.0f;
+    Counting_ = Cols_ > 0;
+    if (Counting_) CellStart_.assign(size_t(Cols_) * size_t(Rows_) + 1, 0u);
 }
 
 void BodyGrid::AddBox(BodyEntity entity, const Collider& collider, const PlacedShape& placed) {
@@ -22,18 +25,20 @@ void BodyGrid::AddBox(BodyEntity entity, const Collider& collider, const PlacedS
     Boxes_.push_back(placed);
 }
 
-void BodyGrid::Finish() {
-    Large_.clear();
-    LargeReach_.clear();
-    Cols_ = Rows_ = 0;
-    Margin_ = 0.0f;
+// The cells of the rebuild before still suit this one: about as many bodies, spread about as
+// they were (any cells would find every body; these only keep the queries quick).
+bool BodyGrid::KeepsCells() const {
     const size_t n = Staged_.size();
-    if (n == 0) {
-        Bodies_.clear();
-        CellStart_.clear();
-        return;
-    }
+    if (n < CellsFor_ - CellsFor_ / 8 || n > CellsFor_ + CellsFor_ / 8) return false;
+    const double width = double(CellsHigh_.x) - double(CellsLow_.x), height = double(CellsHigh_.y) - double(CellsLow_.y);
+    if (double(Low_.x) < double(CellsLow_.x) - Cell_ || double(Low_.y) < double(CellsLow_.y) - Cell_) return false;
+    if (double(High_.x) > double(CellsHigh_.x) + Cell_ || double(High_.y) > double(CellsHigh_.y) + Cell_) return false;
+    return double(High_.x) - double(Low_.x) >= 0.75 * width && double(High_.y) - double(Low_.y) >= 0.75 * height;
+}
 
+// New cells for the staged bodies' bounds, and every body counted into them.
+void BodyGrid::MakeCells() {
+    const size_t n = Staged_.size();
     const double minX = Low_.x, maxX = High_.x, minY = Low_.y, maxY = High_.y;
     // Cells of about one body each, and at least four times the typical collider (the median of
     // an even sample: the cell size only sways the speed), so a crowd's query reads few records
@@ -52,21 +57,38 @@ void BodyGrid::Finish() {
     Cols_ = Rows_ = int32_t(n) + 2;  // an upper bound, for the two look-ups just below
     Cols_ = CellX(maxX) + 1;
     Rows_ = CellY(maxY) + 1;
+    Cell_ = cell;
+    HalfCell_ = float(cell * 0.5);
+    CellsFor_ = n;
+    CellsLow_ = Low_;
+    CellsHigh_ = High_;
 
-    // Counted, summed to each cell's end, and dealt from the back, which moves each end to its
-    // cell's start and keeps the bodies of a cell in the order they were added.
+    CellStart_.assign(size_t(Cols_) * size_t(Rows_) + 1, 0u);
+    Margin_ = 0.0f;
+    ++CellsMade_;
+    for (Staged& s : Staged_) s.Cell = Count(s.Reach, s.Body.X, s.Body.Y);
+}
+
+void BodyGrid::Finish() {
+    Large_.clear();
+    LargeReach_.clear();
+    const size_t n = Staged_.size();
+    if (n == 0) {
+        Cols_ = Rows_ = 0;
+        Margin_ = 0.0f;
+        Bodies_.clear();
+        CellStart_.clear();
+        return;
+    }
+    if (!Counting_ || !KeepsCells()) MakeCells();
+
+    // Summed to each cell's end, and dealt from the back, which moves each end to its cell's
+    // start and keeps the bodies of a cell in the order they were added.
     const size_t cells = size_t(Cols_) * size_t(Rows_);
-    CellStart_.assign(cells + 1, 0u);
-    for (Staged& s : Staged_) {
-        if (s.Reach > cell * 0.5) {
-            Large_.push_back(s.Body);
-            LargeReach_.push_back(s.Reach);
-            s.Cell = uint32_t(cells);
-            continue;
-        }
-        Margin_ = std::max(Margin_, s.Reach);
-        s.Cell = uint32_t(CellY(s.Body.Y)) * uint32_t(Cols_) + uint32_t(CellX(s.Body.X));
-        ++CellStart_[s.Cell];
+    for (const Staged& s : Staged_) {
+        if (s.Cell != cells) continue;
+        Large_.push_back(s.Body);
+        LargeReach_.push_back(s.Reach);
     }
     for (size_t c = 1; c < cells; ++c) CellStart_[c] += CellStart_[c - 1];
     const uint32_t inCells = CellStart_[cells - 1];

@@ -28,7 +28,8 @@ struct GridBody {
 class BodyGrid {
 public:
     // A rebuild: Add every body, then Finish. Storage is kept between rebuilds, so a world that
-    // does not grow allocates nothing.
+    // does not grow allocates nothing. While the bodies stay about as many and where they were,
+    // the cells of the rebuild before are kept and the bodies are counted into them as they come.
     void Begin();
     // A body's collider, placed as PlacedShape::Place places it.
     void Add(BodyEntity entity, const Collider& collider, engine::float2 bodyPosition, engine::float2 bodyAxisX) {
@@ -43,6 +44,8 @@ public:
     void Finish();
 
     const PlacedShape& BoxAt(uint32_t box) const { return Boxes_[box]; }
+    // How many rebuilds made new cells (the others counted into the cells before).
+    uint64_t CellsMade() const { return CellsMade_; }
 
     // Calls visit(const GridBody&) for at least every collider that has a point within `reach` of
     // (x, y), each once, in no particular order. `reach` is finite and >= 0, x and y are finite.
@@ -88,8 +91,22 @@ private:
             Low_ = {std::min(Low_.x, b.X), std::min(Low_.y, b.Y)};
             High_ = {std::max(High_.x, b.X), std::max(High_.y, b.Y)};
         }
-        Staged_.push_back({b, reach, 0});
+        const size_t k = Staged_.size();
+        // Where the rebuild deals this body was last written a frame ago: asked for on the way.
+        if ((k & 1) == 0 && k < Bodies_.size()) __builtin_prefetch(&Bodies_[k], 1);
+        Staged_.push_back({b, reach, Counting_ ? Count(reach, b.X, b.Y) : 0u});
     }
+    // The kept cells' count of a body, or LargeCell() for one too big for a cell.
+    uint32_t Count(float reach, float x, float y) {
+        if (reach > HalfCell_) return LargeCell();
+        Margin_ = std::max(Margin_, reach);
+        const uint32_t cell = uint32_t(CellY(y)) * uint32_t(Cols_) + uint32_t(CellX(x));
+        ++CellStart_[cell];
+        return cell;
+    }
+    uint32_t LargeCell() const { return uint32_t(size_t(Cols_) * size_t(Rows_)); }
+    bool KeepsCells() const;
+    void MakeCells();
 
     struct Staged {
         GridBody Body;
@@ -108,6 +125,13 @@ private:
     double MinX_ = 0.0, MinY_ = 0.0, InvCell_ = 0.0;
     int32_t Cols_ = 0, Rows_ = 0;
     float Margin_ = 0.0f;  // the largest reach among the bodies in cells
+    // The cells' making: for how many bodies, from which bounds, half the cell's side.
+    size_t CellsFor_ = 0;
+    engine::float2 CellsLow_, CellsHigh_;
+    double Cell_ = 0.0;
+    float HalfCell_ = 0.0f;
+    bool Counting_ = false;  // this rebuild counts into the cells of the one before
+    uint64_t CellsMade_ = 0;
 };
 
 }  // namespace platform::physics

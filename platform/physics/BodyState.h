@@ -9,7 +9,7 @@
 
 namespace platform::physics {
 
-enum class MotionType : int32_t { Dynamic = 0, Kinematic = 1, Static = 2 };
+enum class MotionType : uint8_t { Dynamic = 0, Kinematic = 1, Static = 2 };
 
 struct BodyState {
     BodyEntity Entity;

@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
+
 namespace platform::physics {
 namespace {
 
@@ -23,15 +24,97 @@ void PhysicsStepSystem::OnDestroy() {
     if (GetWorld().GetResource<PhysicsWorld>() == &Physics_) GetWorld().SetResource<PhysicsWorld>(nullptr);
 }
 
+struct PhysicsStepSystem::Columns {
+    ecs::EntityTransform* Transforms;
+    const BodyCollider* Colliders;
+    const BodyWorldIndex* Indices;
+    BodyVelocity* Velocities;
+    const BodyMass* Masses;
+    const BodyDamping* Dampings;
+    const BodyGravityFactor* Gravities;
+    const ecs::Entity* Entities;
+
+    Columns(ecs::Archetype& a, const ecs::QueryMatch& m)
+        : Transforms(reinterpret_cast<ecs::EntityTransform*>(a.ColumnAt(m.Columns[0]).Data)),
+          Colliders(reinterpret_cast<const BodyCollider*>(a.ColumnAt(m.Columns[1]).Data)),
+          Indices(reinterpret_cast<const BodyWorldIndex*>(a.ColumnAt(m.Columns[2]).Data)),
+          Velocities(ColumnData<BodyVelocity>(a)),
+          Masses(ColumnData<BodyMass>(a)),
+          Dampings(ColumnData<BodyDamping>(a)),
+          Gravities(ColumnData<BodyGravityFactor>(a)),
+          Entities(a.Entities()) {}
+
+    bool Listed(uint32_t r, uint32_t world) const { return Colliders[r].Value && Indices[r].Value == world; }
+    void Read(uint32_t r, BodyState& s) const {
+        const ecs::EntityTransform& transform = Transforms[r];
+        s.Entity = BodyEntityOf(Entities[r]);
+        s.Shape = Colliders[r].Value.get();
+        s.Position = transform.Position;
+        s.Rotation = transform.Rotation;
+        s.HasVelocity = Velocities != nullptr;
+        s.LinearVelocity = Velocities ? Velocities[r].Linear : engine::float3{};
+        s.HasMass = Masses != nullptr;
+        s.InverseMass = Masses ? Masses[r].InverseMass : 0.0f;
+        s.LinearDamping = Dampings ? Dampings[r].Linear : 0.0f;
+        s.GravityFactor = Gravities ? Gravities[r].Value : 0.0f;
+    }
+};
+
+// One listed row against what the world holds at its place: false when it is another body.
+// Its result's target is written; a changed state goes to `changed(state)`.
+template <class Changed>
+bool PhysicsStepSystem::CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held,
+                                   PhysicsWorld::Result& result, Changed&& changed) {
+    BodyState s;
+    c.Read(r, s);
+    switch (held.Compare(s)) {
+        case PhysicsWorld::Held::Fit::Same: break;
+        case PhysicsWorld::Held::Fit::Changed:
+            held.PrefetchBody();
+            changed(s);
+            break;
+        case PhysicsWorld::Held::Fit::Other: return false;
+    }
+    if (c.Velocities)
+        result = {&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x};
+    else
+        result = {};
+    return true;
+}
+
+// The same walk as Gather, but each state is compared with what the world holds at its place
+// instead of being stored: in the steady frame only the few the battle changed are kept, beside
+// where each body's results go.
+bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
+    Changed_.clear();
+    ChangedPlaces_.clear();
+    Results_.clear();
+    const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
+    uint32_t n = 0;
+    bool same = true;
+    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
+        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
+        if (!a.Count()) continue;
+        const Columns c(a, m);
+        // Room for every row, trimmed afterwards: the rows are written in place.
+        Results_.resize(n + a.Count());
+        PhysicsWorld::Result* results = Results_.data();
+        ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
+            if (!same || !c.Listed(r, WorldIndex_)) return;
+            same = n < held.size() && CompareRow(c, r, held[n], results[n], [&](const BodyState& s) {
+                       Changed_.push_back(s);
+                       ChangedPlaces_.push_back(n);
+                   });
+            ++n;
+        });
+        Results_.resize(n);
+        if (!same) return false;
+    }
+    return n == held.size();
+}
+
 void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
-    auto* transforms = reinterpret_cast<ecs::EntityTransform*>(a.ColumnAt(m.Columns[0]).Data);
-    const auto* colliders = reinterpret_cast<const BodyCollider*>(a.ColumnAt(m.Columns[1]).Data);
-    const auto* indices = reinterpret_cast<const BodyWorldIndex*>(a.ColumnAt(m.Columns[2]).Data);
-    BodyVelocity* velocities = ColumnData<BodyVelocity>(a);
-    const BodyMass* masses = ColumnData<BodyMass>(a);
-    const BodyDamping* dampings = ColumnData<BodyDamping>(a);
-    const BodyGravityFactor* gravities = ColumnData<BodyGravityFactor>(a);
-    const ecs::Entity* entities = a.Entities();
+    const Columns c(a, m);
     // Room for every row, trimmed afterwards: the rows are written in place.
     size_t n = States_.size();
     States_.resize(n + a.Count());
@@ -39,20 +122,9 @@ void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
     BodyState* states = States_.data();
     WriteBack* targets = Targets_.data();
     ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
-        if (!colliders[r].Value || indices[r].Value != WorldIndex_) return;
-        ecs::EntityTransform& transform = transforms[r];
-        BodyState& s = states[n];
-        s.Entity = BodyEntityOf(entities[r]);
-        s.Shape = colliders[r].Value.get();
-        s.Position = transform.Position;
-        s.Rotation = transform.Rotation;
-        s.HasVelocity = velocities != nullptr;
-        s.LinearVelocity = velocities ? velocities[r].Linear : engine::float3{};
-        s.HasMass = masses != nullptr;
-        s.InverseMass = masses ? masses[r].InverseMass : 0.0f;
-        s.LinearDamping = dampings ? dampings[r].Linear : 0.0f;
-        s.GravityFactor = gravities ? gravities[r].Value : 0.0f;
-        targets[n] = {&transform, velocities ? &velocities[r] : nullptr};
+        if (!c.Listed(r, WorldIndex_)) return;
+        c.Read(r, states[n]);
+        targets[n] = {&c.Transforms[r], c.Velocities ? &c.Velocities[r] : nullptr};
         ++n;
     });
     States_.resize(n);
@@ -61,18 +133,26 @@ void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
 
 void PhysicsStepSystem::OnUpdate() {
     ecs::World& w = GetWorld();
-    States_.clear();
-    Targets_.clear();
     w.RefreshQuery(*BodyTables_);
     w.BeginIteration();
-    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
-        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
-        if (a.Count()) Gather(a, m);
+    // Not shared out over the workers: at the cap, handing out the stretches cost more than
+    // the walk itself.
+    const bool steady = GatherChanged(w);
+    if (!steady) {
+        States_.clear();
+        Targets_.clear();
+        for (const ecs::QueryMatch& m : BodyTables_->Matches) {
+            ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
+            if (a.Count()) Gather(a, m);
+        }
     }
     w.EndIteration();
 
+    if (steady) {
+        Physics_.StepChanged(ChangedPlaces_, Changed_, Results_);
+        return;
+    }
     Physics_.Step(States_);
-
     for (size_t i = 0; i < States_.size(); ++i) {
         const BodyState& s = States_[i];
         const WriteBack& t = Targets_[i];

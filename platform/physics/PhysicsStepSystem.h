@@ -41,16 +41,26 @@ private:
         BodyVelocity* Velocity;  // null for static bodies
     };
 
+    // One table's columns, the optional ones included, found once and read row by row instead of
+    // finding every entity and each of its optional components.
+    struct Columns;
+    // The steady frame: true when the tables list the bodies of the world's latest listing at the
+    // same places; the states that differ are in Changed_ with their places.
+    bool GatherChanged(ecs::World& w);
+    template <class Changed>
+    static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
+                           Changed&& changed);
     void Gather(ecs::Archetype& a, const ecs::QueryMatch& m);
 
     uint32_t WorldIndex_;
     PhysicsWorld Physics_;
-    // Walked a table at a time: each table's columns, the optional ones included, are found once
-    // and read row by row, instead of finding every entity and each of its optional components.
     ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
     ecs::QueryData* BodyTables_ = nullptr;
     std::vector<BodyState> States_;
     std::vector<WriteBack> Targets_;
+    std::vector<BodyState> Changed_;
+    std::vector<uint32_t> ChangedPlaces_;
+    std::vector<PhysicsWorld::Result> Results_;
 };
 
 }  // namespace platform::physics

@@ -65,29 +65,15 @@ public:
 struct PhysicsWorld::Impl {
     static constexpr uint32_t kUnlisted = ~uint32_t{0};
 
-    // What Box2D holds for a body, kept beside the record: a step compares the entity's state
-    // with this instead of reading the body, which the rest of the frame has long pushed out of
-    // the cache. It equals the body's own values at every push (re-read after every call that may
-    // change them), so the same setters are called as comparing with the body would call.
-    struct Mirror {
-        float X = 0.0f, Y = 0.0f, Angle = 0.0f;
-        float VelocityX = 0.0f, VelocityY = 0.0f;
-        float Damping = 0.0f, Gravity = 0.0f;
-    };
-
+    // Each body's record, in ascending entity index: what the structural changes (bodies made,
+    // destroyed, rebuilt) walk. What a step compares and writes is kept by place instead (Held),
+    // in the order of the listing, so that the steady frame walks it beside the states.
     struct Record {
         BodyEntity Entity;
         b2Body* Body = nullptr;  // null while the entity's state cannot be placed in the world
         ColliderRef Shape;
-        MotionType Motion = MotionType::Static;
-        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
-        uint32_t Slot = 0;             // its state's position in this step's span; kUnlisted: gone
-        bool StateReported = false;    // one error line per stretch of bad state
-        Mirror Is;
-        // The rotation last handed in and its angle about z, so that an unchanged rotation costs
-        // no arc tangent.
-        std::array<uint32_t, 4> RotationBits{};
-        float RotationAngle = 0.0f;
+        uint32_t Slot = 0;       // its state's place in this step's listing; kUnlisted: gone
+        uint32_t PrevSlot = 0;   // its place in the step before
     };
 
     // Where each entity index is listed in this step's states, by index (see MatchDense).
@@ -101,13 +87,45 @@ struct PhysicsWorld::Impl {
     ColliderContactFilter Filter;
     std::vector<Record> Records;  // ascending entity index
     std::vector<Record> Next;
+    // By place of the latest listing: what Box2D holds for each body (a state is compared with
+    // this instead of reading the body, which the rest of the frame has long pushed out of the
+    // cache; it equals the body's own values at every push, re-read after every call that may
+    // change them, so the same setters are called as comparing with the body would call), and
+    // the body itself.
+    std::vector<Held> Places;
+    std::vector<Held> PrevPlaces;
+    // Beside each place, what the steady frame's comparison does not read: the body, its angle
+    // and the rotation last handed in with its angle about z (so that an unchanged rotation costs
+    // no arc tangent).
+    struct Pose {
+        b2Body* Body = nullptr;
+        float Angle = 0.0f;
+        float RotationAngle = 0.0f;
+        std::array<uint32_t, 4> RotationBits{};
+    };
+    std::vector<Pose> Poses;
+    std::vector<Pose> PrevPoses;
+    Pose& PoseOf(const Held& h) { return Poses[size_t(&h - Places.data())]; }
+    // Whether the place's rotation is the one the steady frame compares by itself.
+    void Settle(Held& h) {
+        const Pose& p = PoseOf(h);
+        h.Upright = p.RotationBits == Held::kUpright && p.RotationAngle == p.Angle;
+    }
+    // Held::Holds with any rotation: the one last handed in, turned into the body's angle.
+    bool HoldsExactly(const Held& h, const BodyState& s) {
+        const Pose& p = PoseOf(h);
+        if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != p.RotationBits || p.RotationAngle != p.Angle) return false;
+        BodyState upright = s;
+        upright.Rotation = engine::quaternion{};
+        return h.Holds(upright);
+    }
     std::vector<Listing> Listed;
     uint32_t Stamp = 0;
-    std::vector<uint32_t> Order;  // this step's states by entity index, when listed by sorting
-    std::vector<uint32_t> Fresh;  // states of entities without a record, by entity index
-    std::vector<uint32_t> Changed;    // records whose body this step's states change
-    std::vector<uint32_t> Recovered;  // unchanged records that had reported a bad state
-    BodyGrid Grid;                // what the overlaps search: the bodies as the latest step left them
+    std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
+    std::vector<uint32_t> Fresh;    // states of entities without a record, by entity index
+    std::vector<uint32_t> Changed;  // places whose body this step's states change, by entity index
+    std::vector<uint32_t> StatesOf;  // StepChanged: the state of each of Changed
+    BodyGrid Grid;                  // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
 
     Impl() {
@@ -118,92 +136,64 @@ struct PhysicsWorld::Impl {
         World.SetContinuousPhysics(false);
     }
 
-    bool Match(std::span<const BodyState> states);
     bool MatchAsBefore(std::span<const BodyState> states);
-    void FindChanged(std::span<const BodyState> states);
+    void Restructure(std::span<const BodyState> states);
     bool MatchDense(std::span<const BodyState> states);
     void MatchSorted(std::span<const BodyState> states);
     void DestroyGone();
     void CreateAndRebuild(std::span<const BodyState> states);
     void Rebuild(Record& rec, const BodyState& s);
-    // True when pushing the state would call nothing of Box2D's: the same kind, inverse mass,
-    // pose, velocity, damping and gravity factor as the body has (all finite, since Box2D only
-    // ever got finite values). Most bodies of a frame; Push would decide the same, slower.
-    static bool Unchanged(const Record& rec, const BodyState& s) {
-        const Mirror& is = rec.Is;
-        const MotionType motion = s.Motion();
-        if (motion != rec.Motion || std::bit_cast<uint32_t>(s.InverseMass) != rec.InverseMassBits) return false;
-        if (s.Position.x != is.X || s.Position.y != is.Y) return false;
-        if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != rec.RotationBits || rec.RotationAngle != is.Angle)
-            return false;
-        if (motion == MotionType::Static) return true;
-        return s.LinearVelocity.x == is.VelocityX && s.LinearVelocity.y == is.VelocityY &&
-               s.LinearDamping == is.Damping && s.GravityFactor == is.Gravity;
-    }
-    void Push(Record& rec, const BodyState& s);
-    float AngleOf(Record& rec, engine::quaternion rotation);
-    void Create(Record& rec, const BodyState& s);
-    void Attach(Record& rec, const Collider& shape);
-    void SetMass(Record& rec, const BodyState& s);
-    void ReadMirror(Record& rec);
-    void ReportState(Record& rec, const char* what);
+    void FindChanged(std::span<const BodyState> states);
+    void PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf);
+    void Push(Held& h, const BodyState& s);
+    void StepBox2D();
+    void Collect(std::span<BodyState> states, std::span<const Result> results);
+    float AngleOf(Held& h, engine::quaternion rotation);
+    void Create(Record& rec, Held& h, const BodyState& s);
+    void Attach(Record& rec, Held& h, const Collider& shape);
+    void SetMass(Held& h, b2Body* body, const BodyState& s);
+    void ReadMirror(Held& h, const b2Body& b);
+    void ReportState(Held& h, const char* what);
 };
 
-// Each record learns its state's slot (kUnlisted when its entity is not listed, or listed with
-// another version), and Fresh the listed entities that have no record, by entity index. Of states
-// sharing an index only the first counts.
-bool PhysicsWorld::Impl::Match(std::span<const BodyState> states) {
-    Fresh.clear();
-    if (MatchAsBefore(states)) return true;
-    if (!MatchDense(states)) MatchSorted(states);
-    return false;
-}
-
-// The steady frame: the same bodies in the same order as the step before (no entity with a body
-// made, destroyed or moved to another table), so each record finds its state where it was, with
-// the same collider. True when every listed state is accounted for that way (the records'
-// entities are distinct, so no state is taken twice and none is left for a new body). On the way
-// it finds the bodies the states change (see FindChanged), which is all that is left to do then.
+// The steady frame: the same bodies at the same places as the step before (no entity with a body
+// made, destroyed or moved to another table), each placed, with the same collider. True when every
+// state is accounted for that way (the places' entities are distinct, so no state is taken twice
+// and none is left for a new body); on the way it finds the bodies the states change, which is
+// all that is left to do then.
 bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
     Changed.clear();
-    Recovered.clear();
-    size_t listed = 0;
-    for (const BodyState& s : states) listed += s.Shape != nullptr;
-    if (listed != Records.size()) return false;
-    for (uint32_t i = 0; i < Records.size(); ++i) {
-        const Record& rec = Records[i];
-        if (rec.Slot >= states.size()) return false;
-        const BodyState& s = states[rec.Slot];
-        if (s.Entity != rec.Entity || s.Shape != rec.Shape.get() || !rec.Body) return false;
-        if (!Unchanged(rec, s)) {
-            __builtin_prefetch(rec.Body, 1);
-            Changed.push_back(i);
-        } else if (rec.StateReported) {
-            Recovered.push_back(i);
+    if (states.size() != Places.size() || Records.size() != Places.size()) return false;
+    for (uint32_t i = 0; i < states.size(); ++i) {
+        switch (Places[i].Compare(states[i])) {
+            case Held::Fit::Same: break;
+            case Held::Fit::Changed: Changed.push_back(i); break;
+            case Held::Fit::Other: return false;
         }
     }
-    for (uint32_t i : Recovered) Records[i].StateReported = false;
     return true;
 }
 
-// The few bodies the battle changed are found first and their memory asked for together; they
-// are then pushed in ascending entity order, as every other change is made.
-void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
-    Changed.clear();
-    for (uint32_t i = 0; i < Records.size(); ++i) {
-        Record& rec = Records[i];
-        if (!rec.Body) continue;
-        if (Unchanged(rec, states[rec.Slot])) {
-            rec.StateReported = false;
-            continue;
-        }
-        __builtin_prefetch(rec.Body, 1);
-        Changed.push_back(i);
-    }
+// Any other listing: the records learn their new places, gone bodies go, new ones are made, and
+// what each place holds moves with its body.
+void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
+    for (Record& rec : Records) rec.PrevSlot = rec.Slot;
+    std::swap(Places, PrevPlaces);
+    std::swap(Poses, PrevPoses);
+    Places.assign(states.size(), Held{});
+    Poses.assign(states.size(), Pose{});
+    Fresh.clear();
+    if (!MatchDense(states)) MatchSorted(states);
+    DestroyGone();
+    CreateAndRebuild(states);
+    FindChanged(states);
 }
 
 // The usual case: entity indices are small and dense (they are slots of the entity table), so a
-// table by index finds each state without sorting the states, whatever order they come in.
+// table by index finds each state without sorting the states, whatever order they come in. Each
+// record learns its state's slot (kUnlisted when its entity is not listed, or listed with another
+// version), and Fresh the listed entities that have no record, by entity index. Of states sharing
+// an index only the first counts.
 bool PhysicsWorld::Impl::MatchDense(std::span<const BodyState> states) {
     // Entity tables hold far more than bodies (bullets, effects), so the bound is generous.
     const size_t limit = std::max<size_t>(size_t{1} << 20, 8 * (states.size() + Records.size()));
@@ -296,73 +286,115 @@ void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
     }
     Next.clear();
     size_t i = 0;
-    auto keepUpTo = [&](int32_t index) {
-        for (; i < Records.size() && Records[i].Entity.Index < index; ++i) {
-            if (Records[i].Slot == kUnlisted) continue;
-            Next.push_back(std::move(Records[i]));
-            Rebuild(Next.back(), states[Next.back().Slot]);
-        }
+    auto keep = [&](Record& rec) {
+        if (rec.Slot == kUnlisted) return;
+        Next.push_back(std::move(rec));
+        Rebuild(Next.back(), states[Next.back().Slot]);
     };
     for (uint32_t slot : Fresh) {
         const BodyState& s = states[slot];
-        keepUpTo(s.Entity.Index);
+        for (; i < Records.size() && Records[i].Entity.Index < s.Entity.Index; ++i) keep(Records[i]);
         // A record of the same index is an older version, gone: skipped.
         if (i < Records.size() && Records[i].Entity.Index == s.Entity.Index) ++i;
         Next.push_back(Record{});
         Record& rec = Next.back();
         rec.Entity = s.Entity;
         rec.Slot = slot;
-        Create(rec, s);
+        Held& h = Places[slot];
+        h.Entity = s.Entity;
+        Create(rec, h, s);
     }
-    keepUpTo(std::numeric_limits<int32_t>::max());
-    for (; i < Records.size(); ++i)
-        if (Records[i].Slot != kUnlisted) {
-            Next.push_back(std::move(Records[i]));
-            Rebuild(Next.back(), states[Next.back().Slot]);
-        }
+    for (; i < Records.size(); ++i) keep(Records[i]);
     std::swap(Records, Next);
     Next.clear();
 }
 
-// A listed record: a body for one that could not be placed before, new fixtures for a swapped
-// collider.
+// A listed record: what its place held before moves to its new place; then a body for one that
+// could not be placed before, new fixtures for a swapped collider.
 void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
+    Held& h = Places[rec.Slot];
+    h = PrevPlaces[rec.PrevSlot];
+    Poses[rec.Slot] = PrevPoses[rec.PrevSlot];
     if (!rec.Body) {
-        Create(rec, s);
+        Create(rec, h, s);
     } else if (rec.Shape.get() != s.Shape) {
         rec.Body->DestroyFixture(rec.Body->GetFixtureList());
-        Attach(rec, *s.Shape);
+        Attach(rec, h, *s.Shape);
         // Box2D reset the mass when the fixture went.
-        if (rec.Motion == MotionType::Dynamic) SetMass(rec, s);
-        ReadMirror(rec);
+        if (h.Motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
+        ReadMirror(h, *rec.Body);
     }
 }
 
-void PhysicsWorld::Impl::ReadMirror(Record& rec) {
-    const b2Body& b = *rec.Body;
-    rec.Is = {b.GetPosition().x, b.GetPosition().y, b.GetAngle(), b.GetLinearVelocity().x, b.GetLinearVelocity().y,
-              b.GetLinearDamping(), b.GetGravityScale()};
+// The few bodies the battle changed are found first and their memory asked for together; they
+// are then pushed in ascending entity order, as every other change is made.
+void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
+    Changed.clear();
+    for (const Record& rec : Records) {
+        if (!rec.Body) continue;
+        Held& h = Places[rec.Slot];
+        if (HoldsExactly(h, states[rec.Slot])) {
+            h.Reported = false;
+            continue;
+        }
+        Changed.push_back(rec.Slot);
+    }
 }
 
-float PhysicsWorld::Impl::AngleOf(Record& rec, engine::quaternion rotation) {
+// Pushes the changed places in ascending entity index, the order every change reaches Box2D in;
+// the state of Changed[k] is states[statesOf[k]] (or states[Changed[k]] without statesOf).
+void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
+    for (uint32_t place : Changed) {
+        Places[place].PrefetchBody();
+        __builtin_prefetch(&Poses[place], 1);
+    }
+    const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
+    if (statesOf.empty()) {
+        if (!std::is_sorted(Changed.begin(), Changed.end(), byIndex)) std::sort(Changed.begin(), Changed.end(), byIndex);
+        for (uint32_t place : Changed) Push(Places[place], states[place]);
+        return;
+    }
+    // Sorted with the index of each state beside it: Order holds k, ordered by the place's entity.
+    Order.clear();
+    for (uint32_t k = 0; k < Changed.size(); ++k) Order.push_back(k);
+    const auto byPlace = [&](uint32_t a, uint32_t b) { return byIndex(Changed[a], Changed[b]); };
+    if (!std::is_sorted(Order.begin(), Order.end(), byPlace)) std::sort(Order.begin(), Order.end(), byPlace);
+    for (uint32_t k : Order) Push(Places[Changed[k]], states[statesOf[k]]);
+}
+
+void PhysicsWorld::Impl::ReadMirror(Held& h, const b2Body& b) {
+    h.X = b.GetPosition().x;
+    h.Y = b.GetPosition().y;
+    PoseOf(h).Angle = b.GetAngle();
+    Settle(h);
+    h.VelocityX = b.GetLinearVelocity().x;
+    h.VelocityY = b.GetLinearVelocity().y;
+    h.Damping = b.GetLinearDamping();
+    h.Gravity = b.GetGravityScale();
+}
+
+float PhysicsWorld::Impl::AngleOf(Held& h, engine::quaternion rotation) {
+    Pose& p = PoseOf(h);
     const std::array<uint32_t, 4> bits = std::bit_cast<std::array<uint32_t, 4>>(rotation);
-    if (bits != rec.RotationBits) {
-        rec.RotationBits = bits;
-        rec.RotationAngle = AngleAboutZ(rotation);
+    if (bits != p.RotationBits) {
+        p.RotationBits = bits;
+        p.RotationAngle = AngleAboutZ(rotation);
+        Settle(h);
     }
-    return rec.RotationAngle;
+    return p.RotationAngle;
 }
 
-void PhysicsWorld::Impl::ReportState(Record& rec, const char* what) {
-    if (rec.StateReported) return;
-    rec.StateReported = true;
-    engine::EngineLog::Error(fmt::format("Physics: {} has a non-finite {}; the body keeps its last state", Name(rec.Entity), what));
+void PhysicsWorld::Impl::ReportState(Held& h, const char* what) {
+    if (h.Reported) return;
+    h.Reported = true;
+    engine::EngineLog::Error(fmt::format("Physics: {} has a non-finite {}; the body keeps its last state", Name(h.Entity), what));
 }
 
-void PhysicsWorld::Impl::Create(Record& rec, const BodyState& s) {
-    const float angle = AngleOf(rec, s.Rotation);
+void PhysicsWorld::Impl::Create(Record& rec, Held& h, const BodyState& s) {
+    h.Shape = s.Shape;
+    const float angle = AngleOf(h, s.Rotation);
     if (!Finite2(s.Position.x, s.Position.y) || !std::isfinite(angle)) {
-        ReportState(rec, "position");
+        ReportState(h, "position");
         return;
     }
     const MotionType motion = s.Motion();
@@ -377,19 +409,23 @@ void PhysicsWorld::Impl::Create(Record& rec, const BodyState& s) {
         if (Finite2(s.LinearVelocity.x, s.LinearVelocity.y))
             def.linearVelocity.Set(s.LinearVelocity.x, s.LinearVelocity.y);
         else
-            ReportState(rec, "velocity");
+            ReportState(h, "velocity");
         if (std::isfinite(s.LinearDamping)) def.linearDamping = s.LinearDamping;
         if (std::isfinite(s.GravityFactor)) def.gravityScale = s.GravityFactor;
     }
     rec.Body = World.CreateBody(&def);
-    rec.Motion = motion;
-    Attach(rec, *s.Shape);
-    if (motion == MotionType::Dynamic) SetMass(rec, s);
-    ReadMirror(rec);
+    PoseOf(h).Body = rec.Body;
+    h.Body = rec.Body;
+    h.Placed = true;
+    h.Motion = motion;
+    Attach(rec, h, *s.Shape);
+    if (motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
+    ReadMirror(h, *rec.Body);
 }
 
-void PhysicsWorld::Impl::Attach(Record& rec, const Collider& shape) {
+void PhysicsWorld::Impl::Attach(Record& rec, Held& h, const Collider& shape) {
     rec.Shape = shape.Ref();
+    h.Shape = &shape;
     b2CircleShape circle;
     b2PolygonShape box;
     b2FixtureDef def;  // Box2D's default material; density 0 so that only SetMass decides the mass
@@ -405,45 +441,46 @@ void PhysicsWorld::Impl::Attach(Record& rec, const Collider& shape) {
     rec.Body->CreateFixture(&def);
 }
 
-void PhysicsWorld::Impl::SetMass(Record& rec, const BodyState& s) {
-    rec.InverseMassBits = std::bit_cast<uint32_t>(s.InverseMass);
+void PhysicsWorld::Impl::SetMass(Held& h, b2Body* body, const BodyState& s) {
+    h.InverseMassBits = std::bit_cast<uint32_t>(s.InverseMass);
     float mass = 1.0f / s.InverseMass;
     if (!(std::isfinite(mass) && mass > 0.0f)) {
-        engine::EngineLog::Error(fmt::format("Physics: {} has inverse mass {}; it gets mass 1", Name(rec.Entity), s.InverseMass));
+        engine::EngineLog::Error(fmt::format("Physics: {} has inverse mass {}; it gets mass 1", Name(h.Entity), s.InverseMass));
         mass = 1.0f;
     }
     b2MassData data;
     data.mass = mass;
     data.center.SetZero();  // the centre of mass is the entity's origin
     data.I = 0.0f;
-    rec.Body->SetMassData(&data);
+    body->SetMassData(&data);
 }
 
-void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
-    b2Body* body = rec.Body;
-    Mirror& is = rec.Is;
+void PhysicsWorld::Impl::Push(Held& is, const BodyState& s) {
+    Pose& pose = PoseOf(is);
+    b2Body* body = pose.Body;
     bool ok = true;
     const MotionType motion = s.Motion();
-    bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != rec.InverseMassBits;
-    if (motion != rec.Motion) {
+    bool massChanged = std::bit_cast<uint32_t>(s.InverseMass) != is.InverseMassBits;
+    if (motion != is.Motion) {
         body->SetType(ToBox2D(motion));
-        rec.Motion = motion;
+        is.Motion = motion;
         massChanged = true;
-        ReadMirror(rec);  // a static body loses its velocity
+        ReadMirror(is, *body);  // a static body loses its velocity
     }
 
-    const float angle = AngleOf(rec, s.Rotation);
+    const float angle = AngleOf(is, s.Rotation);
     if (Finite2(s.Position.x, s.Position.y) && std::isfinite(angle)) {
         // Writing the same pose again would make Box2D re-synchronise the broad phase and look
         // for new contacts: a body the battle did not move is left alone.
-        if (is.X != s.Position.x || is.Y != s.Position.y || is.Angle != angle) {
+        if (is.X != s.Position.x || is.Y != s.Position.y || pose.Angle != angle) {
             body->SetTransform(b2Vec2(s.Position.x, s.Position.y), angle);
             is.X = s.Position.x;
             is.Y = s.Position.y;
-            is.Angle = angle;
+            pose.Angle = angle;
+            Settle(is);
         }
     } else {
-        ReportState(rec, "position");
+        ReportState(is, "position");
         ok = false;
     }
 
@@ -455,7 +492,7 @@ void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
                 is.VelocityY = s.LinearVelocity.y;
             }
         } else {
-            ReportState(rec, "velocity");
+            ReportState(is, "velocity");
             ok = false;
         }
         if (std::isfinite(s.LinearDamping)) {
@@ -464,7 +501,7 @@ void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
                 is.Damping = s.LinearDamping;
             }
         } else {
-            ReportState(rec, "damping");
+            ReportState(is, "damping");
             ok = false;
         }
         if (std::isfinite(s.GravityFactor)) {
@@ -473,15 +510,86 @@ void PhysicsWorld::Impl::Push(Record& rec, const BodyState& s) {
                 is.Gravity = s.GravityFactor;
             }
         } else {
-            ReportState(rec, "gravity factor");
+            ReportState(is, "gravity factor");
             ok = false;
         }
     }
     if (motion == MotionType::Dynamic && massChanged) {
-        SetMass(rec, s);
-        ReadMirror(rec);
+        SetMass(is, body, s);
+        ReadMirror(is, *body);
     }
-    if (ok) rec.StateReported = false;
+    if (ok) is.Reported = false;
+}
+
+void PhysicsWorld::Impl::StepBox2D() {
+    const auto begin = std::chrono::steady_clock::now();
+    World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
+    Own.StepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const b2Profile& profile = World.GetProfile();
+    ++Own.Steps;
+    Own.CollideMs += profile.collide;
+    Own.SolveMs += profile.solve;
+    Own.BroadPhaseMs += profile.broadphase;
+}
+
+// After the step, place by place: the grid gets every body as Box2D left it, and what each moving
+// body's place holds (and its state or result, when given) Box2D's position and velocity.
+void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Result> results) {
+    constexpr size_t kAhead = 8;  // bodies are scattered in Box2D's blocks: asked for ahead
+    const size_t n = Places.size();
+    Held* places = Places.data();
+    Pose* poses = Poses.data();
+    // What is read of a body: its transform, angle and linear velocity (bytes 12 to 72).
+    const auto ask = [&](size_t i) {
+        if (const b2Body* body = poses[i].Body) {
+            __builtin_prefetch(reinterpret_cast<const char*>(body) + 12);
+            __builtin_prefetch(reinterpret_cast<const char*>(body) + 71);
+        }
+    };
+    for (size_t i = 0; i < n && i < kAhead; ++i) ask(i);
+    // The rows the results go to were last read before the step, which has pushed them out.
+    constexpr size_t kRowsAhead = 16;
+    const bool toRows = !results.empty();
+    Grid.Begin();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) ask(i + kAhead);
+        if (toRows && i + kRowsAhead < n) {
+            __builtin_prefetch(results[i + kRowsAhead].Position, 1);
+            __builtin_prefetch(results[i + kRowsAhead].Velocity, 1);
+        }
+        Held& is = places[i];
+        Pose& pose = poses[i];
+        const b2Body* body = pose.Body;
+        if (!body) continue;
+        const b2Transform& xf = body->GetTransform();
+        Grid.Add(is.Entity, *is.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
+        if (is.Motion == MotionType::Static) continue;
+        const b2Vec2& v = body->GetLinearVelocity();
+        is.X = xf.p.x;
+        is.Y = xf.p.y;
+        pose.Angle = body->GetAngle();
+        is.Upright = pose.RotationBits == Held::kUpright && pose.RotationAngle == pose.Angle;
+        is.VelocityX = v.x;
+        is.VelocityY = v.y;
+        if (!results.empty()) {
+            const Result& r = results[i];
+            if (r.Position) {
+                r.Position[0] = xf.p.x;
+                r.Position[1] = xf.p.y;
+            }
+            if (r.Velocity) {
+                r.Velocity[0] = v.x;
+                r.Velocity[1] = v.y;
+            }
+        }
+        if (states.empty()) continue;
+        BodyState& s = states[i];
+        s.Position.x = xf.p.x;
+        s.Position.y = xf.p.y;
+        s.LinearVelocity.x = v.x;
+        s.LinearVelocity.y = v.y;
+    }
+    Grid.Finish();
 }
 
 PhysicsWorld::PhysicsWorld() : Impl_(std::make_unique<Impl>()) {}
@@ -489,44 +597,32 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::Step(std::span<BodyState> bodies) {
     Impl& w = *Impl_;
-    const bool asBefore = w.Match(bodies);
-    if (!asBefore) {
-        w.DestroyGone();
-        w.CreateAndRebuild(bodies);
-        w.FindChanged(bodies);
-    }
-    for (uint32_t i : w.Changed) w.Push(w.Records[i], bodies[w.Records[i].Slot]);
+    if (!w.MatchAsBefore(bodies)) w.Restructure(bodies);
+    w.PushChanged(bodies, {});
+    w.StepBox2D();
+    w.Collect(bodies, {});
+}
 
-    const auto begin = std::chrono::steady_clock::now();
-    w.World.Step(FixedTimeStep, VelocityIterations, PositionIterations);
-    w.Own.StepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    const b2Profile& profile = w.World.GetProfile();
-    ++w.Own.Steps;
-    w.Own.CollideMs += profile.collide;
-    w.Own.SolveMs += profile.solve;
-    w.Own.BroadPhaseMs += profile.broadphase;
+std::span<const PhysicsWorld::Held> PhysicsWorld::Listing() const { return Impl_->Places; }
 
-    w.Grid.Begin();
-    for (Impl::Record& rec : w.Records) {
-        if (!rec.Body) continue;
-        const b2Transform& xf = rec.Body->GetTransform();
-        w.Grid.Add(rec.Entity, *rec.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
-        if (rec.Motion == MotionType::Static) continue;
-        BodyState& s = bodies[rec.Slot];
-        const b2Vec2& p = rec.Body->GetPosition();
-        const b2Vec2& v = rec.Body->GetLinearVelocity();
-        s.Position.x = p.x;
-        s.Position.y = p.y;
-        s.LinearVelocity.x = v.x;
-        s.LinearVelocity.y = v.y;
-        Impl::Mirror& is = rec.Is;
-        is.X = p.x;
-        is.Y = p.y;
-        is.Angle = rec.Body->GetAngle();
-        is.VelocityX = v.x;
-        is.VelocityY = v.y;
+void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
+                               std::span<const Result> results) {
+    Impl& w = *Impl_;
+    w.Changed.clear();
+    w.StatesOf.clear();
+    for (size_t k = 0; k < places.size() && k < changed.size(); ++k) {
+        const uint32_t place = places[k];
+        if (place >= w.Places.size() || w.Places[place].Compare(changed[k]) == Held::Fit::Other) {
+            engine::EngineLog::Error(fmt::format("Physics: {} is not the body listed at place {}; its state is left out",
+                                                 Name(changed[k].Entity), place));
+            continue;
+        }
+        w.Changed.push_back(place);
+        w.StatesOf.push_back(uint32_t(k));
     }
-    w.Grid.Finish();
+    w.PushChanged(changed, w.StatesOf);
+    w.StepBox2D();
+    w.Collect({}, results.size() == w.Places.size() ? results : std::span<const Result>{});
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }

@@ -6,6 +6,8 @@
 // later count from the next step.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -42,6 +44,69 @@ public:
     // with an error line. Box2D caps what velocity moves a body in one step at 2 units (100 units
     // per second); a position written by the caller is not capped.
     void Step(std::span<BodyState> bodies);
+
+    // What the world holds for the state at each place of the latest step's listing, in that
+    // order: a caller that lists the same bodies at the same places again (most steps: no body
+    // made, destroyed or moved) can compare its states with these and hand over only the few that
+    // differ, through StepChanged.
+    struct Held {
+        // Box2D's own values after the latest step (and after every call that changed them):
+        // position, linear velocity, damping, gravity factor.
+        float X = 0.0f, Y = 0.0f;
+        float VelocityX = 0.0f, VelocityY = 0.0f;
+        float Damping = 0.0f, Gravity = 0.0f;
+        uint32_t InverseMassBits = 0;  // the inverse mass last pushed, to notice a change
+        MotionType Motion = MotionType::Static;
+        bool Placed = false;    // a body exists for this place
+        bool Reported = false;  // one error line per stretch of bad state
+        // The rotation last handed in is the identity, and the body's angle is its angle: the
+        // usual case, compared here; any other rotation is compared by the world itself.
+        bool Upright = false;
+        BodyEntity Entity;
+        const Collider* Shape = nullptr;
+        const void* Body = nullptr;  // Box2D's body, for asking for its memory ahead of a push
+
+        enum class Fit : uint8_t {
+            Same,     // handing the state over would call nothing of Box2D's
+            Changed,  // it might (the world compares it in full)
+            Other,    // another body, or none placed here: only a whole listing (Step) will do
+        };
+        Fit Compare(const BodyState& s) const {
+            if (s.Entity != Entity || s.Shape != Shape || !Placed || !Shape) return Fit::Other;
+            return !Reported && Upright && Holds(s) ? Fit::Same : Fit::Changed;
+        }
+        // The same kind, inverse mass, position, identity rotation, velocity, damping and
+        // gravity factor as the body has (all finite, since Box2D only ever got finite values).
+        // Asks for the part of the body a push reads and writes: its kind, flags, transform and
+        // velocity.
+        void PrefetchBody() const {
+            __builtin_prefetch(Body, 1);
+            __builtin_prefetch(static_cast<const char*>(Body) + 72, 1);
+        }
+        bool Holds(const BodyState& s) const {
+            const MotionType motion = s.Motion();
+            if (motion != Motion || std::bit_cast<uint32_t>(s.InverseMass) != InverseMassBits) return false;
+            if (s.Position.x != X || s.Position.y != Y) return false;
+            if (std::bit_cast<std::array<uint32_t, 4>>(s.Rotation) != kUpright) return false;
+            if (motion == MotionType::Static) return true;
+            return s.LinearVelocity.x == VelocityX && s.LinearVelocity.y == VelocityY && s.LinearDamping == Damping &&
+                   s.GravityFactor == Gravity;
+        }
+        static constexpr std::array<uint32_t, 4> kUpright = std::bit_cast<std::array<uint32_t, 4>>(engine::quaternion{});
+    };
+    std::span<const Held> Listing() const;
+    // Where the step's results for one place go: position x, y and linear velocity x, y (two
+    // floats each) of a dynamic or kinematic body; null for a static one.
+    struct Result {
+        float* Position = nullptr;
+        float* Velocity = nullptr;
+    };
+    // The step Step(states) would make when `states` lists the bodies of Listing() at the same
+    // places and every place compares Same but `places` (ascending), whose states are `changed`.
+    // Afterwards Listing() has each body's position and velocity, also written to `results` (one
+    // per place, or none). A place whose body is not the listed one is left out with an error line.
+    void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
+                     std::span<const Result> results);
 
     int32_t BodyCount() const;
 

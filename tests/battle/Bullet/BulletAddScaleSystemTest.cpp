@@ -117,6 +117,55 @@ TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessT
     }
 }
 
+TEST(BulletAddScaleSystemTest, InterleavedOwnersAndKindsEachTakeTheirOwnOwnersScaleEveryFrame) {
+    for (const uint32_t workers : {0u, 3u}) {
+        SCOPED_TRACE(workers);
+        platform::engine::LogCapture log;
+        ScaleBattle b;
+        b.World().SetWorkerCount(workers);
+        const Entity other = b.Body({5, 5, 0}, ETeamId::Player);
+        auto buff = [&](Entity owner, app::BuffType type, float factor, int32_t onlyRow) {
+            BuffTag tag;
+            tag.BuffType = type;
+            BuffCommonData data;
+            data.AddFactor = factor;
+            data.CheckInt1 = onlyRow;
+            const Entity e = b.World().CreateEntity(tag, data, BuffProperties{});
+            b.World().GetBuffer<BuffEntities>(owner).Add({e});
+            return e;
+        };
+        const Entity heroRange = buff(b.Hero, app::BuffType::AtkRange, 0.5f, 0);
+        buff(other, app::BuffType::BulletScale, 1.0f, 31);
+        // Owners and kinds alternate from bullet to bullet, over more than one batch of rows.
+        for (int i = 0; i < 300; ++i) {
+            BulletCreateBuffer r;
+            r.BulletId = 30 + (i / 2) % 2;
+            r.ParentCreature = i % 2 ? other : b.Hero;
+            r.ShootPos = {static_cast<float>(i % 20) * 0.3f, static_cast<float>(i / 20) * 0.3f, 0};
+            r.Direction = {0, 1, 0};
+            b.Global().BulletCreateBuffer.Add(r);
+        }
+        auto expect = [&](float heroFactor) {
+            int32_t seen = 0;
+            b.World().Query<const BulletProperties, const platform::ecs::EntityTransform>().ForEach(
+                [&](Entity e, const BulletProperties& p, const platform::ecs::EntityTransform& t) {
+                    const float want = p.MasterCreature == b.Hero ? p.SourceScale * heroFactor
+                                       : p.BulletId == 31         ? p.SourceScale * 2
+                                                                  : p.SourceScale;
+                    EXPECT_FLOAT_EQ(t.Scale, want) << e.Index;
+                    ++seen;
+                });
+            EXPECT_EQ(seen, 300);
+        };
+        b.Frames(2);
+        expect(1.5f);
+        // A buff changed between frames is read again: nothing is kept from the frame before.
+        b.World().GetComponent<BuffCommonData>(heroRange).AddFactor = 1.0f;
+        b.Frames(1);
+        expect(2.0f);
+    }
+}
+
 TEST(BulletAddScaleSystemTest, AChangeBelowTheToleranceLeavesTheScale) {
     platform::engine::LogCapture log;
     ScaleBattle b;

@@ -219,6 +219,66 @@ TEST(BuffHelperScalers, IntervalRangeAndDuration) {
     EXPECT_FLOAT_EQ(BuffHelper::CalcContTime(2, r.Global, l), 2);
 }
 
+TEST(BuffHelperScalers, RangeInTwoStepsIsCalcAtkRange) {
+    RulesWorld r;
+    const auto hero = r.Creature(app::ECreatureType::Character);
+    const auto summon = r.Creature(app::ECreatureType::Servant, hero, 7);
+    r.Props(hero).Props.AtkRangeFactor = 0.25f;
+    r.Props(summon).Props.AtkRangeFactor = -0.5f;
+    r.Factor(hero, BuffType::AtkRange, 0.7f);
+    r.Factor(hero, BuffType::AtkRange, 0.3f, EInfluenceSummon::OnlySummons, 7);
+    r.Factor(summon, BuffType::AtkRange, -0.9f);
+    const auto l = r.L();
+    for (const auto e : {hero, summon, r.Empty}) {
+        const BuffHelper::AtkRangeFactors f = BuffHelper::GetAtkRangeFactors(e, l);
+        for (const float v : {0.0f, 1.0f, 2.5f, -3.0f, INFINITY}) {
+            float total = 0;
+            const float want = BuffHelper::CalcAtkRange(v, e, l, total);
+            const float got = BuffHelper::ApplyAtkRange(v, f);
+            EXPECT_TRUE(got == want || (std::isnan(got) && std::isnan(want))) << v;
+        }
+    }
+}
+
+TEST(BuffHelperWalk, TwoTypesInOneWalkSumAsTwoWalks) {
+    RulesWorld r;
+    const auto hero = r.Creature(app::ECreatureType::Character);
+    const auto summon = r.Creature(app::ECreatureType::Servant, hero, 7);
+    // Sums whose order shows in the last bit, on both levels, with filters of every kind.
+    const float shares[] = {0.1f, 1e-8f, 0.3f, 1e7f, -0.7f, 3e-9f};
+    int32_t i = 0;
+    for (const auto owner : {summon, hero}) {
+        for (const float v : shares) {
+            const BuffType type = i % 3 == 0 ? BuffType::Ice : BuffType::MoveSpeed;
+            BuffCommonData d{.AddFactor = v, .AddValue = v * 3, .TempData = v * 5};
+            d.CheckBool1 = i % 4 == 1;
+            d.CheckInt1 = i % 5 == 4 ? 3 : 0;
+            r.Buff(owner, type, d, i % 2 ? EInfluenceSummon::All : EInfluenceSummon::OnlySummons, i % 6 == 5 ? 8 : 0);
+            r.Buff(owner, BuffType::Crit, BuffCommonData{.AddFactor = 9});
+            ++i;
+        }
+    }
+    const auto l = r.L();
+    for (const auto e : {hero, summon, r.Empty}) {
+        for (const bool shield : {false, true}) {
+            BuffHelper::FactorAndValue move, ice;
+            BuffHelper::GetTwoBuffFactorAndValue(e, BuffType::MoveSpeed, BuffType::Ice, shield, l, move, ice);
+            const auto wantMove = BuffHelper::GetBuffFactorAndValue(e, BuffType::MoveSpeed, 0, 0, 0, shield, l);
+            const auto wantIce = BuffHelper::GetBuffFactorAndValue(e, BuffType::Ice, 0, 0, 0, shield, l);
+            EXPECT_EQ(move.Factor, wantMove.Factor);
+            EXPECT_EQ(move.Value, wantMove.Value);
+            EXPECT_EQ(move.Temp, wantMove.Temp);
+            EXPECT_EQ(ice.Factor, wantIce.Factor);
+            EXPECT_EQ(ice.Value, wantIce.Value);
+            EXPECT_EQ(ice.Temp, wantIce.Temp);
+        }
+    }
+    BuffHelper::FactorAndValue move, ice;
+    BuffHelper::GetTwoBuffFactorAndValue(summon, BuffType::MoveSpeed, BuffType::Ice, true, l, move, ice);
+    EXPECT_NE(move.Factor, 0);
+    EXPECT_NE(ice.Factor, 0);
+}
+
 TEST(BuffHelperEnemyBuffs, CountOnlyAgainstTargetsCarryingTheBuffType) {
     RulesWorld r;
     r.BulletRows = {BulletConfig{.Id = 50, .ClassId = 4}};

@@ -55,10 +55,15 @@ TEST(CreatureHelperMotionTest, WindDriftsAllButBossesBoxesAndFences) {
     for (const Case k : {Case{app::ECreatureType::Small, true}, Case{app::ECreatureType::Boss, false},
                          Case{app::ECreatureType::Box, false}, Case{app::ECreatureType::Fence, false}}) {
         const Entity m = w.Creature(k.Type);
-        platform::ecs::EntityTransform t{};
+        platform::ecs::EntityTransform t{{0.25f, -3, 0}, {}, 1};
+        platform::ecs::EntityTransform summed = t;
         CreatureHelper::CalcWindPos(hero, m, 0.5f, t, w.L());
-        EXPECT_NEAR(t.Position.x, k.Moves ? 1.0f : 0.0f, 1e-6f);
-        EXPECT_NEAR(t.Position.y, 0, 1e-6f);
+        EXPECT_NEAR(t.Position.x, k.Moves ? 1.25f : 0.25f, 1e-6f);
+        EXPECT_NEAR(t.Position.y, -3, 1e-6f);
+        // The hero's wind summed once for many creatures drifts each the same.
+        CreatureHelper::CalcWindPos(CreatureHelper::GetWind(hero, w.L()), m, 0.5f, summed, w.L());
+        EXPECT_EQ(summed.Position.x, t.Position.x);
+        EXPECT_EQ(summed.Position.y, t.Position.y);
     }
 }
 

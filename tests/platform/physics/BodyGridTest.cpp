@@ -25,12 +25,15 @@ float DistanceTo(const PlacedShape& s, float2 p) {
     return c.Inside ? 0.0f : std::hypot(p.x - c.Point.x, p.y - c.Point.y);
 }
 
-// Every collider within reach is visited exactly once, whatever the mix of sizes and spread.
-void ExpectEveryNearBodyOnce(const std::vector<Placed>& bodies, const std::vector<float2>& probes, float reach) {
-    BodyGrid grid;
+void Rebuild(BodyGrid& grid, const std::vector<Placed>& bodies) {
     grid.Begin();
     for (size_t i = 0; i < bodies.size(); ++i) grid.Add({int32_t(i), 1}, *bodies[i].Shape, bodies[i].Position, bodies[i].Axis);
     grid.Finish();
+}
+
+// Every collider within reach is visited exactly once, whatever the mix of sizes and spread.
+void ExpectEveryNearBodyOnce(const BodyGrid& grid, const std::vector<Placed>& bodies, const std::vector<float2>& probes,
+                             float reach) {
     std::vector<int> seen(bodies.size());
     for (const float2 p : probes) {
         std::fill(seen.begin(), seen.end(), 0);
@@ -93,7 +96,9 @@ TEST(BodyGrid, FindsEveryColliderWithinReachOnce) {
             probes.push_back({s.Center.x + edge + c.Reach, s.Center.y});
         }
         SCOPED_TRACE(c.Bodies);
-        ExpectEveryNearBodyOnce(bodies, probes, c.Reach);
+        BodyGrid grid;
+        Rebuild(grid, bodies);
+        ExpectEveryNearBodyOnce(grid, bodies, probes, c.Reach);
     }
 }
 
@@ -103,7 +108,35 @@ TEST(BodyGrid, OutliersAndPilesStayFindable) {
     for (int i = 0; i < 100; ++i) bodies.push_back(PlaceAt(dot, {0.5f, 0.5f}, {1, 0}));  // one pile
     bodies.push_back(PlaceAt(dot, {-3e37f, 2e37f}, {1, 0}));
     bodies.push_back(PlaceAt(dot, {3e37f, -3e37f}, {1, 0}));
-    ExpectEveryNearBodyOnce(bodies, {{0.5f, 0.5f}, {0, 0}, {-3e37f, 2e37f}, {3e37f, -3e37f}, {1e30f, 0}}, 1);
+    BodyGrid grid;
+    Rebuild(grid, bodies);
+    ExpectEveryNearBodyOnce(grid, bodies, {{0.5f, 0.5f}, {0, 0}, {-3e37f, 2e37f}, {3e37f, -3e37f}, {1e30f, 0}}, 1);
+}
+
+// A crowd that moves a little between rebuilds keeps the cells of the rebuild before: bodies that
+// cross a cell's edge, leave the bounds the cells were made for, grow too big for a cell, come and
+// go are all still found, as they are by a grid built afresh.
+TEST(BodyGrid, CellsKeptBetweenRebuildsStillFindEveryBody) {
+    std::mt19937 rng(11);
+    std::vector<Placed> bodies = RandomBodies(rng, 600, 15);
+    std::uniform_real_distribution<float> step(-0.4f, 0.4f), coord(-18, 18);
+    const ColliderRef wall = Collider::CreateBox({}, {12, 0.5f, 1}, {1, 1, 0});
+    BodyGrid kept;
+    for (int rebuild = 0; rebuild < 40; ++rebuild) {
+        for (Placed& b : bodies) b = PlaceAt(b.Shape, b.Position + float2{step(rng), step(rng)}, b.Axis);
+        if (rebuild == 10) bodies[7] = PlaceAt(wall, bodies[7].Position, {1, 0});
+        if (rebuild == 20) bodies.resize(560);
+        if (rebuild == 25) bodies.resize(600, bodies[3]);
+        if (rebuild == 30)  // the whole crowd drifts past its old bounds by under a cell
+            for (Placed& b : bodies) b = PlaceAt(b.Shape, b.Position + float2{1.0f, -1.0f}, b.Axis);
+        Rebuild(kept, bodies);
+        std::vector<float2> probes;
+        for (int i = 0; i < 60; ++i) probes.push_back({coord(rng), coord(rng)});
+        for (size_t i = 0; i < bodies.size(); i += 7) probes.push_back(bodies[i].At.Center);
+        SCOPED_TRACE(rebuild);
+        ExpectEveryNearBodyOnce(kept, bodies, probes, 2);
+    }
+    EXPECT_LT(kept.CellsMade(), 20u);
 }
 
 TEST(BodyGrid, EmptyAndRebuiltGridsHoldOnlyTheLatestBodies) {

@@ -125,9 +125,10 @@ TEST_F(PhysicsStepWorld, EachTableOfBodiesReadsItsOwnOptionalComponents) {
     EXPECT_EQ(world.GetComponent<BodyVelocity>(elsewhere).Linear, (float3{1, 0, 0}));
 }
 
-uint64_t HashCrowd() {
+uint64_t HashCrowd(int count = 200, int frames = 500, uint32_t workers = 0) {
     platform::engine::WorldClock clock;
     platform::ecs::World world;
+    world.SetWorkerCount(workers);
     world.SetResource(&clock);
     platform::ecs::FrameRunner runner{world};
     runner.InitializationPhase().Add(*runner.Steps().WorldClockUpdate);
@@ -135,12 +136,19 @@ uint64_t HashCrowd() {
     runner.Steps().FixedStep->Add(world.CreateSystem<PhysicsStepSystem>());
     const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, {4, 44, 0});
     std::vector<Entity> bodies;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < count; ++i)
         bodies.push_back(world.CreateEntity(
             EntityTransform{{float(i % 20) * 0.45f - 4.5f, float(i / 20) * 0.45f - 2.25f, 0}, quaternion(), 1},
             BodyCollider{crowd}, BodyWorldIndex{0}, BodyVelocity{}, BodyMass{1.0f / float(1 + i % 3), {}},
             BodyDamping{10, 0}, BodyGravityFactor{0}));
-    for (int frame = 0; frame < 500; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
+        // Now and then a body goes and one comes, so that whole listings alternate with steady ones.
+        if (frame % 25 == 24) {
+            world.DestroyEntity(bodies[size_t(frame) % bodies.size()]);
+            bodies[size_t(frame) % bodies.size()] = world.CreateEntity(
+                EntityTransform{{6, float(frame % 7), 0}, quaternion(), 1}, BodyCollider{crowd}, BodyWorldIndex{0},
+                BodyVelocity{}, BodyMass{1, {}}, BodyDamping{10, 0}, BodyGravityFactor{0});
+        }
         for (Entity e : bodies) {
             const float3 p = world.GetComponent<EntityTransform>(e).Position;
             const float len = std::hypot(p.x, p.y);
@@ -165,6 +173,13 @@ uint64_t HashCrowd() {
 
 TEST(PhysicsStepSystem, FiveHundredStepsOfTwoHundredBodiesHashTheSame) {
     EXPECT_EQ(HashCrowd(), HashCrowd());
+}
+
+// A crowd large enough for the steady frame's walk to be shared out over the workers.
+TEST(PhysicsStepSystem, EveryNumberOfWorkersGivesTheSameCrowd) {
+    const uint64_t serial = HashCrowd(1000, 120, 0);
+    EXPECT_EQ(HashCrowd(1000, 120, 3), serial);
+    EXPECT_EQ(HashCrowd(1000, 120, 7), serial);
 }
 
 }  // namespace

@@ -189,7 +189,33 @@ TEST(PhysicsWorld, ApplyImpulseScalesByInverseMass) {
 
 // How the caller lists the bodies: any order, any indices, repeated entries. Every listing of the
 // same bodies with indices in the same order must give the same world, bit for bit.
-enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated };
+// ChangedOnly hands over only the states that differ from what the world holds, whenever the
+// listing is the one of the step before.
+enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated, ChangedOnly };
+
+// The steady step: only the states that differ, results straight into the states. False when
+// the listing is not the one of the step before (a whole listing is due).
+bool StepChangedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
+    const std::span<const PhysicsWorld::Held> held = world.Listing();
+    if (held.size() != s.size()) return false;
+    std::vector<uint32_t> places;
+    std::vector<BodyState> changed;
+    std::vector<PhysicsWorld::Result> results;
+    for (uint32_t i = 0; i < s.size(); ++i) {
+        switch (held[i].Compare(s[i])) {
+            case PhysicsWorld::Held::Fit::Other: return false;
+            case PhysicsWorld::Held::Fit::Changed:
+                places.push_back(i);
+                changed.push_back(s[i]);
+                break;
+            case PhysicsWorld::Held::Fit::Same: break;
+        }
+        results.push_back(s[i].HasVelocity ? PhysicsWorld::Result{&s[i].Position.x, &s[i].LinearVelocity.x}
+                                           : PhysicsWorld::Result{});
+    }
+    world.StepChanged(places, changed, results);
+    return true;
+}
 
 std::vector<float3> PlayCrowd(Listing listing) {
     const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
@@ -202,6 +228,7 @@ std::vector<float3> PlayCrowd(Listing listing) {
         s.push_back(i % 10 == 3 ? Static(i + offset, wall, p) : Dynamic(i + offset, crowd, p, 1 + float(i % 3), 10));
     }
     std::mt19937 shuffle(7);
+    int steady = 0;
     for (int step = 0; step < 120; ++step) {
         for (BodyState& b : s) {
             if (b.Motion() != MotionType::Dynamic) continue;
@@ -229,9 +256,14 @@ std::vector<float3> PlayCrowd(Listing listing) {
             EXPECT_EQ(with.back().Position, (float3{9, 9, 0}));
             with.pop_back();
             s = with;
-        } else {
+        } else if (listing != Listing::ChangedOnly || !StepChangedOnly(world, s)) {
             world.Step(s);
+        } else {
+            ++steady;
         }
+    }
+    if (listing == Listing::ChangedOnly) {
+        EXPECT_GT(steady, 100);
     }
     std::sort(s.begin(), s.end(), [](const BodyState& a, const BodyState& b) { return a.Entity.Index < b.Entity.Index; });
     std::vector<float3> out;
@@ -241,8 +273,36 @@ std::vector<float3> PlayCrowd(Listing listing) {
 
 TEST(PhysicsWorld, EveryListingOfTheSameBodiesGivesTheSameWorld) {
     const std::vector<float3> reference = PlayCrowd(Listing::InOrder);
-    for (Listing listing : {Listing::ShuffledEachStep, Listing::FarIndices, Listing::NegativeIndices, Listing::Repeated})
+    for (Listing listing : {Listing::ShuffledEachStep, Listing::FarIndices, Listing::NegativeIndices, Listing::Repeated,
+                            Listing::ChangedOnly})
         EXPECT_EQ(PlayCrowd(listing), reference) << int(listing);
+}
+
+TEST(PhysicsWorld, TheSteadyStepLeavesOutAStateOfAnotherBody) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0})};
+    world.Step(s);
+    ASSERT_EQ(world.Listing().size(), 2u);
+    EXPECT_EQ(world.Listing()[1].Compare(s[1]), PhysicsWorld::Held::Fit::Same);
+    // Body 2's state handed over as if it were at body 1's place, and a place past the listing.
+    BodyState moved = s[1];
+    moved.Position = {5, 5, 0};
+    const std::vector<uint32_t> places = {0, 7};
+    const std::vector<BodyState> changed = {moved, moved};
+    LogCapture log;
+    world.StepChanged(places, changed, {});
+    EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+    EXPECT_EQ(world.Listing()[0].X, 0.0f);
+    EXPECT_EQ(world.Listing()[1].X, 2.0f);
+    // A real change, with the results written where asked.
+    moved = s[0];
+    moved.LinearVelocity = {1, 0, 0};
+    std::vector<PhysicsWorld::Result> results = {{&s[0].Position.x, &s[0].LinearVelocity.x}, {}};
+    world.StepChanged(std::vector<uint32_t>{0}, std::vector<BodyState>{moved}, results);
+    EXPECT_FLOAT_EQ(s[0].Position.x, 0.02f);
+    EXPECT_EQ(s[0].LinearVelocity.x, world.Listing()[0].VelocityX);
+    EXPECT_EQ(world.Listing()[0].Compare(s[0]), PhysicsWorld::Held::Fit::Same);
 }
 
 TEST(PhysicsWorld, ABodyTheCallerDidNotChangeKeepsItsPoseAndContacts) {
