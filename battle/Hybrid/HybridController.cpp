@@ -22,6 +22,15 @@ constexpr float kFadeRate = 4.0f;  // per second of engine time
 // 1e-10 in single precision: the squared distance below which two colours count as equal.
 constexpr float kColorEpsilonSq = 9.9999994e-11f;
 
+// The names every controller uses, hashed once.
+constexpr platform::engine::PropertyName kInMove{"InMove"};
+constexpr platform::engine::PropertyName kAttack{"Attack"};
+constexpr platform::engine::PropertyName kAttackTrigger{"AttackTrigger"};
+constexpr platform::engine::PropertyName kMoveSpeedFactor{"MoveSpeedFactor"};
+constexpr platform::engine::PropertyName kAlpha{"_Alpha"};
+constexpr platform::engine::PropertyName kBlendOpacity{"_BlendOpacity"};
+constexpr platform::engine::PropertyName kBlendColor{"_BlendColor"};
+
 platform::engine::Ref<platform::engine::SceneObject> Find(platform::engine::SceneObject& root, std::string_view name) {
     return platform::engine::RefTo(app::ObjectHelper::Lookup(&root, name));
 }
@@ -149,7 +158,7 @@ const std::vector<std::shared_ptr<platform::engine::Material>>& HybridController
 
 void HybridController::SetAlpha(float alpha) {
     if (!(std::fabs(alpha - _prevAlpha) > 0.01f)) return;
-    for (const auto& m : Materials()) m->SetFloat("_Alpha", alpha);
+    for (const auto& m : Materials()) m->SetFloat(kAlpha, alpha);
     _prevAlpha = alpha;
 }
 
@@ -171,10 +180,10 @@ void HybridController::UpdateAnimation(bool inMove, float moveSpeed) {
     platform::engine::Animator* animator = LiveAnimator();
     if (animator == nullptr) return;
     if (moveSpeed > 0) {
-        animator->SetFloat("MoveSpeedFactor", moveSpeed / kMoveSpeedDivisor);
-        animator->SetBool("InMove", inMove);
+        animator->SetFloat(kMoveSpeedFactor, moveSpeed / kMoveSpeedDivisor);
+        animator->SetBool(kInMove, inMove);
     } else {
-        animator->SetBool("InMove", false);
+        animator->SetBool(kInMove, false);
     }
 }
 
@@ -186,8 +195,8 @@ void HybridController::PlayAnimation(std::string_view state) {
 void HybridController::SetAttack(bool attack) {
     platform::engine::Animator* animator = LiveAnimator();
     if (animator == nullptr) return;
-    animator->SetBool("Attack", attack);
-    if (attack) animator->SetTrigger("AttackTrigger");
+    animator->SetBool(kAttack, attack);
+    if (attack) animator->SetTrigger(kAttackTrigger);
 }
 
 void HybridController::SetBlendShader(float opacity, Color color) {
@@ -195,8 +204,8 @@ void HybridController::SetBlendShader(float opacity, Color color) {
     _prevColor = color;
     for (const auto& m : Materials()) {
         if (m->Name.find("shadow") != std::string::npos) continue;
-        if (m->HasFloat("_BlendOpacity")) m->SetFloat("_BlendOpacity", opacity);
-        if (m->HasColor("_BlendColor")) m->SetColor("_BlendColor", color);
+        if (m->HasFloat(kBlendOpacity)) m->SetFloat(kBlendOpacity, opacity);
+        if (m->HasColor(kBlendColor)) m->SetColor(kBlendColor, color);
     }
 }
 
@@ -251,10 +260,13 @@ void HybridController::Start() {
 void HybridController::Update() { UpdateColor(GetEngine().Clock().DeltaTime()); }
 
 void HybridController::LateUpdate() {
+    // Over the view, in front of the battle; most views (monsters) have neither.
+    PlayerHud* hud = _hud.Get();
+    ServantBubble* bubble = _servantBubble.Get();
+    if (hud == nullptr && bubble == nullptr) return;
     const float3 at = GetTransform().Position();
-    // Over the view, in front of the battle.
-    for (platform::engine::Component* follower : {static_cast<platform::engine::Component*>(_hud.Get()),
-                                                  static_cast<platform::engine::Component*>(_servantBubble.Get())})
+    for (platform::engine::Component* follower : {static_cast<platform::engine::Component*>(hud),
+                                                  static_cast<platform::engine::Component*>(bubble)})
         if (follower != nullptr) follower->GetTransform().SetPosition({at.x, at.y, SecondaryZ});
 }
 

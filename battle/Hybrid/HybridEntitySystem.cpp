@@ -1,6 +1,7 @@
 #include "battle/Hybrid/HybridEntitySystem.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "battle/Global/BulletCreateBuffer.h"
@@ -105,22 +106,28 @@ void HybridEntitySystem::OnUpdate() {
                        const platform::ecs::EntityTransform& t) {
         HybridController* c = ctl.Value.Get();
         if (c == nullptr) return;
-        if (Muzzles_.HasComponent(e)) cmd.SetComponent(e, CreatureMuzzlePos{c->GetMuzzlePos()});
+        // Found once for every read below; nothing structural happens until the playback.
+        const platform::ecs::EntityLocation at = Muzzles_.Locate(e);
+        // Recorded only when it moved: setting the bits it already holds would change nothing.
+        if (const CreatureMuzzlePos* muzzle = Muzzles_.TryGet(at)) {
+            const CreatureMuzzlePos now{c->GetMuzzlePos()};
+            if (std::memcmp(muzzle, &now, sizeof now) != 0) cmd.SetComponent(e, now);
+        }
 
-        const InDashingTag* dash = Dashes_.IsEnabled(e) ? Dashes_.TryGet(e) : nullptr;
+        const InDashingTag* dash = Dashes_.IsEnabled(at) ? Dashes_.TryGet(at) : nullptr;
         if (dash != nullptr) {
             c->UpdateAnimation(true, dash->Speed * 0.5f);
-        } else if (const CreatureMove* move = Moves_.TryGet(e)) {
+        } else if (const CreatureMove* move = Moves_.TryGet(at)) {
             float speed = move->MoveSpeedResult;
-            if (world.HasComponent<LocalPlayerTag>(e)) speed *= movePercent;
+            if (Heroes_.HasComponent(at)) speed *= movePercent;
             c->UpdateAnimation(move->InMove, speed);
         }
-        if (const CreatureForward* forward = Forwards_.TryGet(e)) view.FlipLeft = forward->LookingLeft;
+        if (const CreatureForward* forward = Forwards_.TryGet(at)) view.FlipLeft = forward->LookingLeft;
 
-        if (Actions_.HasBuffer(e) && Actions_.IsEnabled(e)) {
+        if (Actions_.HasBuffer(at) && Actions_.IsEnabled(at)) {
             // Copied out first: running an action may not touch the entity, but the buffer's
             // storage is the world's.
-            auto buffer = Actions_[e];
+            auto buffer = Actions_.TryGet(at);
             Running_.assign(buffer.begin(), buffer.end());
             buffer.Clear();
             cmd.SetBufferEnabled<HybridActionBuffer>(e, false);

@@ -150,36 +150,74 @@ public:
     const platform::ecs::SystemBase* Phases[3]{};
     std::unordered_map<const platform::ecs::SystemBase*, uint64_t> Own;
 
+    // Where a system's time went: its loops shared over the workers, the loops it ran on the main
+    // thread alone, its command playback, and the rest of its own main-thread work.
+    struct Split {
+        uint64_t Ns = 0;
+        uint64_t SharedNs = 0;
+        uint64_t SerialLoopNs = 0;
+        uint64_t PlaybackNs = 0;
+        uint64_t Runs = 0;
+        uint64_t Batches = 0;
+    };
+    std::unordered_map<const platform::ecs::SystemBase*, Split> Splits;
+    const platform::ecs::JobPool* Jobs = nullptr;
+
     void Track(const platform::ecs::World& world) {
         Profile.Track(world);
         Own.clear();
-        for (const auto& s : world.Systems()) Own[s.get()] = 0;
+        Splits.clear();
+        for (const auto& s : world.Systems()) {
+            Own[s.get()] = 0;
+            Splits[s.get()] = {};
+        }
         Allocations = 0;
         FramesAllocating = 0;
         MostInAFrame = 0;
         Depth_ = 0;
     }
     void Enter(const platform::ecs::SystemBase& s) override {
-        if (Depth_ < kMaxDepth) Stack_[Depth_] = {test_support::AllocationCount(), 0};
+        if (Depth_ < kMaxDepth) Stack_[Depth_] = {test_support::AllocationCount(), 0, Clock::now(), Clock::time_point{}, Pool()};
         ++Depth_;
         Profile.Enter(s);
         if (IsPhase(s)) AllocationStacks::SetRecording(true);
+    }
+    void BeforePlayback(const platform::ecs::SystemBase&) override {
+        if (Depth_ > 0 && Depth_ <= kMaxDepth) Stack_[Depth_ - 1].Playback = Clock::now();
     }
     void Leave(const platform::ecs::SystemBase& s) override {
         Profile.Leave(s);
         if (IsPhase(s)) AllocationStacks::SetRecording(false);
         if (Depth_ == 0 || --Depth_ >= kMaxDepth) return;
-        const uint64_t inclusive = test_support::AllocationCount() - Stack_[Depth_].Start;
-        if (auto it = Own.find(&s); it != Own.end()) it->second += inclusive - Stack_[Depth_].Children;
+        const Open& open = Stack_[Depth_];
+        const uint64_t inclusive = test_support::AllocationCount() - open.Start;
+        if (auto it = Own.find(&s); it != Own.end()) it->second += inclusive - open.Children;
         if (Depth_ > 0) Stack_[Depth_ - 1].Children += inclusive;
         if (IsPhase(s)) Allocations += inclusive;
+        if (s.Kind() != platform::ecs::SystemKind::System) return;
+        if (auto it = Splits.find(&s); it != Splits.end()) {
+            const Clock::time_point now = Clock::now();
+            const platform::ecs::JobPool::Timing pool = Pool();
+            Split& split = it->second;
+            split.Ns += static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - open.Begin).count());
+            if (open.Playback != Clock::time_point{})
+                split.PlaybackNs += static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - open.Playback).count());
+            split.SharedNs += pool.SharedNs - open.Pool.SharedNs;
+            split.SerialLoopNs += pool.SerialNs - open.Pool.SerialNs;
+            split.Runs += pool.Runs - open.Pool.Runs;
+            split.Batches += pool.Batches - open.Pool.Batches;
+        }
     }
 
 private:
     bool IsPhase(const platform::ecs::SystemBase& s) const { return &s == Phases[0] || &s == Phases[1] || &s == Phases[2]; }
+    platform::ecs::JobPool::Timing Pool() const { return Jobs ? Jobs->Timings() : platform::ecs::JobPool::Timing{}; }
     struct Open {
         uint64_t Start;
         uint64_t Children;
+        Clock::time_point Begin;
+        Clock::time_point Playback;
+        platform::ecs::JobPool::Timing Pool;
     };
     static constexpr size_t kMaxDepth = 32;
     Open Stack_[kMaxDepth]{};
@@ -565,6 +603,69 @@ void Report(benchmark::State& state, StressRun& run, std::vector<double>& frames
     }
 }
 
+// The measured frames split into what runs where: Box2D's own step, the engine's callbacks, each
+// system's main-thread work (its playback and the loops it ran alone apart) and the loops shared
+// over the workers, with the pool's own part (batch time summed over the threads, the caller's wait
+// for the last helpers).
+void PrintSplit(benchmark::State& state, StressRun& run, const std::vector<double>& frames, const Box2DTime& own,
+                const platform::ecs::JobPool& jobs) {
+    FrameObserver& observer = run.Observer();
+    const double n = static_cast<double>(frames.size());
+    auto ms = [&](uint64_t ns) { return static_cast<double>(ns) / 1e6 / n; };
+    double mean = 0;
+    for (const double f : frames) mean += f;
+    mean /= n;
+    using platform::engine::FrameStepKind;
+    const auto& engine = run.Engine();
+    const platform::ecs::JobPool::Timing pool = jobs.Timings();
+    const double threads = static_cast<double>(jobs.WorkerCount() + 1);
+    std::string line = fmt::format(
+        "split at {} monsters, {} threads, ms a frame: frame mean {:.3f}; Box2D own step {:.3f}; engine: fixed updates {:.3f}, "
+        "updates {:.3f}, late updates {:.3f}, routines {:.3f}, starts {:.3f}, destroys {:.3f}, scene loads {:.3f}; "
+        "initialization phase {:.3f}, simulation phase {:.3f} (fixed updates in it), presentation phase {:.3f}\n",
+        state.range(0), state.range(1), mean, own.StepMs / n, ms(engine.StepNanoseconds(FrameStepKind::FixedUpdates)),
+        ms(engine.StepNanoseconds(FrameStepKind::Updates)), ms(engine.StepNanoseconds(FrameStepKind::LateUpdates)),
+        ms(engine.StepNanoseconds(FrameStepKind::RoutineResumes)), ms(engine.StepNanoseconds(FrameStepKind::Starts)),
+        ms(engine.StepNanoseconds(FrameStepKind::Destroys)), ms(engine.StepNanoseconds(FrameStepKind::SceneLoads)),
+        ms(engine.StepNanoseconds(FrameStepKind::InitializationPhase)),
+        ms(engine.StepNanoseconds(FrameStepKind::SimulationPhase)),
+        ms(engine.StepNanoseconds(FrameStepKind::PresentationPhase)));
+    line += fmt::format(
+        "  pool: {:.1f} shared loops a frame ({:.1f} batches, {:.1f} of them by the caller, {:.1f} loops waking a sleeper) {:.3f} ms wall, batches {:.3f} ms summed "
+        "over the threads ({:.3f} ms per thread), caller's wait for the last helpers {:.3f} ms; {:.1f} loops run alone "
+        "{:.3f} ms\n",
+        static_cast<double>(pool.Runs) / n, static_cast<double>(pool.Batches) / n,
+        static_cast<double>(pool.CallerBatches) / n, static_cast<double>(pool.Wakes) / n,
+        ms(pool.SharedNs), ms(pool.BatchNs), ms(pool.BatchNs) / threads, ms(pool.TailNs),
+        static_cast<double>(pool.SerialRuns) / n, ms(pool.SerialNs));
+    std::vector<std::pair<const platform::ecs::SystemBase*, FrameObserver::Split>> systems(observer.Splits.begin(),
+                                                                                            observer.Splits.end());
+    auto mainThread = [](const FrameObserver::Split& s) { return s.Ns - std::min(s.Ns, s.SharedNs); };
+    std::sort(systems.begin(), systems.end(), [&](const auto& a, const auto& b) {
+        const uint64_t x = mainThread(a.second), y = mainThread(b.second);
+        return x != y ? x > y : a.first->Name() < b.first->Name();
+    });
+    double serialSum = 0, playbackSum = 0, aloneSum = 0, sharedSum = 0;
+    for (const auto& [system, split] : systems) {
+        serialSum += ms(mainThread(split));
+        playbackSum += ms(split.PlaybackNs);
+        aloneSum += ms(split.SerialLoopNs);
+        sharedSum += ms(split.SharedNs);
+    }
+    line += fmt::format("  systems: main thread {:.3f} ms (playback {:.3f}, loops run alone {:.3f}), shared loops {:.3f}\n",
+                        serialSum, playbackSum, aloneSum, sharedSum);
+    for (size_t i = 0; i < systems.size() && i < 30; ++i) {
+        const auto& [system, split] = systems[i];
+        if (split.Ns == 0) break;
+        line += fmt::format("    {:<44} {:.3f} ms: main thread {:.3f} (playback {:.3f}, alone {:.3f}), shared {:.3f} in {:.1f} "
+                            "loops of {:.1f} batches\n",
+                            system->Name(), ms(split.Ns), ms(mainThread(split)), ms(split.PlaybackNs), ms(split.SerialLoopNs),
+                            ms(split.SharedNs), static_cast<double>(split.Runs) / n,
+                            split.Runs ? static_cast<double>(split.Batches) / static_cast<double>(split.Runs) : 0.0);
+    }
+    std::fputs(line.c_str(), stderr);
+}
+
 // The second argument is the number of threads, the calling one included.
 void Measure(benchmark::State& state, StressRun& run) {
     run.Session().World().SetWorkerCount(static_cast<uint32_t>(std::max<int64_t>(1, state.range(1)) - 1));
@@ -584,6 +685,9 @@ void Measure(benchmark::State& state, StressRun& run) {
     platform::ecs::JobPool& jobs = run.Session().World().Jobs();
     jobs.SetTiming(true);
     jobs.ResetTiming();
+    observer.Jobs = &jobs;
+    run.Engine().ResetStepTiming();
+    run.Engine().SetStepTiming(true);
     const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
     for (auto _ : state) {
         const uint64_t allocationsBefore = observer.Allocations;
@@ -594,7 +698,10 @@ void Measure(benchmark::State& state, StressRun& run) {
     }
     const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
     jobs.SetTiming(false);
+    run.Engine().SetStepTiming(false);
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);
+    PrintSplit(state, run, frames, own, jobs);
+    observer.Jobs = nullptr;
     // The frame's serial part: everything outside the loops shared out over the workers (physics,
     // command playback, the main-thread systems, the loops too small to share).
     double total = 0;

@@ -50,6 +50,12 @@ public:
 
     bool HasBuffer(Entity e) const { return W_->HasRaw(e, Id_); }
     bool IsEnabled(Entity e) const { return W_->IsEnabledRaw(e, Id_); }
+    // The same through a location found once (ComponentLookup::Locate).
+    bool HasBuffer(const EntityLocation& at) const { return at.Has(Id_); }
+    bool IsEnabled(const EntityLocation& at) const { return at.IsEnabled(Id_); }
+    DynamicBuffer<T> TryGet(const EntityLocation& at) const {
+        return DynamicBuffer<T>(static_cast<BufferStorage<T>*>(at.Get(Id_)));
+    }
     bool SetEnabled(Entity e, bool enabled) const { return W_->SetEnabledAtomic(e, Id_, enabled); }
     // IsCreated() is false when absent.
     DynamicBuffer<T> TryGet(Entity e) const {

@@ -21,8 +21,10 @@ void Relax(int round) {
     else std::this_thread::yield();
 }
 
-// How long an idle worker keeps looking for the next run before it sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(200);
+// How long an idle worker keeps looking for the next run before it sleeps: longer than the
+// serial stretches between a frame's loops at the spawner's cap (the physics step), so that the
+// workers are woken about once a frame there rather than after each of those stretches.
+constexpr auto kSpinTime = std::chrono::microseconds(1000);
 
 }  // namespace
 
@@ -45,10 +47,11 @@ JobPool::~JobPool() {
     for (std::thread& t : Threads_) t.join();
 }
 
-bool JobPool::Drain(uint32_t worker) {
+uint32_t JobPool::Drain(uint32_t worker) {
     JobContext& ctx = CurrentJob();
     const JobContext saved = ctx;
-    bool ran = false;
+    uint32_t ran = 0;
+    const bool timing = Timing_.load(std::memory_order_relaxed);
     uint64_t w = Work_.load(std::memory_order_acquire);
     for (;;) {
         const auto batches = static_cast<uint32_t>(w >> 32);
@@ -60,9 +63,17 @@ bool JobPool::Drain(uint32_t worker) {
         ctx.Batch = b;
         ctx.Sequence = 0;
         ctx.Worker = worker;
-        (*Current_)(b);
+        if (timing) {
+            const auto begin = std::chrono::steady_clock::now();
+            (*Current_)(b);
+            BatchNs_.fetch_add(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - begin).count()),
+                               std::memory_order_relaxed);
+        } else {
+            (*Current_)(b);
+        }
         Finished_.fetch_add(1, std::memory_order_acq_rel);
-        ran = true;
+        ++ran;
         w = Work_.load(std::memory_order_acquire);
     }
     ctx = saved;
@@ -75,9 +86,9 @@ void JobPool::WorkerMain(uint32_t worker) {
         // moves it, so the sleep below cannot miss that run.
         const uint64_t seen = Generation_.load();
         if (Stop_.load(std::memory_order_relaxed)) return;
-        if (Drain(worker)) continue;
-        const auto until = std::chrono::steady_clock::now() + kSpinTime;
+        if (Drain(worker) > 0) continue;
         bool moved = false;
+        const auto until = std::chrono::steady_clock::now() + kSpinTime;
         for (int i = 0; !Stop_.load(std::memory_order_relaxed); ++i) {
             Relax(i);
             if (Generation_.load() != seen) {
@@ -91,12 +102,19 @@ void JobPool::WorkerMain(uint32_t worker) {
         Sleeping_.fetch_add(1);
         Wake_.wait(lock, [&] { return Stop_.load() || Generation_.load() != seen; });
         Sleeping_.fetch_sub(1);
+        // Woken by the caller of a run (which wakes one, to get back to its batches at once): the
+        // others are woken from here, with the lock still held so that none can miss it.
+        if (Sleeping_.load() > 0) Wake_.notify_all();
     }
 }
 
 void JobPool::Run(uint32_t batches, BatchFunction fn) {
     if (batches == 0) return;
-    if (Threads_.empty() || batches == 1 || Running_.load(std::memory_order_acquire)) {
+    const bool timing = Timing_.load(std::memory_order_relaxed);
+    const auto begin = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    auto ns = [](auto d) { return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(d).count()); };
+    const bool nested = Running_.load(std::memory_order_acquire);
+    if (Threads_.empty() || batches == 1 || nested) {
         JobContext& ctx = CurrentJob();
         const JobContext saved = ctx;
         // The thread keeps its own worker number: a loop nested in a helper's batch must not write
@@ -107,25 +125,36 @@ void JobPool::Run(uint32_t batches, BatchFunction fn) {
             fn(b);
         }
         ctx = saved;
+        if (timing && !nested) {
+            Stats_.SerialNs += ns(std::chrono::steady_clock::now() - begin);
+            Stats_.SerialRuns += 1;
+        }
         return;
     }
-    const auto begin = Timing_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     Running_.store(true, std::memory_order_release);
     Current_ = &fn;
     Finished_.store(0, std::memory_order_relaxed);
     Work_.store(static_cast<uint64_t>(batches) << 32, std::memory_order_release);
     Generation_.fetch_add(1);
-    if (Sleeping_.load() > 0) {
+    const bool wake = Sleeping_.load() > 0;
+    if (wake) {
         // A worker between its check and its sleep holds the lock: taking it makes the wake land.
         { std::lock_guard lock(Mutex_); }
-        Wake_.notify_all();
+        Wake_.notify_one();
     }
-    Drain(0);
+    const uint32_t own = Drain(0);
+    const auto drained = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     for (int i = 0; Finished_.load(std::memory_order_acquire) != batches; ++i) Relax(i);
     Running_.store(false, std::memory_order_release);
-    if (Timing_)
-        SharedNs_ += static_cast<uint64_t>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count());
+    if (timing) {
+        const auto end = std::chrono::steady_clock::now();
+        Stats_.SharedNs += ns(end - begin);
+        Stats_.TailNs += ns(end - drained);
+        Stats_.Runs += 1;
+        Stats_.Batches += batches;
+        Stats_.Wakes += wake ? 1 : 0;
+        Stats_.CallerBatches += own;
+    }
 }
 
 }  // namespace platform::ecs

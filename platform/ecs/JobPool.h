@@ -50,14 +50,37 @@ public:
 
     // While on, the wall time of every loop shared out over the workers is summed (a benchmark's
     // split of the frame into its parallel and its serial part).
+    // The split of that time: loops shared out, batches run in them, the summed time inside the
+    // batches over every thread, the caller's wait for the last helpers once its own share was done,
+    // the loops that had to wake a sleeping worker, the batches the caller ran itself; and the loops the caller ran alone (one batch,
+    // or no workers) with their time.
     void SetTiming(bool on) { Timing_ = on; }
-    uint64_t SharedNanoseconds() const { return SharedNs_; }
-    void ResetTiming() { SharedNs_ = 0; }
+    struct Timing {
+        uint64_t SharedNs = 0;
+        uint64_t Runs = 0;
+        uint64_t Batches = 0;
+        uint64_t BatchNs = 0;
+        uint64_t TailNs = 0;
+        uint64_t Wakes = 0;
+        uint64_t CallerBatches = 0;
+        uint64_t SerialRuns = 0;
+        uint64_t SerialNs = 0;
+    };
+    uint64_t SharedNanoseconds() const { return Stats_.SharedNs; }
+    Timing Timings() const {
+        Timing t = Stats_;
+        t.BatchNs = BatchNs_.load(std::memory_order_relaxed);
+        return t;
+    }
+    void ResetTiming() {
+        Stats_ = {};
+        BatchNs_.store(0, std::memory_order_relaxed);
+    }
 
 private:
     void WorkerMain(uint32_t worker);
-    // Takes batches of the current run until none is left; true when it ran any.
-    bool Drain(uint32_t worker);
+    // Takes batches of the current run until none is left; how many it ran.
+    uint32_t Drain(uint32_t worker);
 
     std::vector<std::thread> Threads_;
     // Between runs a worker spins a little before it sleeps: a frame's loops come in quick
@@ -75,8 +98,9 @@ private:
     const BatchFunction* Current_ = nullptr;
     std::atomic<uint32_t> Finished_{0};
     std::atomic<bool> Running_{false};
-    bool Timing_ = false;
-    uint64_t SharedNs_ = 0;
+    std::atomic<bool> Timing_{false};
+    Timing Stats_;
+    std::atomic<uint64_t> BatchNs_{0};
 };
 
 }  // namespace platform::ecs

@@ -15,7 +15,10 @@ void SystemBase::Update() {
     UpdateObserver* observer = World_->GetResource<UpdateObserver>();
     if (observer) observer->Enter(*this);
     OnUpdate();
-    if (Commands_ && !Commands_->IsEmpty()) Commands_->Playback();
+    if (Commands_ && !Commands_->IsEmpty()) {
+        if (observer) observer->BeforePlayback(*this);
+        Commands_->Playback();
+    }
     if (observer) observer->Leave(*this);
 }
 

@@ -33,6 +33,9 @@ class UpdateObserver {
 public:
     virtual void Enter(const SystemBase& system) = 0;
     virtual void Leave(const SystemBase& system) = 0;
+    // Between OnUpdate and the playback of a non-empty command buffer (a profiler's split of the
+    // two).
+    virtual void BeforePlayback(const SystemBase& system) { (void)system; }
 
 protected:
     ~UpdateObserver() = default;

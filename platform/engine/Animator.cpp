@@ -1,129 +1,147 @@
 #include "platform/engine/Animator.h"
 
-#include <algorithm>
-
 #include "platform/engine/Engine.h"
 
 namespace platform::engine {
+namespace {
+
+constexpr PropertyName kAttack{"Attack"};
+constexpr PropertyName kInMove{"InMove"};
+constexpr PropertyName kRun{"Run"};
+constexpr PropertyName kMoveSpeedFactor{"MoveSpeedFactor"};
+constexpr PropertyName kAttackTrigger{"AttackTrigger"};
+
+}  // namespace
 
 void Animator::AddParameter(std::string name, AnimatorParameterType type, float defaultValue) {
-    auto it = std::find_if(Parameters_.begin(), Parameters_.end(), [&](const auto& p) { return p.Name == name; });
     if (type != AnimatorParameterType::Float) defaultValue = defaultValue != 0 ? 1.0f : 0.0f;
-    if (it != Parameters_.end()) {
-        it->Type = type;
-        it->Value = defaultValue;
-    } else {
-        Parameters_.push_back({std::move(name), type, defaultValue});
+    const PropertyName key{name};
+    for (size_t i = 0; i < Parameters_.size(); ++i)
+        if (ParameterHashes_[i] == key.Hash && Parameters_[i].Name == name) {
+            Parameters_[i].Type = type;
+            Parameters_[i].Value = defaultValue;
+            return;
+        }
+    ParameterHashes_.push_back(key.Hash);
+    Parameters_.push_back({std::move(name), type, defaultValue});
+}
+
+AnimatorParameter* Animator::Find(PropertyName name, AnimatorParameterType type) {
+    for (size_t i = 0; i < Parameters_.size(); ++i) {
+        AnimatorParameter& p = Parameters_[i];
+        if (ParameterHashes_[i] == name.Hash && p.Type == type && p.Name == name.Name) return &p;
     }
+    return nullptr;
 }
 
 void Animator::ResetFrom(const Animator& source) {
     Parameters_ = source.Parameters_;
+    ParameterHashes_ = source.ParameterHashes_;
     States_ = source.States_;
+    StateHashes_ = source.StateHashes_;
     CurrentState_ = source.CurrentState_;
+    CurrentIndex_ = source.CurrentIndex_;
     PlayCount_ = source.PlayCount_;
     Shown_ = source.Shown_;
     Restart_ = source.Restart_;
     StateTime = source.StateTime;
 }
 
-AnimatorParameter* Animator::Find(std::string_view name, AnimatorParameterType type) {
-    auto it = std::find_if(Parameters_.begin(), Parameters_.end(),
-                           [&](const auto& p) { return p.Name == name && p.Type == type; });
-    return it != Parameters_.end() ? &*it : nullptr;
-}
-
-const AnimatorParameter* Animator::Find(std::string_view name, AnimatorParameterType type) const {
+const AnimatorParameter* Animator::Find(PropertyName name, AnimatorParameterType type) const {
     return const_cast<Animator*>(this)->Find(name, type);
 }
 
-bool Animator::HasParameter(std::string_view name, AnimatorParameterType type) const {
+bool Animator::HasParameter(PropertyName name, AnimatorParameterType type) const {
     return Find(name, type) != nullptr;
 }
 
-bool Animator::SetBool(std::string_view name, bool value) {
+bool Animator::SetBool(PropertyName name, bool value) {
     AnimatorParameter* p = Find(name, AnimatorParameterType::Bool);
     if (p == nullptr) return false;
     p->Value = value ? 1.0f : 0.0f;
     return true;
 }
 
-bool Animator::GetBool(std::string_view name) const {
+bool Animator::GetBool(PropertyName name) const {
     const AnimatorParameter* p = Find(name, AnimatorParameterType::Bool);
     return p != nullptr && p->Value != 0;
 }
 
-bool Animator::SetFloat(std::string_view name, float value) {
+bool Animator::SetFloat(PropertyName name, float value) {
     AnimatorParameter* p = Find(name, AnimatorParameterType::Float);
     if (p == nullptr) return false;
     p->Value = value;
     return true;
 }
 
-float Animator::GetFloat(std::string_view name) const {
+float Animator::GetFloat(PropertyName name) const {
     const AnimatorParameter* p = Find(name, AnimatorParameterType::Float);
     return p != nullptr ? p->Value : 0.0f;
 }
 
-bool Animator::SetTrigger(std::string_view name) {
+bool Animator::SetTrigger(PropertyName name) {
     AnimatorParameter* p = Find(name, AnimatorParameterType::Trigger);
     if (p == nullptr) return false;
     p->Value = 1;
     return true;
 }
 
-bool Animator::ResetTrigger(std::string_view name) {
+bool Animator::ResetTrigger(PropertyName name) {
     AnimatorParameter* p = Find(name, AnimatorParameterType::Trigger);
     if (p == nullptr) return false;
     p->Value = 0;
     return true;
 }
 
-bool Animator::IsTriggerSet(std::string_view name) const {
+bool Animator::IsTriggerSet(PropertyName name) const {
     const AnimatorParameter* p = Find(name, AnimatorParameterType::Trigger);
     return p != nullptr && p->Value != 0;
 }
 
 void Animator::AddState(std::string name) {
-    if (!HasState(name)) States_.push_back(std::move(name));
+    if (HasState(name)) return;
+    StateHashes_.push_back(PropertyName::HashOf(name));
+    States_.push_back(std::move(name));
 }
 
-bool Animator::HasState(std::string_view name) const {
-    return std::find(States_.begin(), States_.end(), name) != States_.end();
-}
+bool Animator::HasState(PropertyName name) const { return StateIndex(name) >= 0; }
 
-bool Animator::Play(std::string_view state) {
-    if (!HasState(state)) return false;
-    CurrentState_ = std::string(state);
+bool Animator::Play(PropertyName state) {
+    const int32_t at = StateIndex(state);
+    if (at < 0) return false;
+    CurrentState_ = std::string(state.Name);
+    CurrentIndex_ = at;
     StateTime = 0;
     Restart_ = true;
     ++PlayCount_;
     return true;
 }
 
-int32_t Animator::StateIndex(std::string_view name) const {
-    const auto it = std::find(States_.begin(), States_.end(), name);
-    return it != States_.end() ? static_cast<int32_t>(it - States_.begin()) : -1;
+int32_t Animator::StateIndex(PropertyName name) const {
+    for (size_t i = 0; i < States_.size(); ++i)
+        if (StateHashes_[i] == name.Hash && States_[i] == name.Name) return static_cast<int32_t>(i);
+    return -1;
 }
 
 void Animator::Step(float dt) {
-    auto boolOn = [&](std::string_view name) {
+    auto boolOn = [&](PropertyName name) {
         const AnimatorParameter* p = Find(name, AnimatorParameterType::Bool);
         return p != nullptr && p->Value != 0;
     };
-    int32_t shown = boolOn("Attack") ? StateIndex("Attack") : -1;
+    int32_t shown = boolOn(kAttack) ? StateIndex(kAttack) : -1;
     float speed = 1;
-    if (shown < 0 && boolOn("InMove")) {
-        shown = StateIndex("Run");
-        const AnimatorParameter* factor = Find("MoveSpeedFactor", AnimatorParameterType::Float);
+    if (shown < 0 && boolOn(kInMove)) {
+        shown = StateIndex(kRun);
+        const AnimatorParameter* factor = Find(kMoveSpeedFactor, AnimatorParameterType::Float);
         if (shown >= 0 && factor != nullptr && factor->Value > 0) speed = factor->Value;
     }
-    if (shown < 0 && !CurrentState_.empty()) shown = StateIndex(CurrentState_);
+    // The state played last is always one of the states (Play takes no other, none is ever removed).
+    if (shown < 0) shown = CurrentIndex_;
     if (shown < 0 && !States_.empty()) shown = 0;
     bool restart = Restart_ || shown != Shown_;
-    if (AnimatorParameter* trigger = Find("AttackTrigger", AnimatorParameterType::Trigger); trigger && trigger->Value != 0) {
+    if (AnimatorParameter* trigger = Find(kAttackTrigger, AnimatorParameterType::Trigger); trigger && trigger->Value != 0) {
         trigger->Value = 0;  // a trigger is used up by the transition it fires
-        restart = restart || (shown >= 0 && shown == StateIndex("Attack"));
+        restart = restart || (shown >= 0 && shown == StateIndex(kAttack));
     }
     Restart_ = false;
     Shown_ = shown;

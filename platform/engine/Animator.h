@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/PropertyName.h"
 
 namespace platform::engine {
 
@@ -25,22 +26,22 @@ class Animator : public Component {
 public:
     // Declaring again changes the type and the default value.
     void AddParameter(std::string name, AnimatorParameterType type, float defaultValue = 0);
-    bool HasParameter(std::string_view name, AnimatorParameterType type) const;
+    bool HasParameter(PropertyName name, AnimatorParameterType type) const;
     const std::vector<AnimatorParameter>& Parameters() const { return Parameters_; }
 
-    bool SetBool(std::string_view name, bool value);
-    bool GetBool(std::string_view name) const;
-    bool SetFloat(std::string_view name, float value);
-    float GetFloat(std::string_view name) const;
-    bool SetTrigger(std::string_view name);
-    bool ResetTrigger(std::string_view name);
-    bool IsTriggerSet(std::string_view name) const;
+    bool SetBool(PropertyName name, bool value);
+    bool GetBool(PropertyName name) const;
+    bool SetFloat(PropertyName name, float value);
+    float GetFloat(PropertyName name) const;
+    bool SetTrigger(PropertyName name);
+    bool ResetTrigger(PropertyName name);
+    bool IsTriggerSet(PropertyName name) const;
 
     void AddState(std::string name);
-    bool HasState(std::string_view name) const;
+    bool HasState(PropertyName name) const;
     const std::vector<std::string>& States() const { return States_; }
     // Plays the state from its start; false (nothing changes) when the first layer has no such state.
-    bool Play(std::string_view state);
+    bool Play(PropertyName state);
     const std::string& CurrentState() const { return CurrentState_; }
 
     // The state on screen: "Attack" while the bool "Attack" is set, else "Run" while "InMove" is,
@@ -60,13 +61,16 @@ protected:
     void LateUpdate() override;
 
 private:
-    int32_t StateIndex(std::string_view name) const;
-    AnimatorParameter* Find(std::string_view name, AnimatorParameterType type);
-    const AnimatorParameter* Find(std::string_view name, AnimatorParameterType type) const;
+    int32_t StateIndex(PropertyName name) const;
+    AnimatorParameter* Find(PropertyName name, AnimatorParameterType type);
+    const AnimatorParameter* Find(PropertyName name, AnimatorParameterType type) const;
 
     std::vector<AnimatorParameter> Parameters_;
+    std::vector<uint64_t> ParameterHashes_;  // in the order of Parameters_
     std::vector<std::string> States_;
+    std::vector<uint64_t> StateHashes_;
     std::string CurrentState_;
+    int32_t CurrentIndex_ = -1;  // CurrentState_'s place in States_
     uint32_t PlayCount_ = 0;
     int32_t Shown_ = -1;
     bool Restart_ = false;  // played since the last step

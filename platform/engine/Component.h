@@ -52,10 +52,12 @@ protected:
     virtual void OnDisable() {}
     // Before the first update, at the start of the frame after the component became active.
     virtual void Start() {}
-    virtual void Update() {}
+    // The empty defaults note that they ran: a component whose class does not override one of the
+    // three per-frame callbacks leaves the engine's walk for it after its first call.
+    virtual void Update() { Idle_ |= kIdleUpdate; }
     // Once per fixed step (0.02 s), before the battle's fixed-step group.
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { Idle_ |= kIdleFixedUpdate; }
+    virtual void LateUpdate() { Idle_ |= kIdleLateUpdate; }
     virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
@@ -91,6 +93,8 @@ private:
     bool Registered_ = false;   // in the engine's callback list (never for template objects)
     bool Destroyed_ = false;
     bool DestroyDelivered_ = false;
+    static constexpr uint8_t kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4;
+    uint8_t Idle_ = 0;  // the per-frame callbacks whose empty default ran
 };
 
 // A reference to an engine object (scene object or component); null for null.

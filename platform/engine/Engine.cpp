@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fmt/format.h>
 #include <typeinfo>
 
@@ -31,6 +32,11 @@ void GuardedPhase(const char* phase, F&& f) {
     } catch (...) {
         EngineLog::Exception(fmt::format("{} phase threw an unknown exception", phase));
     }
+}
+
+uint64_t NanosecondsSince(std::chrono::steady_clock::time_point begin) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - begin).count());
 }
 
 float3 SafeDivide(float3 a, float3 b) {
@@ -163,6 +169,7 @@ Engine::~Engine() {
     // Routine frames may hold pointers into components: they go first, without running.
     Routines_.Clear();
     Live_.clear();
+    for (auto& list : Ticking_) list.clear();
     PendingStarts_.clear();
     Objects_.clear();
     Pools_->Pools.clear();
@@ -297,10 +304,7 @@ SceneObject* Engine::InstantiateImpl(const SceneObject& source, Transform* paren
         }
     }
     root.Scene_ = Scenes_.SceneForNewObjects();
-    for (Component* c : map.Copies) {
-        c->Registered_ = true;
-        Live_.push_back(c);
-    }
+    for (Component* c : map.Copies) Register(*c);
     if (parent != nullptr)
         Link(root, &parent->Object());
     else
@@ -396,9 +400,14 @@ size_t Engine::PooledCount(const SceneObject& source) const {
 
 void Engine::OnAttached(SceneObject& object, Component& component) {
     if (object.IsTemplate_) return;
+    Register(component);
+    Activate(component);
+}
+
+void Engine::Register(Component& component) {
     component.Registered_ = true;
     Live_.push_back(&component);
-    Activate(component);
+    for (auto& list : Ticking_) list.push_back(&component);
 }
 
 void Engine::OnEnabledChanged(Component& component) {
@@ -560,6 +569,7 @@ void Engine::FreeDestroyed() {
     HasFreeWork_ = false;
     auto delivered = [](const Component* c) { return c->Destroyed_ && c->DestroyDelivered_; };
     std::erase_if(Live_, delivered);
+    for (auto& list : Ticking_) std::erase_if(list, delivered);
     std::erase_if(PendingStarts_, delivered);
     for (SceneObject* o : RemovedFrom_) {
         if (!o->HasRemovedComponents_ || o->Finished_) continue;
@@ -634,29 +644,37 @@ void Engine::RunOwnFixedSteps() {
     for (uint32_t n = Clock_.TakeFixedSteps(); n > 0; --n) RunFixedUpdates();
 }
 
+template <size_t Tick>
+void Engine::RunTick() {
+    static constexpr uint8_t kIdle[kTickKinds] = {Component::kIdleFixedUpdate, Component::kIdleUpdate,
+                                                  Component::kIdleLateUpdate};
+    static constexpr const char* kName[kTickKinds] = {"FixedUpdate", "Update", "LateUpdate"};
+    std::vector<Component*>& list = Ticking_[Tick];
+    bool idle = false;
+    // Receivers added by a callback wait for the next walk; the list may grow under us.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component& c = *list[i];
+        if (!c.Started_ || !c.EnabledNow_ || c.Destroyed_) continue;
+        Guarded(c, kName[Tick], [&] {
+            if constexpr (Tick == 0) c.FixedUpdate();
+            else if constexpr (Tick == 1) c.Update();
+            else c.LateUpdate();
+        });
+        idle = idle || (c.Idle_ & kIdle[Tick]) != 0;
+    }
+    if (idle) std::erase_if(list, [](const Component* c) { return (c->Idle_ & kIdle[Tick]) != 0; });
+}
+
 void Engine::RunFixedUpdates() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
-    }
+    const auto begin = StepTiming_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    RunTick<0>();
+    if (StepTiming_) StepNs_[static_cast<size_t>(FrameStepKind::FixedUpdates)] += NanosecondsSince(begin);
 }
 
-void Engine::RunUpdates() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "Update", [&] { c.Update(); });
-    }
-}
+void Engine::RunUpdates() { RunTick<1>(); }
 
-void Engine::RunLateUpdates() {
-    const size_t count = Live_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component& c = *Live_[i];
-        if (c.Started_ && c.EnabledNow_ && !c.Destroyed_) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
-    }
-}
+void Engine::RunLateUpdates() { RunTick<2>(); }
 
 void Engine::RunFrame() {
     if (InFrame_) {
@@ -667,6 +685,7 @@ void Engine::RunFrame() {
     Clock_.BeginFrame();
     Routines_.SetClock({Clock_.FrameCount(), Clock_.ElapsedTime(), Clock_.UnscaledElapsedTime()});
     for (const FrameStep& step : EngineFrameList()) {
+        const auto begin = StepTiming_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         switch (step.Kind) {
             case FrameStepKind::SceneLoads: Scenes_.FinishPending(); break;
             case FrameStepKind::Starts: RunStarts(); break;
@@ -688,6 +707,7 @@ void Engine::RunFrame() {
                 break;
             case FrameStepKind::Destroys: FinishDestroys(); break;
         }
+        if (StepTiming_) StepNs_[static_cast<size_t>(step.Kind)] += NanosecondsSince(begin);
     }
     Input_.EndFrame();
     InFrame_ = false;

@@ -4,6 +4,7 @@
 // itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/DeviceFacts.h"
 #include "platform/engine/DisplaySettings.h"
+#include "platform/engine/FrameList.h"
 #include "platform/engine/InputState.h"
 #include "platform/engine/RoutineScheduler.h"
 #include "platform/engine/SceneManager.h"
@@ -100,6 +102,11 @@ public:
     void RunFrame();
     // Frames run so far (the frame being run, inside RunFrame).
     uint64_t FrameCount() const { return Clock_.FrameCount(); }
+    // While on, the wall time of each step of the frame list is summed (a benchmark's split of the
+    // frame); the fixed updates are timed apart and also counted in the simulation phase.
+    void SetStepTiming(bool on) { StepTiming_ = on; }
+    uint64_t StepNanoseconds(FrameStepKind kind) const { return StepNs_[static_cast<size_t>(kind)]; }
+    void ResetStepTiming() { StepNs_ = {}; }
 
     // --- between frames ---
     void SetApplicationFocus(bool hasFocus);
@@ -145,6 +152,11 @@ private:
 
     void RunOwnFixedSteps();
     void RunStarts();
+    void Register(Component& component);
+    // Calls the per-frame callback `tick` of every started, enabled receiver present when the walk
+    // begins, in creation order.
+    template <size_t Tick>
+    void RunTick();
     void RunFixedUpdates();
     void RunUpdates();
     void RunLateUpdates();
@@ -160,6 +172,10 @@ private:
     RoutineScheduler Routines_;
     std::vector<std::unique_ptr<SceneObject>> Objects_;   // every object in creation order, templates too
     std::vector<Component*> Live_;                        // callback receivers, in creation order
+    // Per per-frame callback (fixed update, update, late update): the receivers that may have one,
+    // in creation order; a receiver whose class has none drops out after its first call.
+    static constexpr size_t kTickKinds = 3;
+    std::array<std::vector<Component*>, kTickKinds> Ticking_;
     std::vector<Component*> PendingStarts_;
     std::vector<SceneObject*> PendingDestroys_;
     std::vector<Component*> PendingRemovals_;
@@ -177,6 +193,8 @@ private:
     bool QuitRequested_ = false;
     bool Quitting_ = false;
     bool InFrame_ = false;
+    bool StepTiming_ = false;
+    std::array<uint64_t, kFrameStepKinds> StepNs_{};
 };
 
 }  // namespace platform::engine

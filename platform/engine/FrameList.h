@@ -3,6 +3,7 @@
 // gives the order a reader (or a golden test) can check.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -20,6 +21,7 @@ enum class FrameStepKind {
     PresentationPhase,     // the battle's presentation phase
     Destroys,              // OnDisable, OnDestroy of everything destroyed this frame, then it goes
 };
+inline constexpr size_t kFrameStepKinds = static_cast<size_t>(FrameStepKind::Destroys) + 1;
 
 struct FrameStep {
     FrameStepKind Kind;

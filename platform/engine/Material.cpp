@@ -1,45 +1,45 @@
 #include "platform/engine/Material.h"
 
-#include <algorithm>
-
 namespace platform::engine {
 namespace {
 
+// The place of the property in the list, or -1.
 template <typename V>
-auto FindProperty(V& list, std::string_view name) {
-    return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == name; });
+int32_t FindProperty(const V& list, const std::vector<uint64_t>& hashes, PropertyName name) {
+    for (size_t i = 0; i < hashes.size(); ++i)
+        if (hashes[i] == name.Hash && list[i].first == name.Name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+template <typename V, typename T>
+void SetProperty(V& list, std::vector<uint64_t>& hashes, PropertyName name, T value) {
+    const int32_t at = FindProperty(list, hashes, name);
+    if (at >= 0) {
+        list[static_cast<size_t>(at)].second = value;
+        return;
+    }
+    list.emplace_back(std::string(name.Name), value);
+    hashes.push_back(name.Hash);
 }
 
 }  // namespace
 
-bool Material::HasFloat(std::string_view property) const { return FindProperty(Floats_, property) != Floats_.end(); }
+bool Material::HasFloat(PropertyName property) const { return FindProperty(Floats_, FloatHashes_, property) >= 0; }
 
-float Material::GetFloat(std::string_view property) const {
-    auto it = FindProperty(Floats_, property);
-    return it != Floats_.end() ? it->second : 0.0f;
+float Material::GetFloat(PropertyName property) const {
+    const int32_t at = FindProperty(Floats_, FloatHashes_, property);
+    return at >= 0 ? Floats_[static_cast<size_t>(at)].second : 0.0f;
 }
 
-void Material::SetFloat(std::string_view property, float value) {
-    auto it = FindProperty(Floats_, property);
-    if (it != Floats_.end())
-        it->second = value;
-    else
-        Floats_.emplace_back(std::string(property), value);
+void Material::SetFloat(PropertyName property, float value) { SetProperty(Floats_, FloatHashes_, property, value); }
+
+bool Material::HasColor(PropertyName property) const { return FindProperty(Colors_, ColorHashes_, property) >= 0; }
+
+Color Material::GetColor(PropertyName property) const {
+    const int32_t at = FindProperty(Colors_, ColorHashes_, property);
+    return at >= 0 ? Colors_[static_cast<size_t>(at)].second : Color{0, 0, 0, 0};
 }
 
-bool Material::HasColor(std::string_view property) const { return FindProperty(Colors_, property) != Colors_.end(); }
-
-Color Material::GetColor(std::string_view property) const {
-    auto it = FindProperty(Colors_, property);
-    return it != Colors_.end() ? it->second : Color{0, 0, 0, 0};
-}
-
-void Material::SetColor(std::string_view property, Color value) {
-    auto it = FindProperty(Colors_, property);
-    if (it != Colors_.end())
-        it->second = value;
-    else
-        Colors_.emplace_back(std::string(property), value);
-}
+void Material::SetColor(PropertyName property, Color value) { SetProperty(Colors_, ColorHashes_, property, value); }
 
 }  // namespace platform::engine

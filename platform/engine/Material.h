@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/PropertyName.h"
 #include "platform/engine/VectorTypes.h"
 
 namespace platform::engine {
@@ -24,16 +25,16 @@ public:
     int32_t Columns = 1;
     int32_t Rows = 1;
 
-    bool HasFloat(std::string_view property) const;
+    bool HasFloat(PropertyName property) const;
     // 0 for a property the material does not have.
-    float GetFloat(std::string_view property) const;
+    float GetFloat(PropertyName property) const;
     // Adds the property when the material does not have it yet.
-    void SetFloat(std::string_view property, float value);
+    void SetFloat(PropertyName property, float value);
 
-    bool HasColor(std::string_view property) const;
+    bool HasColor(PropertyName property) const;
     // Transparent black for a property the material does not have.
-    Color GetColor(std::string_view property) const;
-    void SetColor(std::string_view property, Color value);
+    Color GetColor(PropertyName property) const;
+    void SetColor(PropertyName property, Color value);
 
     // In the order the properties were first set.
     const std::vector<std::pair<std::string, float>>& Floats() const { return Floats_; }
@@ -44,6 +45,9 @@ public:
 private:
     std::vector<std::pair<std::string, float>> Floats_;
     std::vector<std::pair<std::string, Color>> Colors_;
+    // The names' hashes, in the same order.
+    std::vector<uint64_t> FloatHashes_;
+    std::vector<uint64_t> ColorHashes_;
 };
 
 }  // namespace platform::engine

@@ -70,6 +70,13 @@ struct ViewBattle : test::BootedBattle {
         w.AddComponent(e, HybridLinkTag{resourceId, type, 0, scale, false, alpha, shadow, Entity::Null()});
         return e;
     }
+    // The imp's view (resource 12), with what every creature that has a view carries.
+    Entity MonsterRequesting(float3 at) {
+        const Entity e = Requesting(12, HybridType::Monster, at);
+        World().AddComponent(e, CreatureMuzzlePos{});
+        World().AddComponent(e, CreatureProperties{});
+        return e;
+    }
     SceneObject* ViewOf(Entity e) {
         if (const auto* t = World().TryGetComponent<HybridTransform>(e)) return t->Value.Get();
         if (const auto* t = World().TryGetComponent<HybridInitTag>(e)) return t->GameObj.Get();
@@ -168,10 +175,8 @@ TEST(HybridView, TheResourceRowDecidesTheViewAndItsTransparency) {
 TEST(HybridView, AMonsterViewRunsItsQueuedActions) {
     ViewBattle b;
     auto& w = b.World();
-    const Entity imp = b.Requesting(12, HybridType::Monster, {5, 0, 0});
+    const Entity imp = b.MonsterRequesting({5, 0, 0});
     w.AddComponent(imp, InBornTag{});
-    w.AddComponent(imp, CreatureMuzzlePos{});
-    w.AddComponent(imp, CreatureProperties{});
     b.Frame(2);
     ASSERT_TRUE(w.HasComponent<HybridEntityController>(imp));
     HybridController* c = w.GetComponent<HybridEntityController>(imp).Value.Get();
@@ -232,6 +237,24 @@ TEST(HybridView, AMonsterViewRunsItsQueuedActions) {
     EXPECT_EQ(bullets[0].BulletId, 3001);
     EXPECT_EQ(bullets[0].ParentCreature, imp);
     ExpectNear(bullets[0].Direction, platform::engine::Normalize(float3{-1, 10, 0}), "aimed from its slot");
+}
+
+// The muzzle is written only where it differs from what the entity holds: a value changed by
+// anyone else is put right by the next sync, and a steady one stays as it is.
+TEST(HybridView, TheMuzzleIsPutRightAfterAnyChange) {
+    ViewBattle b;
+    auto& w = b.World();
+    const Entity imp = b.MonsterRequesting({5, 0, 0});
+    b.Frame(3);
+    const float3 placed = w.GetComponent<CreatureMuzzlePos>(imp).Value;
+    ExpectNear(placed, {0, 1, 0}, "the fire point's offset");
+    for (const float3 other : {float3{7, 7, 7}, float3{0, 0, 0}, float3{0, -1, 0}}) {
+        w.SetComponent(imp, CreatureMuzzlePos{other});
+        b.Frame(1);
+        ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, placed, "put right");
+        b.Frame(1);
+        ExpectNear(w.GetComponent<CreatureMuzzlePos>(imp).Value, placed, "steady");
+    }
 }
 
 TEST(HybridView, BrokenRoadsEndWithoutAViewAndWithoutALeftOverObject) {

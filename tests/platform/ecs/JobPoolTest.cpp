@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +60,26 @@ TEST(JobPoolTest, ALoopInsideABatchRunsOnItsThread) {
     pool.Run(16, BatchFunction(fn));
     EXPECT_EQ(inner.load(), 64u);
     EXPECT_EQ(outer, std::vector<uint32_t>(16, 1u));
+}
+
+// Workers that have gone to sleep between runs are all woken by the next one: every batch of it
+// waits (bounded) until all four threads have a batch at once, which only happens when the caller
+// and the three workers all take part.
+TEST(JobPoolTest, SleepingWorkersAllJoinTheNextRun) {
+    JobPool pool(3);
+    for (int round = 0; round < 3; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // far past any spinning
+        std::atomic<uint32_t> started{0};
+        std::atomic<uint32_t> met{0};
+        auto fn = [&](uint32_t) {
+            started.fetch_add(1);
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (started.load() < 4 && std::chrono::steady_clock::now() < giveUp) std::this_thread::yield();
+            if (started.load() >= 4) met.fetch_add(1);
+        };
+        pool.Run(4, BatchFunction(fn));
+        EXPECT_EQ(met.load(), 4u) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -113,6 +113,42 @@ TEST_F(EngineFixture, ObjectsMadeBeforeAndDuringAFrame) {
                                      "A.LateUpdate", "New.LateUpdate"));
 }
 
+// Has no per-frame callback.
+class Plain : public platform::engine::Component {};
+
+// Has only a late update.
+class LateOnly : public platform::engine::Component {
+public:
+    explicit LateOnly(Journal* j) : J(j) {}
+    Journal* J;
+
+protected:
+    void LateUpdate() override { J->push_back(Object().Name() + ".LateUpdate"); }
+};
+
+TEST_F(EngineFixture, ComponentsWithoutSomeCallbacksKeepTheCreationOrderOfTheOthersOverManyFrames) {
+    Make("A");
+    E.CreateObject("Plain").AddComponent<Plain>();
+    SceneObject& late = E.CreateObject("L");
+    late.AddComponent<LateOnly>(&J);
+    CallbackRecorder& b = Make("B");
+    Frame();
+    const Journal steady{"A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "L.LateUpdate",
+                         "B.LateUpdate"};
+    for (int i = 0; i < 3; ++i) EXPECT_THAT(Frame(), ElementsAreArray(steady)) << "frame " << i;
+
+    // Made later, disabled and enabled again, destroyed: the walks follow, in creation order.
+    E.CreateObject("Late2").AddComponent<LateOnly>(&J);
+    Make("C");
+    b.SetEnabled(false);
+    EXPECT_THAT(Frame(), ElementsAre("C.Start", "A.FixedUpdate", "C.FixedUpdate", "A.Update", "C.Update",
+                                     "A.LateUpdate", "L.LateUpdate", "Late2.LateUpdate", "C.LateUpdate"));
+    b.SetEnabled(true);
+    E.Destroy(&late);
+    EXPECT_THAT(Frame(), ElementsAre("A.FixedUpdate", "B.FixedUpdate", "C.FixedUpdate", "A.Update", "B.Update",
+                                     "C.Update", "A.LateUpdate", "B.LateUpdate", "Late2.LateUpdate", "C.LateUpdate"));
+}
+
 TEST_F(EngineFixture, InactiveObjectsGetNoCallbacksUntilActivated) {
     SceneObject& parent = E.CreateObject("P");
     parent.SetActive(false);
