@@ -375,10 +375,7 @@ SceneObject* Engine::InstantiatePooled(const SceneObject& source) {
         for (Component* c : map.Copies) Guarded(*c, "RemapReferences", [&] { c->RemapReferences(map); });
         pools.MapBusy = false;
         root->Scene_ = Scenes_.SceneForNewObjects();
-        for (Component* c : map.Copies) {
-            c->Registered_ = true;
-            Live_.push_back(c);
-        }
+        for (Component* c : map.Copies) Register(*c);
         RefreshActive(*root);
     } else {
         root = InstantiateImpl(source, nullptr, false, nullptr, nullptr);
