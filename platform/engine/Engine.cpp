@@ -589,15 +589,19 @@ void Engine::FreeDestroyed() {
             continue;
         }
         --pool->Live;
+        const size_t index = static_cast<size_t>(pool - pools.Pools.data());
+        // This pool's trees kept in this round, not every pool's, count against its bound.
+        const size_t keptNow = static_cast<size_t>(
+            std::count_if(pools.Kept.begin(), pools.Kept.end(), [&](const auto& kept) { return kept.first == index; }));
         // An instance that went with an object it was put under is not taken apart from it.
         if (o->Transform_.Parent_ != nullptr ||
-            pool->TreeSizes.size() + pools.Kept.size() >= std::min(pool->MostLive, kKeptPerPool) ||
+            pool->TreeSizes.size() + keptNow >= std::min(pool->MostLive, kKeptPerPool) ||
             !InstancePools::Fits(*o, *source))
             continue;
         InstancePools::SetAside(*o, *source);
         const size_t before = pools.Moving.size();
         InstancePools::Collect(*o, pools.Moving);
-        pools.Kept.push_back({static_cast<size_t>(pool - pools.Pools.data()), pools.Moving.size() - before});
+        pools.Kept.push_back({index, pools.Moving.size() - before});
     }
     // Destroyed components that were never registered (templates, late attaches) go with their object.
     if (pools.Moving.empty()) {

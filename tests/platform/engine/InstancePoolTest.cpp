@@ -228,6 +228,19 @@ TEST(InstancePool, KeepsAtMostWhatWasLiveAtOnceAndNothingOfARemovedTemplate) {
     EXPECT_EQ(f.E.ObjectCount(), 0u);
 }
 
+TEST(InstancePool, EachPoolIsBoundByItsOwnInstancesWhenSeveralEndInOneFrame) {
+    Fixture f;
+    SceneObject& other = f.E.Templates().Create("Monster/Bat.prefab", "Bat");
+    other.AddComponent<Renderer>(f.Shared);
+    std::vector<SceneObject*> views;
+    for (int i = 0; i < 2; ++i) views.push_back(f.E.InstantiatePooled(*f.Template));
+    for (int i = 0; i < 2; ++i) views.push_back(f.E.InstantiatePooled(other));
+    for (SceneObject* v : views) f.E.Destroy(v);
+    f.E.RunFrame();
+    EXPECT_EQ(f.E.PooledCount(*f.Template), 2u);
+    EXPECT_EQ(f.E.PooledCount(other), 2u);
+}
+
 TEST(InstancePool, AReusedInstanceAllocatesNothing) {
     Fixture f;
     auto life = [&] {
