@@ -131,6 +131,28 @@ TEST(GameRun, ExitStatuses) {
     }
 }
 
+// Each test process has a folder of its own (the tests' main): the scratch files and the per-user
+// data, its own and those of the programs it starts, go there, never to the shared temporary
+// folder or the user's own data, so two checkouts running their suites at once never meet.
+TEST(GameRun, ScratchFilesAndUserDataStayInTheFolderOfTheirTestProcess) {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    const fs::path own = fs::path(data).parent_path();
+    ASSERT_TRUE(fs::is_directory(own)) << own;
+    const auto inside = [&own](const fs::path& p) {
+        const fs::path rel = p.lexically_normal().lexically_relative(own);
+        return !rel.empty() && *rel.begin() != "..";
+    };
+    EXPECT_TRUE(inside(ScratchDir())) << ScratchDir();
+    EXPECT_TRUE(inside(fs::temp_directory_path())) << fs::temp_directory_path();
+    const std::string userData = (fs::path(data) / "game_core").string();
+    // Read after the main pointed it there, not before.
+    EXPECT_EQ(platform::engine::AppFolders::PersistentDataPath(), userData);
+    const ProgramRun run = RunProgram({"--max-seconds", "1"});
+    ASSERT_EQ(run.Status, kExitOk) << run.Err;
+    EXPECT_NE(run.Err.find("SandBoxPath:" + userData + "\n"), std::string::npos) << run.Err;
+}
+
 TEST(GameRun, AnUnknownMissionLoadsNoBattle) {
     const ProgramRun run = RunProgram({"--mission", "424242", "--json"});
     EXPECT_EQ(run.Status, kExitBadContent);
