@@ -21,8 +21,8 @@ struct BulletProperties {
     // owner check, the mover, the scale update and the hit test; what the owner check, the scale
     // and most of the hit test read fills the first 64 bytes, the rest of a straight flight the
     // next two lines, then what only orbits, homing, bounces, hits and the skill's end read. A row
-    // is five whole cache lines (see the size check below), so with the tables' 64-byte aligned
-    // columns the first line of every row is one line.
+    // is five whole cache lines (see the size checks below), so in the tables' 64-byte aligned
+    // columns every row starts on a line of its own.
     int32_t BulletId = 0;
     Entity MasterCreature;  // the shooter
     float SourceScale = 0;
