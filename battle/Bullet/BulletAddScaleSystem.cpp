@@ -7,6 +7,7 @@
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/BuffHelper.h"
 #include "battle/rules/CacheHelper.h"
+#include "battle/rules/RowPrefetch.h"
 
 namespace battle {
 
@@ -23,7 +24,11 @@ void BulletAddScaleSystem::OnCreate() {
     Growing_ = Query<BulletAddScale, BulletTriggerData, BulletProperties, const platform::ecs::EntityTransform>();
     Growing_.WithNone<BulletDestroyTag>();  // by the enabled bits, not a look-up per bullet
     Bullets_ = Query<const BulletProperties, platform::ecs::EntityTransform>();
-    TriggerData_ = Lookup<BulletTriggerData>();
+    // The same bullets in two loops, by whether their table holds a scale factor, so no row looks
+    // its factor up by entity.
+    WithFactor_ = Query<const BulletProperties, platform::ecs::EntityTransform, const BulletTriggerData>();
+    WithoutFactor_ = Query<const BulletProperties, platform::ecs::EntityTransform>();
+    WithoutFactor_.WithNone<BulletTriggerData>();
     Cache_ = Lookup<CacheProperties>();
     Rules_ = RuleLookups(GetWorld());
 }
@@ -52,8 +57,11 @@ void BulletAddScaleSystem::OnUpdate() {
     });
 
     // The owner's sums are the same for all its bullets of one kind: walked once per run of them.
+    // Each row writes only its own scale and the owner's sums are read-only here, so the two loops
+    // give what one loop over all bullets gives.
     Owners_.Reset(world.Jobs().WorkerCount() + 1);
-    Bullets_.ParallelForEach([&](Entity bullet, const BulletProperties& b, platform::ecs::EntityTransform& transform) {
+    auto rescale = [&](const BulletProperties& b, platform::ecs::EntityTransform& transform, const float* factor) {
+        PrefetchRowAhead(b);
         const BulletConfig* row = Rows_.Find(b.BulletId);
         if (!row) return;
         const OwnerScale& owner = Owners_.Get({b.MasterCreature, b.BulletId}, [&] {
@@ -63,8 +71,15 @@ void BulletAddScaleSystem::OnUpdate() {
         });
         float v = BuffHelper::ApplyAtkRange(b.SourceScale, owner.Range);
         if (!b.BanBuff) v = BuffHelper::CalcFactor(v, owner.BulletScale);
-        if (const BulletTriggerData* data = TriggerData_.TryGet(bullet)) v = BuffHelper::CalcFactor(v, data->ScaleFactor);
+        if (factor) v = BuffHelper::CalcFactor(v, *factor);
         if (std::fabs(transform.Scale - v) > kScaleTolerance) transform.Scale = v;
+    };
+    WithFactor_.ParallelForEach(
+        [&](const BulletProperties& b, platform::ecs::EntityTransform& transform, const BulletTriggerData& data) {
+            rescale(b, transform, &data.ScaleFactor);
+        });
+    WithoutFactor_.ParallelForEach([&](const BulletProperties& b, platform::ecs::EntityTransform& transform) {
+        rescale(b, transform, nullptr);
     });
 }
 

@@ -27,7 +27,9 @@ private:
                                const platform::ecs::EntityTransform>
         Growing_;
     platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform> Bullets_;
-    platform::ecs::ComponentLookup<BulletTriggerData> TriggerData_;
+    platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform, const BulletTriggerData>
+        WithFactor_;
+    platform::ecs::EntityQuery<const BulletProperties, platform::ecs::EntityTransform> WithoutFactor_;
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;
     BulletConfigIndex Rows_;

@@ -2,6 +2,7 @@
 
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/rules/RowPrefetch.h"
 
 namespace battle {
 
@@ -23,6 +24,7 @@ void BulletCheckMasterSystem::OnUpdate() {
     // Bullets of one owner lie together: its look-up is made once per run of them.
     Present_.Reset(world.Jobs().WorkerCount() + 1);
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, const BulletProperties& b) {
+        PrefetchRowAhead(b);  // one field of a wide row: the loop waits on memory alone
         if (Present_.Get(b.MasterCreature, [&] { return Transforms_.HasComponent(b.MasterCreature); })) return;
         writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
     });

@@ -17,6 +17,7 @@
 #include "battle/rules/IdList.h"
 #include "battle/rules/PhysicsHelper.h"
 #include "battle/rules/PhysicsLayers.h"
+#include "battle/rules/RowPrefetch.h"
 #include "battle/rules/SkillHelper.h"
 #include "platform/engine/EngineLog.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -75,6 +76,8 @@ struct HitJob {
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
     // Without a single bullet body in the world no ray can meet one: the cast is left out.
     bool AnyBodies;
+    // Whether any buff in the world reflects bullets; without one no candidate is reflected.
+    bool AnyReflect;
     BulletHitSystem::BanMemo& Bans;
 
     struct Visit {
@@ -104,14 +107,19 @@ struct HitJob {
                                   Writer, v.Key, creature, false, Rules);
     }
 
+    // From the back: what the bullet touches now it mostly hit in the last frames, and a long
+    // list is scanned for each candidate.
     static bool AlreadyHit(const DynamicBuffer<BulletHitCreature>& hits, Entity e) {
-        for (int32_t i = 0; i < hits.Length(); ++i)
+        for (int32_t i = hits.Length() - 1; i >= 0; --i)
             if (hits[i].Value == e) return true;
         return false;
     }
 
     // Whether the loop over the creature hits stops.
     bool TryHit(Visit& v, Entity e, float3 hitPos, float3 normal, bool moving) const {
+        // Without a reflecting buff anywhere a creature on the list can only be passed over, and
+        // every test before the list's has no effect: most candidates end here unread.
+        if (!AnyReflect && AlreadyHit(v.Hits, e)) return false;
         // Found once for its three reads: most candidates are creatures the bullet has already hit.
         const platform::ecs::EntityLocation at = Deads.Locate(e);
         const CreatureProperties* creature = Rules.Creatures.TryGet(at);
@@ -201,6 +209,9 @@ struct HitJob {
 
     void operator()(Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
                     app::RandomSeed& random, const platform::ecs::EntityTransform& transform) const {
+        PrefetchRowAhead(b);
+        PrefetchRowAhead(b, 64);  // the attack's team
+        PrefetchRowAhead(transform);
         const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
@@ -268,6 +279,9 @@ void BulletHitSystem::OnCreate() {
     AnyBodies_.IncludeDisabled();
     Repels_ = Lookup<BulletRepel>();
     Triggers_ = LookupBuffer<BulletTriggerBuffer>();
+    // Every buff a walk could reach, whatever its state.
+    BuffTags_ = Query<const BuffTag>();
+    BuffTags_.IncludeDisabled().IncludeTemplates();
     Rules_ = RuleLookups(GetWorld());
 }
 
@@ -279,6 +293,8 @@ void BulletHitSystem::OnUpdate() {
     auto writer = Commands().AsParallelWriter();
     Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
     Bans_.Reset(world.Jobs().WorkerCount() + 1);
+    bool anyReflect = false;
+    BuffTags_.ForEach([&](const BuffTag& tag) { anyReflect |= tag.BuffType == app::BuffType::ReflectBullet; });
     const HitJob job{global->Entity,
                      world.GetSingletonEntity<CacheProperties>(),
                      world.GetResource<platform::physics::PhysicsWorld>(),
@@ -293,6 +309,7 @@ void BulletHitSystem::OnUpdate() {
                      Rules_,
                      writer,
                      !AnyBodies_.IsEmpty(),
+                     anyReflect,
                      Bans_};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
                                  app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {

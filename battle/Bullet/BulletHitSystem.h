@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/Utility/RandomSeed.h"
+#include "battle/Buff/BuffTag.h"
 #include "battle/Bullet/BulletBombTag.h"
 #include "battle/Bullet/BulletCollisionTag.h"
 #include "battle/Bullet/BulletDestroyTag.h"
@@ -47,6 +48,7 @@ private:
     platform::ecs::ComponentLookup<DisableBulletHitTag> HitBans_;
     platform::ecs::ComponentLookup<BulletCollisionTag> Bodies_;
     platform::ecs::EntityQuery<const BulletCollisionTag> AnyBodies_;
+    platform::ecs::EntityQuery<const BuffTag> BuffTags_;
     platform::ecs::ComponentLookup<BulletRepel> Repels_;
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "app/Utility/MathHelper.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
 #include "battle/rules/BulletHelper.h"
 #include "battle/rules/CacheHelper.h"
+#include "battle/rules/RowPrefetch.h"
 
 namespace battle {
 
@@ -34,8 +37,14 @@ struct MoveJob {
     const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
-    const platform::ecs::BufferLookup<BulletTriggerBuffer>& Triggers;
+    // Bit per entity index: whether the bullet's trigger list is on (see OnUpdate).
+    const std::vector<uint64_t>& Triggered;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
+
+    bool HasTriggers(Entity bullet) const {
+        const auto i = static_cast<size_t>(bullet.Index);
+        return i / 64 < Triggered.size() && ((Triggered[i / 64] >> (i % 64)) & 1u);
+    }
 
     bool WorldPosition(Entity e, float3& out) const {
         const auto* m = WorldMatrices.TryGet(e);
@@ -49,6 +58,9 @@ struct MoveJob {
 
     void operator()(Entity bullet, int32_t key, platform::ecs::EntityTransform& transform, BulletProperties& b,
                     app::RandomSeed& random) const {
+        // A straight flight reads the first three lines of the row.
+        for (size_t line = 0; line < 3; ++line) PrefetchRowAhead(b, 64 * line);
+        PrefetchRowAhead(transform);
         const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
@@ -119,7 +131,7 @@ struct MoveJob {
         transform.Position = to;
         const float dist = Length(d);
         b.CurDist += dist;
-        if (Triggers.IsEnabled(bullet)) {
+        if (HasTriggers(bullet)) {
             BulletTriggerBuffer event;
             event.Type = app::EBulletBehaviourTrigger::OnFlyDist;
             event.FlyDist = dist;
@@ -164,7 +176,7 @@ void BulletMoveSystem::OnCreate() {
     Cache_ = Lookup<CacheProperties>();
     WorldMatrices_ = Lookup<platform::ecs::WorldMatrix>();
     Deads_ = Lookup<InDeadTag>();
-    Triggers_ = LookupBuffer<BulletTriggerBuffer>();
+    Triggered_ = Query<const platform::ecs::Buffer<BulletTriggerBuffer>>();
 }
 
 void BulletMoveSystem::OnUpdate() {
@@ -174,7 +186,16 @@ void BulletMoveSystem::OnUpdate() {
     if (!global || global->InPause()) return;
     auto writer = Commands().AsParallelWriter();
     Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
-    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Triggers_, writer};
+    // Which bullets have their trigger lists on, gathered from the lists' own tables: asking each
+    // bullet by entity costs a look-up in the entity slots, one cache miss a bullet. The states
+    // hold through the loop, which changes them only through its commands.
+    std::fill(TriggeredBits_.begin(), TriggeredBits_.end(), uint64_t{0});
+    Triggered_.ForEach([&](Entity bullet, platform::ecs::DynamicBuffer<BulletTriggerBuffer>) {
+        const auto i = static_cast<size_t>(bullet.Index);
+        if (i / 64 >= TriggeredBits_.size()) TriggeredBits_.resize(i / 64 + 1, 0);
+        TriggeredBits_[i / 64] |= uint64_t{1} << (i % 64);
+    });
+    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, TriggeredBits_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }

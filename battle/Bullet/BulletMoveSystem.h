@@ -4,6 +4,9 @@
 // reached or a forced distance flown. Skipped while paused.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "app/Utility/RandomSeed.h"
 #include "battle/Bullet/BulletActionBuffer.h"
 #include "battle/Bullet/BulletBombTag.h"
@@ -28,7 +31,8 @@ private:
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     platform::ecs::ComponentLookup<platform::ecs::WorldMatrix> WorldMatrices_;
     platform::ecs::ComponentLookup<InDeadTag> Deads_;
-    platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
+    platform::ecs::EntityQuery<const platform::ecs::Buffer<BulletTriggerBuffer>> Triggered_;
+    std::vector<uint64_t> TriggeredBits_;  // by entity index; grows to the highest index met
     BulletConfigIndex Rows_;
 };
 

@@ -1,6 +1,8 @@
 #include "battle/Monster/MonsterMoveSystem.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "app/Utility/MathHelper.h"
@@ -52,6 +54,8 @@ constexpr float kStandOff = 0.5f;
 constexpr float kHalfPi = 1.5707964f;
 
 bool Flag(float param) { return MathHelper::ToInt(param) == 1; }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
 }  // namespace
 
@@ -552,12 +556,14 @@ struct MonsterMoveSystem::Job {
 
     void operator()(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
                     app::RandomSeed& random, const MonsterProperties& monster) const {
-        if (L.Dashing.IsEnabled(e) || L.Repel.IsEnabled(e)) return;
-        if (L.Dead.IsEnabled(e) || L.Freeze.IsEnabled(e) || L.MoveLock.IsEnabled(e) || L.Born.IsEnabled(e)) {
+        // Found once for the states, the creature and its frame rate.
+        const platform::ecs::EntityLocation at = L.Dead.Locate(e);
+        if (L.Dashing.IsEnabled(at) || L.Repel.IsEnabled(at)) return;
+        if (L.Dead.IsEnabled(at) || L.Freeze.IsEnabled(at) || L.MoveLock.IsEnabled(at) || L.Born.IsEnabled(at)) {
             StopMove(move);
             return;
         }
-        const CreatureProperties* creature = L.Rules.Creatures.TryGet(e);
+        const CreatureProperties* creature = L.Rules.Creatures.TryGet(at);
         if (!creature) return;
         if (F.InMonsterPause && creature->AtkValue.Team == ETeamId::Monster) {
             StopMove(move);
@@ -596,11 +602,14 @@ struct MonsterMoveSystem::Job {
             const MonsterConfig* row = L.MonsterRows.Find(monster.Id);
             if (row && !row->BanTurn && MathHelper::IsValid(s.Forward))
                 CreatureHelper::UpdateFaceForward(e, s.Forward, L.Forwards, L.Dashing, CommandRecorder(Writer, index));
-            const CreatureFps* fps = L.Fps.TryGet(e);
+            const CreatureFps* fps = L.Fps.TryGet(at);
             if (fps && !fps->FpsFactorZero && move.MoveSpeedSource > 0) {
                 const float f = move.MoveSpeedResult / move.MoveSpeedSource;
-                Writer.SetComponent(index, e, CreatureFps{false, f});
-                if (L.FpsFactors.HasComponent(e)) Writer.SetComponent(index, e, MaterialFpsFactor{f});
+                // A factor that holds its value needs no command: nothing else in this system's
+                // buffer writes either component, so playing it back would change no byte.
+                if (!SameBits(fps->FpsFactor, f)) Writer.SetComponent(index, e, CreatureFps{false, f});
+                const MaterialFpsFactor* material = L.FpsFactors.TryGet(at);
+                if (material && !SameBits(material->Value, f)) Writer.SetComponent(index, e, MaterialFpsFactor{f});
             }
         }
         CreatureHelper::CalcWindPos(F.Wind, e, F.DeltaTime, t, L.Rules);

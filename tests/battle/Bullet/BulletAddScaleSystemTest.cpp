@@ -117,6 +117,29 @@ TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessT
     }
 }
 
+TEST(BulletAddScaleSystemTest, BulletsWithAndWithoutAScaleFactorBothTakeTheirOwnersScale) {
+    platform::engine::LogCapture log;
+    ScaleBattle b;
+    BulletCreateBuffer r;
+    r.BulletId = 31;
+    r.ParentCreature = b.Hero;
+    r.Direction = {0, 1, 0};
+    const Entity withFactor = b.Shoot(r);
+    const Entity without = b.Shoot(r);
+    b.World().GetComponent<BulletTriggerData>(withFactor).ScaleFactor = 1;
+    ASSERT_TRUE(b.World().RemoveComponent<BulletTriggerData>(without));
+    BuffTag tag;
+    tag.BuffType = app::BuffType::BulletScale;
+    BuffCommonData data;
+    data.AddFactor = 0.5f;
+    const Entity buff = b.World().CreateEntity(tag, data, BuffProperties{});
+    b.World().GetBuffer<BuffEntities>(b.Hero).Add({buff});
+    b.Frames(1);
+    const float source = b.Props(without).SourceScale;
+    EXPECT_FLOAT_EQ(b.Scale(withFactor), source * 1.5f * 2);
+    EXPECT_FLOAT_EQ(b.Scale(without), source * 1.5f);
+}
+
 TEST(BulletAddScaleSystemTest, InterleavedOwnersAndKindsEachTakeTheirOwnOwnersScaleEveryFrame) {
     for (const uint32_t workers : {0u, 3u}) {
         SCOPED_TRACE(workers);

@@ -252,6 +252,25 @@ TEST(BulletHitSystemTest, AReflectBuffSendsTheBulletBackWithoutDamage) {
     }
 }
 
+TEST(BulletHitSystemTest, AReflectBuffGainedByACreatureAlreadyHitStillSendsTheBulletBack) {
+    platform::engine::LogCapture log;
+    HitBattle b;
+    const Entity monster = b.Monster({0, 1.5f, 0});
+    const Entity bullet = b.HeroShot(17, {0, 0, 0});  // passes through, re-hits only after 10 s
+    ASSERT_TRUE(b.RunUntil([&] { return b.OnHitList(bullet, monster); }));
+    ASSERT_EQ(b.DamagesOn(monster).size(), 1u);
+    b.Frames(1);  // still overlapping, on the list: passed over
+    ASSERT_FALSE(b.Props(bullet).Reflected);
+    // The first reflecting buff of the battle, on a creature the bullet is still passing through.
+    b.AddReflectBuff(monster, 0);
+    b.Frames(1);
+    const BulletProperties& p = b.Props(bullet);
+    EXPECT_TRUE(p.Reflected);
+    EXPECT_NEAR(p.RunningDirection.y, -1, 1e-3f);
+    EXPECT_EQ(p.AtkValue.Team, ETeamId::Monster);
+    EXPECT_EQ(b.DamagesOn(monster).size(), 1u);
+}
+
 TEST(BulletHitSystemTest, ANonFiniteSizeHitsNothing) {
     platform::engine::LogCapture log;
     HitBattle b;

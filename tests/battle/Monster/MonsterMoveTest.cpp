@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include "app/Utility/MathHelper.h"
+#include "battle/Common/MaterialFpsFactor.h"
+#include "battle/Creature/CreatureFps.h"
 #include "battle/Creature/CreatureMove.h"
+#include "battle/Creature/CreatureProperties.h"
 #include "battle/Monster/MonsterMove.h"
 #include "battle/Monster/MonsterTarget.h"
 #include "platform/engine/EngineLog.h"
@@ -54,6 +57,32 @@ TEST(MonsterMoveTest, DirectWalksAtItsSpeedAndStopsAtItsStopDistance) {
         // Standing counts as a step: the walked distance still grows.
         EXPECT_GT(b.World().GetComponent<CreatureMove>(m).MoveDistTemp, 0.0f);
     }
+}
+
+TEST(MonsterMoveTest, TheFrameRateFactorsFollowTheSpeedUpAndBackDown) {
+    platform::engine::LogCapture log;
+    MonsterBattle b;
+    MonsterBattle::Order order;
+    order.Id = 12;  // Direct, speed 1, stop 0.5
+    order.Pos = {5, 0, 0};
+    const Entity m = b.MakeOne(order);
+    ASSERT_FALSE(m.IsNull());
+    auto creatureFps = [&] { return b.World().GetComponent<CreatureFps>(m).FpsFactor; };
+    auto materialFps = [&] { return b.World().GetComponent<MaterialFpsFactor>(m).Value; };
+    b.Frames(1);
+    EXPECT_EQ(creatureFps(), 1);
+    EXPECT_EQ(materialFps(), 1);
+    b.World().GetComponent<CreatureProperties>(m).Props.SpeedFac = 1;  // twice as fast
+    for (int frame = 0; frame < 2; ++frame) {  // set, then held
+        b.Frames(1);
+        EXPECT_EQ(creatureFps(), 2);
+        EXPECT_EQ(materialFps(), 2);
+    }
+    b.World().GetComponent<CreatureProperties>(m).Props.SpeedFac = 0;
+    b.Frames(1);
+    EXPECT_EQ(creatureFps(), 1);
+    EXPECT_EQ(materialFps(), 1);
+    EXPECT_TRUE(b.World().GetComponent<CreatureMove>(m).InMove);
 }
 
 TEST(MonsterMoveTest, RoundSitsOnItsCircleAroundTheBornPoint) {
