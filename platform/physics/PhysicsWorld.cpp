@@ -346,7 +346,7 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
 void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
     for (uint32_t place : Changed) {
         Places[place].PrefetchBody();
-        __builtin_prefetch(&Poses[place], 1);
+        PrefetchForWrite(&Poses[place]);
     }
     const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
     if (statesOf.empty()) {
@@ -554,8 +554,8 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) ask(i + kAhead);
         if (toRows && i + kRowsAhead < n) {
-            __builtin_prefetch(results[i + kRowsAhead].Position, 1);
-            __builtin_prefetch(results[i + kRowsAhead].Velocity, 1);
+            PrefetchForWrite(results[i + kRowsAhead].Position);
+            PrefetchForWrite(results[i + kRowsAhead].Velocity);
         }
         Held& is = places[i];
         Pose& pose = poses[i];

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/physics/BodyState.h"
+#include "platform/physics/Prefetch.h"
 #include "platform/physics/QueryHits.h"
 
 class b2World;
@@ -80,8 +81,8 @@ public:
         // Asks for the part of the body a push reads and writes: its kind, flags, transform and
         // velocity.
         void PrefetchBody() const {
-            __builtin_prefetch(Body, 1);
-            __builtin_prefetch(static_cast<const char*>(Body) + 72, 1);
+            PrefetchForWrite(Body);
+            PrefetchForWrite(static_cast<const char*>(Body) + 72);
         }
         bool Holds(const BodyState& s) const {
             const MotionType motion = s.Motion();
