@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
+#include <chrono>
 
 namespace platform::physics {
 namespace {
@@ -133,6 +134,7 @@ void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
 
 void PhysicsStepSystem::OnUpdate() {
     ecs::World& w = GetWorld();
+    const auto begin = std::chrono::steady_clock::now();
     w.RefreshQuery(*BodyTables_);
     w.BeginIteration();
     // Not shared out over the workers: at the cap, handing out the stretches cost more than
@@ -147,11 +149,13 @@ void PhysicsStepSystem::OnUpdate() {
         }
     }
     w.EndIteration();
+    GatherMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
 
     if (steady) {
         Physics_.StepChanged(ChangedPlaces_, Changed_, Results_);
         return;
     }
+    const double boxBefore = Physics_.OwnStepTime().StepMs;
     Physics_.Step(States_);
     for (size_t i = 0; i < States_.size(); ++i) {
         const BodyState& s = States_[i];
@@ -162,6 +166,9 @@ void PhysicsStepSystem::OnUpdate() {
         t.Velocity->Linear.x = s.LinearVelocity.x;
         t.Velocity->Linear.y = s.LinearVelocity.y;
     }
+    ++WholeListings_;
+    WholeListingMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() -
+                   (Physics_.OwnStepTime().StepMs - boxBefore);
 }
 
 }  // namespace platform::physics

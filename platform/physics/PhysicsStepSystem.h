@@ -28,6 +28,12 @@ public:
 
     PhysicsWorld& Physics() { return Physics_; }
     const PhysicsWorld& Physics() const { return Physics_; }
+    // For the benchmarks, over the updates so far: the time reading the rows before the world's
+    // part (every update), and the updates that handed the world every body's whole state (a body
+    // made or moved to another table) with their time less Box2D's Step.
+    double GatherMs() const { return GatherMs_; }
+    uint64_t WholeListings() const { return WholeListings_; }
+    double WholeListingMs() const { return WholeListingMs_; }
 
 protected:
     void OnCreate() override;
@@ -53,6 +59,9 @@ private:
     void Gather(ecs::Archetype& a, const ecs::QueryMatch& m);
 
     uint32_t WorldIndex_;
+    double GatherMs_ = 0.0;
+    uint64_t WholeListings_ = 0;
+    double WholeListingMs_ = 0.0;
     PhysicsWorld Physics_;
     ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
     ecs::QueryData* BodyTables_ = nullptr;

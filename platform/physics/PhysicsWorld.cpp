@@ -127,6 +127,8 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> StatesOf;  // StepChanged: the state of each of Changed
     BodyGrid Grid;                  // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
+    AdapterTime Adapter;  // of the steady steps
+    double LastDealMs = 0.0;
 
     Impl() {
         World.SetContactFilter(&Filter);
@@ -589,7 +591,9 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
         s.LinearVelocity.x = v.x;
         s.LinearVelocity.y = v.y;
     }
+    const auto dealt = std::chrono::steady_clock::now();
     Grid.Finish();
+    LastDealMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dealt).count();
 }
 
 PhysicsWorld::PhysicsWorld() : Impl_(std::make_unique<Impl>()) {}
@@ -620,14 +624,23 @@ void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const
         w.Changed.push_back(place);
         w.StatesOf.push_back(uint32_t(k));
     }
+    const auto begin = std::chrono::steady_clock::now();
     w.PushChanged(changed, w.StatesOf);
+    const auto pushed = std::chrono::steady_clock::now();
     w.StepBox2D();
+    const auto stepped = std::chrono::steady_clock::now();
     w.Collect({}, results.size() == w.Places.size() ? results : std::span<const Result>{});
+    const auto collected = std::chrono::steady_clock::now();
+    using Ms = std::chrono::duration<double, std::milli>;
+    w.Adapter.PushMs += Ms(pushed - begin).count();
+    w.Adapter.ReadBackMs += Ms(collected - stepped).count() - w.LastDealMs;
+    w.Adapter.GridMs += w.LastDealMs;
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
 const PhysicsWorld::Box2DTime& PhysicsWorld::OwnStepTime() const { return Impl_->Own; }
+const PhysicsWorld::AdapterTime& PhysicsWorld::OwnAdapterTime() const { return Impl_->Adapter; }
 
 PhysicsWorld::Box2DFacts PhysicsWorld::Facts() const { return FactsOf(Impl_->World); }
 

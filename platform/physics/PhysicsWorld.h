@@ -124,6 +124,15 @@ public:
         double BroadPhaseMs = 0.0;
     };
     const Box2DTime& OwnStepTime() const;
+    // The adapter's own part of the steady steps so far (StepChanged), around Box2D's Step:
+    // handing over the changed states, reading every body back (into the places, the results
+    // and the grid's staging), and the grid's deal.
+    struct AdapterTime {
+        double PushMs = 0.0;
+        double ReadBackMs = 0.0;
+        double GridMs = 0.0;
+    };
+    const AdapterTime& OwnAdapterTime() const;
 
     // What Box2D holds after the latest step, for reports on how a long-lived world differs from a
     // fresh one.
