@@ -696,6 +696,8 @@ void Measure(benchmark::State& state, StressRun& run) {
     const double gatherBefore = stepSystem ? stepSystem->GatherMs() : 0.0;
     const uint64_t wholeBefore = stepSystem ? stepSystem->WholeListings() : 0;
     const double wholeMsBefore = stepSystem ? stepSystem->WholeListingMs() : 0.0;
+    const uint64_t relistedBefore = stepSystem ? stepSystem->Relistings() : 0;
+    const double relistedMsBefore = stepSystem ? stepSystem->RelistingMs() : 0.0;
     const platform::physics::PhysicsWorld::AdapterTime adapterBefore =
         physics ? physics->OwnAdapterTime() : platform::physics::PhysicsWorld::AdapterTime{};
     for (auto _ : state) {
@@ -714,17 +716,21 @@ void Measure(benchmark::State& state, StressRun& run) {
         const double readBack = (after.ReadBackMs - adapterBefore.ReadBackMs) / n;
         const double deal = (after.GridMs - adapterBefore.GridMs) / n;
         const double whole = (stepSystem->WholeListingMs() - wholeMsBefore) / n;
+        const double relisted = (stepSystem->RelistingMs() - relistedMsBefore) / n;
         state.counters["physics_gather_ms"] = gather;
         state.counters["physics_push_ms"] = push;
         state.counters["physics_read_back_ms"] = readBack;
         state.counters["physics_grid_deal_ms"] = deal;
         state.counters["physics_whole_listings_ms"] = whole;
+        state.counters["physics_relistings_ms"] = relisted;
         std::fprintf(stderr,
                      "physics split at %lld monsters, %lld threads, ms a frame: reading the rows %.4f (every step); "
-                     "steady steps: hand-over %.4f, read-back and grid staging %.4f, grid deal %.4f; %llu steps given "
-                     "every body's state, %.4f outside Box2D's Step (their reading included)\n",
+                     "steady steps: hand-over %.4f, read-back and grid staging %.4f, grid deal %.4f; outside Box2D's "
+                     "Step (their reading included): %llu steps with bodies gone or moved %.4f, %llu steps given every "
+                     "body's state %.4f\n",
                      static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), gather, push, readBack,
-                     deal, static_cast<unsigned long long>(stepSystem->WholeListings() - wholeBefore), whole);
+                     deal, static_cast<unsigned long long>(stepSystem->Relistings() - relistedBefore), relisted,
+                     static_cast<unsigned long long>(stepSystem->WholeListings() - wholeBefore), whole);
     }
     jobs.SetTiming(false);
     run.Engine().SetStepTiming(false);

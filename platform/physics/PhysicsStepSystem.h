@@ -34,6 +34,9 @@ public:
     double GatherMs() const { return GatherMs_; }
     uint64_t WholeListings() const { return WholeListings_; }
     double WholeListingMs() const { return WholeListingMs_; }
+    // The same for the updates whose listing changed by bodies gone or moved only.
+    uint64_t Relistings() const { return Relistings_; }
+    double RelistingMs() const { return RelistingMs_; }
 
 protected:
     void OnCreate() override;
@@ -50,9 +53,14 @@ private:
     // One table's columns, the optional ones included, found once and read row by row instead of
     // finding every entity and each of its optional components.
     struct Columns;
-    // The steady frame: true when the tables list the bodies of the world's latest listing at the
-    // same places; the states that differ are in Changed_ with their places.
-    bool GatherChanged(ecs::World& w);
+    // The rows against the world's latest listing; the states that differ are in Changed_ with
+    // their places in the new listing.
+    enum class Listing : uint8_t {
+        Steady,    // the same bodies at the same places: StepChanged
+        Relisted,  // only bodies of the listing, some gone or moved: StepRelisted with From_
+        Whole,     // a body the world has not placed, or another collider: every state for Step
+    };
+    Listing GatherChanged(ecs::World& w);
     template <class Changed>
     static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
                            Changed&& changed);
@@ -62,6 +70,8 @@ private:
     double GatherMs_ = 0.0;
     uint64_t WholeListings_ = 0;
     double WholeListingMs_ = 0.0;
+    uint64_t Relistings_ = 0;
+    double RelistingMs_ = 0.0;
     PhysicsWorld Physics_;
     ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
     ecs::QueryData* BodyTables_ = nullptr;
@@ -69,6 +79,7 @@ private:
     std::vector<WriteBack> Targets_;
     std::vector<BodyState> Changed_;
     std::vector<uint32_t> ChangedPlaces_;
+    std::vector<uint32_t> From_;  // Relisted: each place's body's place in the world's listing
     std::vector<PhysicsWorld::Result> Results_;
 };
 

@@ -121,6 +121,10 @@ struct PhysicsWorld::Impl {
     }
     std::vector<Listing> Listed;
     uint32_t Stamp = 0;
+    bool ListedByIndex = false;  // Listed holds the latest listing's places (MatchDense made it)
+    std::vector<uint32_t> Taken;     // Relist: the step in which each earlier place was taken
+    std::vector<uint32_t> NewPlace;  // Relist: where each earlier place went
+    uint32_t RelistStamp = 0;
     std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
     std::vector<uint32_t> Fresh;    // states of entities without a record, by entity index
     std::vector<uint32_t> Changed;  // places whose body this step's states change, by entity index
@@ -139,6 +143,7 @@ struct PhysicsWorld::Impl {
     }
 
     bool MatchAsBefore(std::span<const BodyState> states);
+    bool Relist(std::span<const uint32_t> from);
     void Restructure(std::span<const BodyState> states);
     bool MatchDense(std::span<const BodyState> states);
     void MatchSorted(std::span<const BodyState> states);
@@ -176,6 +181,70 @@ bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
     return true;
 }
 
+// A listing of bodies already placed, each at most once, the others gone (see StepRelisted): the
+// gone bodies are destroyed in ascending entity index, as DestroyGone destroys them, and every
+// kept body's record and place move to its new place, as Restructure moves them. Nothing else of
+// Restructure would call Box2D for such a listing (no body to make, no collider swapped), and
+// FindChanged's bodies are among the caller's changed ones. False, with nothing done, for any other.
+bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from) {
+    const size_t before = Places.size();
+    if (from.size() > before || Records.size() != before) return false;
+    if (Taken.size() < before) {
+        Taken.resize(before, 0);
+        NewPlace.resize(before, 0);
+    }
+    if (++RelistStamp == 0) {  // wrapped: every entry could look taken
+        std::fill(Taken.begin(), Taken.end(), 0u);
+        RelistStamp = 1;
+    }
+    for (uint32_t i = 0; i < from.size(); ++i) {
+        const uint32_t q = from[i];
+        if (q >= before || Taken[q] == RelistStamp || !Places[q].Placed || !Places[q].Shape) return false;
+        Taken[q] = RelistStamp;
+        NewPlace[q] = i;
+    }
+    // One record per place (as many as places, each at its own): gone ones leave, in order.
+    size_t kept = 0;
+    for (size_t r = 0; r < Records.size(); ++r) {
+        Record& rec = Records[r];
+        if (Taken[rec.Slot] != RelistStamp) {
+            if (rec.Body) World.DestroyBody(rec.Body);
+            rec.Body = nullptr;
+            continue;
+        }
+        rec.PrevSlot = rec.Slot;
+        rec.Slot = NewPlace[rec.Slot];
+        if (kept != r) Records[kept] = std::move(rec);
+        ++kept;
+    }
+    Records.erase(Records.begin() + std::ptrdiff_t(kept), Records.end());
+    // Rows only move up to fill a table's hole, and later tables' rows up behind a gone body, so
+    // each place is usually filled from itself or one after it and can be moved in place.
+    bool upward = true;
+    for (uint32_t i = 0; i < from.size() && upward; ++i) upward = from[i] >= i;
+    if (!upward) {
+        std::swap(Places, PrevPlaces);
+        std::swap(Poses, PrevPoses);
+        Places.resize(from.size());
+        Poses.resize(from.size());
+        for (uint32_t i = 0; i < from.size(); ++i) {
+            Places[i] = PrevPlaces[from[i]];
+            Poses[i] = PrevPoses[from[i]];
+        }
+    }
+    for (uint32_t i = 0; i < from.size(); ++i) {
+        if (from[i] == i) continue;
+        if (upward) {
+            Places[i] = Places[from[i]];
+            Poses[i] = Poses[from[i]];
+        }
+        if (ListedByIndex) Listed[size_t(Places[i].Entity.Index)].Slot = i;
+    }
+    Places.resize(from.size());
+    Poses.resize(from.size());
+    return true;
+}
+
 // Any other listing: the records learn their new places, gone bodies go, new ones are made, and
 // what each place holds moves with its body.
 void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
@@ -185,7 +254,8 @@ void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
     Places.assign(states.size(), Held{});
     Poses.assign(states.size(), Pose{});
     Fresh.clear();
-    if (!MatchDense(states)) MatchSorted(states);
+    ListedByIndex = MatchDense(states);
+    if (!ListedByIndex) MatchSorted(states);
     DestroyGone();
     CreateAndRebuild(states);
     FindChanged(states);
@@ -635,6 +705,21 @@ void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const
     w.Adapter.PushMs += Ms(pushed - begin).count();
     w.Adapter.ReadBackMs += Ms(collected - stepped).count() - w.LastDealMs;
     w.Adapter.GridMs += w.LastDealMs;
+}
+
+uint32_t PhysicsWorld::PlaceOf(BodyEntity entity) const {
+    const Impl& w = *Impl_;
+    if (!w.ListedByIndex || entity.Index < 0 || size_t(entity.Index) >= w.Listed.size()) return kNotListed;
+    const Impl::Listing& l = w.Listed[size_t(entity.Index)];
+    if (l.Step != w.Stamp || l.Slot >= w.Places.size() || w.Places[l.Slot].Entity != entity) return kNotListed;
+    return l.Slot;
+}
+
+bool PhysicsWorld::StepRelisted(std::span<const uint32_t> from, std::span<const uint32_t> places,
+                                std::span<const BodyState> changed, std::span<const Result> results) {
+    if (!Impl_->Relist(from)) return false;
+    StepChanged(places, changed, results);
+    return true;
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }

@@ -108,6 +108,18 @@ public:
     // per place, or none). A place whose body is not the listed one is left out with an error line.
     void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
                      std::span<const Result> results);
+    // Where the body of `entity` is listed in Listing(), or kNotListed (also when the world cannot
+    // tell: a listing whose entity indices were too large for its table by index).
+    static constexpr uint32_t kNotListed = ~uint32_t{0};
+    uint32_t PlaceOf(BodyEntity entity) const;
+    // The step Step(states) would make when `states` lists only bodies of Listing(), each placed
+    // and with its collider, in any order, at most once, and every other body of Listing() is gone:
+    // the new listing's place i holds the body of Listing()'s place from[i]. The bodies gone are
+    // destroyed as Step destroys them; then it is StepChanged over the new listing (`places` are
+    // new places). Most listings that change do so this way: a body destroyed, the rows of a table
+    // moved to fill its row. False, with nothing done, when `from` is not such a listing.
+    bool StepRelisted(std::span<const uint32_t> from, std::span<const uint32_t> places,
+                      std::span<const BodyState> changed, std::span<const Result> results);
 
     int32_t BodyCount() const;
 
