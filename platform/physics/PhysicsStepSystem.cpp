@@ -87,12 +87,15 @@ bool PhysicsStepSystem::CompareRow(const Columns& c, uint32_t r, const PhysicsWo
 // instead of being stored: in the steady frame only the few the battle changed are kept, beside
 // where each body's results go. A body met at another place than the world's (a body before it
 // left, a row moved to fill a table's hole) is compared with what the world holds at its own place,
-// which From_ then keeps for each place of the new listing.
+// which From_ then keeps for each place of the new listing; a body the world does not list yet, or
+// whose collider was swapped, has its whole state read into Whole_.
 PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
     Changed_.clear();
     ChangedPlaces_.clear();
     Results_.clear();
     From_.clear();
+    WholePlaces_.clear();
+    Whole_.clear();
     const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
     uint32_t n = 0;
     uint32_t shift = 0;  // modulo 2^32: the place of the row before less its place in the new listing
@@ -113,23 +116,36 @@ PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
             // Where the row before was, shifted as far as it: after a body left, the rows behind
             // it in its table stay at their places, those of the later tables move up by one.
             uint32_t at = n + shift;
-            if (at >= held.size() || held[at].Entity != BodyEntityOf(c.Entities[r])) {
-                at = Physics_.PlaceOf(BodyEntityOf(c.Entities[r]));
-                if (at == PhysicsWorld::kNotListed) {
-                    whole = true;
-                    return;
-                }
-                shift = at - n;
+            const BodyEntity entity = BodyEntityOf(c.Entities[r]);
+            if (at >= held.size() || held[at].Entity != entity) {
+                at = Physics_.PlaceOf(entity);
+                if (at != PhysicsWorld::kNotListed) shift = at - n;
             }
-            if (!CompareRow(c, r, held[at], results[n], changed)) {
+            if (at != PhysicsWorld::kNotListed && CompareRow(c, r, held[at], results[n], changed)) {
+                if (at != n && !relisted) {
+                    relisted = true;
+                    for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
+                }
+                if (relisted) From_.push_back(at);
+                ++n;
+                return;
+            }
+            // A new body, or one whose collider was swapped: its whole state. Any other (a body
+            // the world holds unplaced) takes the whole listing.
+            if (at != PhysicsWorld::kNotListed && !(held[at].Placed && held[at].Shape)) {
                 whole = true;
                 return;
             }
-            if (at != n && !relisted) {
+            if (!relisted) {
                 relisted = true;
                 for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
             }
-            if (relisted) From_.push_back(at);
+            From_.push_back(at);
+            WholePlaces_.push_back(n);
+            Whole_.emplace_back();
+            c.Read(r, Whole_.back());
+            results[n] = c.Velocities ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x}
+                                      : PhysicsWorld::Result{};
             ++n;
         });
         Results_.resize(n);
@@ -176,7 +192,7 @@ void PhysicsStepSystem::OnUpdate() {
     }
     if (listing == Listing::Relisted) {
         const double boxBefore = Physics_.OwnStepTime().StepMs;
-        if (Physics_.StepRelisted(From_, ChangedPlaces_, Changed_, Results_)) {
+        if (Physics_.StepRelisted(From_, ChangedPlaces_, Changed_, WholePlaces_, Whole_, Results_)) {
             GatherMs_ += gathered;
             ++Relistings_;
             RelistingMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() -

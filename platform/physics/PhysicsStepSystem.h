@@ -30,11 +30,11 @@ public:
     const PhysicsWorld& Physics() const { return Physics_; }
     // For the benchmarks, over the updates so far: the time reading the rows before the world's
     // part (every update), and the updates that handed the world every body's whole state (a body
-    // made or moved to another table) with their time less Box2D's Step.
+    // the world could not place, a listing it refused) with their time less Box2D's Step.
     double GatherMs() const { return GatherMs_; }
     uint64_t WholeListings() const { return WholeListings_; }
     double WholeListingMs() const { return WholeListingMs_; }
-    // The same for the updates whose listing changed by bodies gone or moved only.
+    // The same for the updates whose listing changed by bodies gone, moved, made or reshaped.
     uint64_t Relistings() const { return Relistings_; }
     double RelistingMs() const { return RelistingMs_; }
 
@@ -57,8 +57,8 @@ private:
     // their places in the new listing.
     enum class Listing : uint8_t {
         Steady,    // the same bodies at the same places: StepChanged
-        Relisted,  // only bodies of the listing, some gone or moved: StepRelisted with From_
-        Whole,     // a body the world has not placed, or another collider: every state for Step
+        Relisted,  // bodies gone, moved, new or reshaped: StepRelisted with From_ and Whole_
+        Whole,     // a body the world holds unplaced: every state for Step
     };
     Listing GatherChanged(ecs::World& w);
     template <class Changed>
@@ -80,6 +80,9 @@ private:
     std::vector<BodyState> Changed_;
     std::vector<uint32_t> ChangedPlaces_;
     std::vector<uint32_t> From_;  // Relisted: each place's body's place in the world's listing
+    // Relisted: the whole states of new bodies and swapped colliders, and their places.
+    std::vector<uint32_t> WholePlaces_;
+    std::vector<BodyState> Whole_;
     std::vector<PhysicsWorld::Result> Results_;
 };
 

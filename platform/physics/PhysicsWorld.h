@@ -112,14 +112,18 @@ public:
     // tell: a listing whose entity indices were too large for its table by index).
     static constexpr uint32_t kNotListed = ~uint32_t{0};
     uint32_t PlaceOf(BodyEntity entity) const;
-    // The step Step(states) would make when `states` lists only bodies of Listing(), each placed
-    // and with its collider, in any order, at most once, and every other body of Listing() is gone:
-    // the new listing's place i holds the body of Listing()'s place from[i]. The bodies gone are
-    // destroyed as Step destroys them; then it is StepChanged over the new listing (`places` are
-    // new places). Most listings that change do so this way: a body destroyed, the rows of a table
-    // moved to fill its row. False, with nothing done, when `from` is not such a listing.
+    // The step Step(states) would make when `states` lists bodies of Listing(), each placed, in
+    // any order, at most once, and new bodies, while every other body of Listing() is gone: the new
+    // listing's place i holds the body of Listing()'s place from[i], or, where from[i] is
+    // kNotListed, a new body. The states of the new bodies, and of listed bodies whose collider was
+    // swapped, are given whole (`whole`, at the new places `wholePlaces`); the others compare as in
+    // StepChanged (`places` are new places). The bodies gone are destroyed, the new ones made and
+    // the swapped colliders attached as Step does it; then it is StepChanged over the new listing.
+    // Most listings that change do so this way: a body destroyed, the rows of a table moved to fill
+    // its row, a body made. False, with nothing done, when `from` is not such a listing.
     bool StepRelisted(std::span<const uint32_t> from, std::span<const uint32_t> places,
-                      std::span<const BodyState> changed, std::span<const Result> results);
+                      std::span<const BodyState> changed, std::span<const uint32_t> wholePlaces,
+                      std::span<const BodyState> whole, std::span<const Result> results);
 
     int32_t BodyCount() const;
 

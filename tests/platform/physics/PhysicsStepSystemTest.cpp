@@ -125,10 +125,12 @@ TEST_F(PhysicsStepWorld, EachTableOfBodiesReadsItsOwnOptionalComponents) {
     EXPECT_EQ(world.GetComponent<BodyVelocity>(elsewhere).Linear, (float3{1, 0, 0}));
 }
 
-// Bodies leaving a table's middle, its end and a table before another, alone and together: the
-// step that hands the world only the states that changed, at the bodies' new places, ends where a
-// world given every body's whole state each step ends, bit for bit.
-TEST_F(PhysicsStepWorld, BodiesLeavingGiveTheWorldOfWholeListings) {
+// Bodies leaving a table's middle, its end and a table before another, bodies made and a collider
+// swapped, alone and together: the step that hands the world only the states that changed (and the new bodies'), at
+// the bodies' new places, ends where a world given every body's whole state each step ends, bit
+// for bit.
+TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
+    const ColliderRef big = Collider::CreateSphere({}, 0.4f, {4, 44, 0});
     std::vector<Entity> bodies;
     for (int i = 0; i < 40; ++i) bodies.push_back(Dynamic({float(i % 8) * 0.45f - 1.8f, float(i / 8) * 0.45f - 1.0f, 0}, crowd));
     for (int i = 0; i < 10; ++i)
@@ -162,6 +164,12 @@ TEST_F(PhysicsStepWorld, BodiesLeavingGiveTheWorldOfWholeListings) {
             leave(5);
             leave(20);
         }
+        if (frame == 45) bodies.insert(bodies.begin() + 3, Dynamic({3, 3, 0}, crowd));  // its index a gone one's
+        if (frame == 50) {                              // one goes, one comes
+            leave(7);
+            bodies.insert(bodies.begin() + 7, Dynamic({-3, 3, 0}, crowd));
+        }
+        if (frame == 55) world.GetComponent<BodyCollider>(bodies[2]).Value = big;  // another collider
         for (size_t i = 0; i < 37; ++i) {
             const float3 p = At(bodies[i]);
             const float len = std::hypot(p.x, p.y);
@@ -178,7 +186,8 @@ TEST_F(PhysicsStepWorld, BodiesLeavingGiveTheWorldOfWholeListings) {
         }
     }
     EXPECT_EQ(Physics().BodyCount(), whole.BodyCount());
-    EXPECT_EQ(step->Relistings() - relistedBefore, 4u);
+    EXPECT_EQ(step->Relistings() - relistedBefore, 7u);
+    EXPECT_EQ(step->WholeListings(), 1u);  // the first step only
 }
 
 uint64_t HashCrowd(int count = 200, int frames = 500, uint32_t workers = 0) {

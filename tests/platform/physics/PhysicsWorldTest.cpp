@@ -217,16 +217,23 @@ bool StepChangedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
     return true;
 }
 
-// The same when the listing holds only bodies of the step before, at any places: each found at
-// its earlier place. False when a body is new or the world refuses the listing.
+// The same for any listing: each body found at its earlier place, a new one or one with another
+// collider handed over whole. False when the world refuses the listing.
 bool StepRelistedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
     const std::span<const PhysicsWorld::Held> held = world.Listing();
-    std::vector<uint32_t> from, places;
-    std::vector<BodyState> changed;
+    std::vector<uint32_t> from, places, wholePlaces;
+    std::vector<BodyState> changed, whole;
     std::vector<PhysicsWorld::Result> results;
     for (uint32_t i = 0; i < s.size(); ++i) {
         const uint32_t at = world.PlaceOf(s[i].Entity);
-        if (at == PhysicsWorld::kNotListed) return false;
+        results.push_back(s[i].HasVelocity ? PhysicsWorld::Result{&s[i].Position.x, &s[i].LinearVelocity.x}
+                                           : PhysicsWorld::Result{});
+        from.push_back(at);
+        if (at == PhysicsWorld::kNotListed || held[at].Shape != s[i].Shape) {
+            wholePlaces.push_back(i);
+            whole.push_back(s[i]);
+            continue;
+        }
         switch (held[at].Compare(s[i])) {
             case PhysicsWorld::Held::Fit::Other: return false;
             case PhysicsWorld::Held::Fit::Changed:
@@ -235,16 +242,14 @@ bool StepRelistedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
                 break;
             case PhysicsWorld::Held::Fit::Same: break;
         }
-        from.push_back(at);
-        results.push_back(s[i].HasVelocity ? PhysicsWorld::Result{&s[i].Position.x, &s[i].LinearVelocity.x}
-                                           : PhysicsWorld::Result{});
     }
-    return world.StepRelisted(from, places, changed, results);
+    return world.StepRelisted(from, places, changed, wholePlaces, whole, results);
 }
 
 std::vector<float3> PlayCrowd(Listing listing) {
     const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
     const ColliderRef wall = Collider::CreateBox({}, {1, 1, 1}, {36, 8, 0});
+    const ColliderRef big = Collider::CreateSphere({}, 0.4f, kCrowd);
     const int32_t offset = listing == Listing::FarIndices ? (1 << 28) : listing == Listing::NegativeIndices ? -1000 : 0;
     PhysicsWorld world;
     std::vector<BodyState> s;
@@ -270,7 +275,8 @@ std::vector<float3> PlayCrowd(Listing listing) {
         if (step == 60) ++body(20)->Entity.Version;
         if (step == 70) body(8)->HasVelocity = false;  // static for a while, then dynamic again
         if (step == 80) body(8)->HasVelocity = true;
-        // A body's entry filled by the last one, the last one gone, and both with a new body.
+        // A body's entry filled by the last one, the last one gone, both with new bodies, and a body
+        // given another collider.
         auto fill = [&](int i) {
             *body(i) = s.back();
             s.pop_back();
@@ -279,8 +285,10 @@ std::vector<float3> PlayCrowd(Listing listing) {
         if (step == 95) s.erase(body(70));  // the last entry, in order
         if (step == 100) {
             fill(40);
-            s.push_back(Dynamic(71 + offset, crowd, {4, 0, 0}));
+            s.push_back(Dynamic(73 + offset, crowd, {0.1f, 0, 0}));  // into the crowd
+            s.push_back(Dynamic(71 + offset, crowd, {0, 0.2f, 0}));  // made before 73, as every change is
         }
+        if (step == 105) body(6)->Shape = big.get();
         if (listing == Listing::ShuffledEachStep) std::shuffle(s.begin(), s.end(), shuffle);
         if (listing == Listing::Repeated) {
             // A second entry of an index counts for nothing: its state is ignored and left alone.
@@ -304,9 +312,7 @@ std::vector<float3> PlayCrowd(Listing listing) {
         EXPECT_GT(steady, 100);
     }
     if (listing == Listing::Relisted) {
-        // All but the first step, the bodies made (steps 50 and 100), the new version (60) and the
-        // static body's turns (70 and 80, another kind is another body for the steady compare).
-        EXPECT_GE(relisted, 113);
+        EXPECT_EQ(relisted, 119);  // all but the first step
     }
     std::sort(s.begin(), s.end(), [](const BodyState& a, const BodyState& b) { return a.Entity.Index < b.Entity.Index; });
     std::vector<float3> out;
@@ -356,10 +362,21 @@ TEST(PhysicsWorld, ARelistingOfOtherBodiesIsRefusedWithNothingDone) {
     EXPECT_EQ(world.PlaceOf({2, 1}), 1u);
     EXPECT_EQ(world.PlaceOf({2, 2}), PhysicsWorld::kNotListed);  // another version of that index
     EXPECT_EQ(world.PlaceOf({9, 1}), PhysicsWorld::kNotListed);
-    // A place taken twice, a place past the listing, more places than bodies.
-    for (const std::vector<uint32_t>& from :
-         {std::vector<uint32_t>{0, 0}, std::vector<uint32_t>{0, 5}, std::vector<uint32_t>{0, 1, 2, 2}}) {
-        EXPECT_FALSE(world.StepRelisted(from, {}, {}, {}));
+    // A place taken twice, a place past the listing, more places than bodies, a new body without
+    // its state, a new body of a kept body's index, a kept body given whole as another entity.
+    const uint32_t none = PhysicsWorld::kNotListed;
+    const std::vector<BodyState> twin = {Dynamic(2, shape, {6, 0, 0})}, fresh = {Dynamic(4, shape, {6, 0, 0})};
+    struct Case {
+        std::vector<uint32_t> From, WholePlaces;
+        std::vector<BodyState> Whole;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0}, {}, {}},
+                                           {{0, 5}, {}, {}},
+                                           {{0, 1, 2, 2}, {}, {}},
+                                           {{0, none}, {}, {}},
+                                           {{0, 1, none}, {2}, twin},
+                                           {{0, 1, 2}, {2}, fresh}}) {
+        EXPECT_FALSE(world.StepRelisted(c.From, {}, {}, c.WholePlaces, c.Whole, {}));
         EXPECT_EQ(world.BodyCount(), 3);
         EXPECT_EQ(world.OwnStepTime().Steps, 1u);
         ASSERT_EQ(world.Listing().size(), 3u);
@@ -371,7 +388,7 @@ TEST(PhysicsWorld, ARelistingOfOtherBodiesIsRefusedWithNothingDone) {
     const std::vector<PhysicsWorld::Result> results = {{&now[0].Position.x, &now[0].LinearVelocity.x},
                                                        {&now[1].Position.x, &now[1].LinearVelocity.x}};
     ASSERT_TRUE(world.StepRelisted(std::vector<uint32_t>{2, 0}, std::vector<uint32_t>{0}, std::vector<BodyState>{now[0]},
-                                   results));
+                                   {}, {}, results));
     EXPECT_EQ(world.BodyCount(), 2);
     ASSERT_EQ(world.Listing().size(), 2u);
     EXPECT_EQ(world.PlaceOf({3, 1}), 0u);
