@@ -725,9 +725,9 @@ void Measure(benchmark::State& state, StressRun& run) {
         state.counters["physics_relistings_ms"] = relisted;
         std::fprintf(stderr,
                      "physics split at %lld monsters, %lld threads, ms a frame: reading the rows %.4f (every step); "
-                     "steady steps: hand-over %.4f, read-back and grid staging %.4f, grid deal %.4f; outside Box2D's "
-                     "Step (their reading included): %llu steps with bodies gone or moved %.4f, %llu steps given every "
-                     "body's state %.4f\n",
+                     "steps without a whole listing: hand-over %.4f, read-back and grid staging %.4f, grid deal %.4f; "
+                     "outside Box2D's Step (their reading included): %llu steps with bodies gone, moved, made or "
+                     "reshaped %.4f, %llu steps given every body's state %.4f\n",
                      static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), gather, push, readBack,
                      deal, static_cast<unsigned long long>(stepSystem->Relistings() - relistedBefore), relisted,
                      static_cast<unsigned long long>(stepSystem->WholeListings() - wholeBefore), whole);

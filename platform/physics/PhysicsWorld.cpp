@@ -135,7 +135,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint32_t> StatesOf;  // StepChanged: the state of each of Changed
     BodyGrid Grid;                  // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
-    AdapterTime Adapter;  // of the steady steps
+    AdapterTime Adapter;  // of the steps through StepChanged
     double LastDealMs = 0.0;
 
     Impl() {

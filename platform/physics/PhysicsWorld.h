@@ -140,9 +140,9 @@ public:
         double BroadPhaseMs = 0.0;
     };
     const Box2DTime& OwnStepTime() const;
-    // The adapter's own part of the steady steps so far (StepChanged), around Box2D's Step:
-    // handing over the changed states, reading every body back (into the places, the results
-    // and the grid's staging), and the grid's deal.
+    // The adapter's own part of the steps through StepChanged so far (StepRelisted's included),
+    // around Box2D's Step: handing over the changed states, reading every body back (into the
+    // places, the results and the grid's staging), and the grid's deal.
     struct AdapterTime {
         double PushMs = 0.0;
         double ReadBackMs = 0.0;
