@@ -126,9 +126,9 @@ TEST_F(PhysicsStepWorld, EachTableOfBodiesReadsItsOwnOptionalComponents) {
 }
 
 // Bodies leaving a table's middle, its end and a table before another, bodies made and a collider
-// swapped, alone and together: the step that hands the world only the states that changed (and the new bodies'), at
-// the bodies' new places, ends where a world given every body's whole state each step ends, bit
-// for bit.
+// swapped, alone and together: the step that hands the world only the states that changed (and
+// the new bodies' whole), at the bodies' new places, ends where a world given every body's whole
+// state each step ends, bit for bit.
 TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
     const ColliderRef big = Collider::CreateSphere({}, 0.4f, {4, 44, 0});
     std::vector<Entity> bodies;
@@ -164,7 +164,7 @@ TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
             leave(5);
             leave(20);
         }
-        if (frame == 45) bodies.insert(bodies.begin() + 3, Dynamic({3, 3, 0}, crowd));  // its index a gone one's
+        if (frame == 45) bodies.insert(bodies.begin() + 3, Dynamic({3, 3, 0}, crowd));  // after some left
         if (frame == 50) {                              // one goes, one comes
             leave(7);
             bodies.insert(bodies.begin() + 7, Dynamic({-3, 3, 0}, crowd));
