@@ -689,6 +689,17 @@ void Measure(benchmark::State& state, StressRun& run) {
     run.Engine().ResetStepTiming();
     run.Engine().SetStepTiming(true);
     const Box2DTime before = physics ? physics->OwnStepTime() : Box2DTime{};
+    // The physics system's own split: the rows' reading, the hand-over, Box2D, the read-back, the grid.
+    const platform::physics::PhysicsStepSystem* stepSystem = nullptr;
+    for (const auto& s : run.Session().World().Systems())
+        if (const auto* p = dynamic_cast<const platform::physics::PhysicsStepSystem*>(s.get())) stepSystem = p;
+    const double gatherBefore = stepSystem ? stepSystem->GatherMs() : 0.0;
+    const uint64_t wholeBefore = stepSystem ? stepSystem->WholeListings() : 0;
+    const double wholeMsBefore = stepSystem ? stepSystem->WholeListingMs() : 0.0;
+    const uint64_t relistedBefore = stepSystem ? stepSystem->Relistings() : 0;
+    const double relistedMsBefore = stepSystem ? stepSystem->RelistingMs() : 0.0;
+    const platform::physics::PhysicsWorld::AdapterTime adapterBefore =
+        physics ? physics->OwnAdapterTime() : platform::physics::PhysicsWorld::AdapterTime{};
     for (auto _ : state) {
         const uint64_t allocationsBefore = observer.Allocations;
         frames.push_back(run.Frame());
@@ -697,6 +708,30 @@ void Measure(benchmark::State& state, StressRun& run) {
         observer.MostInAFrame = std::max(observer.MostInAFrame, made);
     }
     const Box2DTime own = physics ? Since(before, physics->OwnStepTime()) : Box2DTime{};
+    if (stepSystem && physics) {
+        const double n = static_cast<double>(frames.size());
+        const platform::physics::PhysicsWorld::AdapterTime& after = physics->OwnAdapterTime();
+        const double gather = (stepSystem->GatherMs() - gatherBefore) / n;
+        const double push = (after.PushMs - adapterBefore.PushMs) / n;
+        const double readBack = (after.ReadBackMs - adapterBefore.ReadBackMs) / n;
+        const double deal = (after.GridMs - adapterBefore.GridMs) / n;
+        const double whole = (stepSystem->WholeListingMs() - wholeMsBefore) / n;
+        const double relisted = (stepSystem->RelistingMs() - relistedMsBefore) / n;
+        state.counters["physics_gather_ms"] = gather;
+        state.counters["physics_push_ms"] = push;
+        state.counters["physics_read_back_ms"] = readBack;
+        state.counters["physics_grid_deal_ms"] = deal;
+        state.counters["physics_whole_listings_ms"] = whole;
+        state.counters["physics_relistings_ms"] = relisted;
+        std::fprintf(stderr,
+                     "physics split at %lld monsters, %lld threads, ms a frame: reading the rows %.4f (every step); "
+                     "steps without a whole listing: hand-over %.4f, read-back and grid staging %.4f, grid deal %.4f; "
+                     "outside Box2D's Step (their reading included): %llu steps with bodies gone, moved, made or "
+                     "reshaped %.4f, %llu steps given every body's state %.4f\n",
+                     static_cast<long long>(state.range(0)), static_cast<long long>(state.range(1)), gather, push, readBack,
+                     deal, static_cast<unsigned long long>(stepSystem->Relistings() - relistedBefore), relisted,
+                     static_cast<unsigned long long>(stepSystem->WholeListings() - wholeBefore), whole);
+    }
     jobs.SetTiming(false);
     run.Engine().SetStepTiming(false);
     run.Session().World().SetResource<platform::ecs::UpdateObserver>(nullptr);

@@ -12,6 +12,7 @@
 #include "platform/physics/BodyEntity.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PlacedShape.h"
+#include "platform/physics/Prefetch.h"
 
 namespace platform::physics {
 
@@ -93,7 +94,7 @@ private:
         }
         const size_t k = Staged_.size();
         // Where the rebuild deals this body was last written a frame ago: asked for on the way.
-        if ((k & 1) == 0 && k < Bodies_.size()) __builtin_prefetch(&Bodies_[k], 1);
+        if ((k & 1) == 0 && k < Bodies_.size()) PrefetchForWrite(&Bodies_[k]);
         Staged_.push_back({b, reach, Counting_ ? Count(reach, b.X, b.Y) : 0u});
     }
     // The kept cells' count of a body, or LargeCell() for one too big for a cell.

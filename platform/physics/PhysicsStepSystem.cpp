@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
+#include <chrono>
 
 namespace platform::physics {
 namespace {
@@ -84,14 +85,21 @@ bool PhysicsStepSystem::CompareRow(const Columns& c, uint32_t r, const PhysicsWo
 
 // The same walk as Gather, but each state is compared with what the world holds at its place
 // instead of being stored: in the steady frame only the few the battle changed are kept, beside
-// where each body's results go.
-bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
+// where each body's results go. A body met at another place than the world's (a body before it
+// left, a row moved to fill a table's hole) is compared with what the world holds at its own place,
+// which From_ then keeps for each place of the new listing; a body the world does not list yet, or
+// whose collider was swapped, has its whole state read into Whole_.
+PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
     Changed_.clear();
     ChangedPlaces_.clear();
     Results_.clear();
+    From_.clear();
+    WholePlaces_.clear();
+    Whole_.clear();
     const std::span<const PhysicsWorld::Held> held = Physics_.Listing();
     uint32_t n = 0;
-    bool same = true;
+    uint32_t shift = 0;  // modulo 2^32: the place of the row before less its place in the new listing
+    bool relisted = false, whole = false;
     for (const ecs::QueryMatch& m : BodyTables_->Matches) {
         ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
         if (!a.Count()) continue;
@@ -100,17 +108,53 @@ bool PhysicsStepSystem::GatherChanged(ecs::World& w) {
         Results_.resize(n + a.Count());
         PhysicsWorld::Result* results = Results_.data();
         ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
-            if (!same || !c.Listed(r, WorldIndex_)) return;
-            same = n < held.size() && CompareRow(c, r, held[n], results[n], [&](const BodyState& s) {
-                       Changed_.push_back(s);
-                       ChangedPlaces_.push_back(n);
-                   });
+            if (whole || !c.Listed(r, WorldIndex_)) return;
+            const auto changed = [&](const BodyState& s) {
+                Changed_.push_back(s);
+                ChangedPlaces_.push_back(n);
+            };
+            // Where the row before was, shifted as far as it: after a body left, the rows behind
+            // it in its table stay at their places, those of the later tables move up by one.
+            uint32_t at = n + shift;
+            const BodyEntity entity = BodyEntityOf(c.Entities[r]);
+            if (at >= held.size() || held[at].Entity != entity) {
+                at = Physics_.PlaceOf(entity);
+                if (at != PhysicsWorld::kNotListed) shift = at - n;
+            }
+            if (at != PhysicsWorld::kNotListed && CompareRow(c, r, held[at], results[n], changed)) {
+                if (at != n && !relisted) {
+                    relisted = true;
+                    for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
+                }
+                if (relisted) From_.push_back(at);
+                ++n;
+                return;
+            }
+            // A new body, or one whose collider was swapped: its whole state. Any other (a body
+            // the world holds unplaced) takes the whole listing.
+            if (at != PhysicsWorld::kNotListed && !(held[at].Placed && held[at].Shape)) {
+                whole = true;
+                return;
+            }
+            if (!relisted) {
+                relisted = true;
+                for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
+            }
+            From_.push_back(at);
+            WholePlaces_.push_back(n);
+            Whole_.emplace_back();
+            c.Read(r, Whole_.back());
+            results[n] = c.Velocities ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x}
+                                      : PhysicsWorld::Result{};
             ++n;
         });
         Results_.resize(n);
-        if (!same) return false;
+        if (whole) return Listing::Whole;
     }
-    return n == held.size();
+    if (!relisted && n == held.size()) return Listing::Steady;
+    if (!relisted)  // only bodies at the end gone
+        for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
+    return Listing::Relisted;
 }
 
 void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
@@ -133,25 +177,40 @@ void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
 
 void PhysicsStepSystem::OnUpdate() {
     ecs::World& w = GetWorld();
+    const auto begin = std::chrono::steady_clock::now();
     w.RefreshQuery(*BodyTables_);
     w.BeginIteration();
     // Not shared out over the workers: at the cap, handing out the stretches cost more than
     // the walk itself.
-    const bool steady = GatherChanged(w);
-    if (!steady) {
-        States_.clear();
-        Targets_.clear();
-        for (const ecs::QueryMatch& m : BodyTables_->Matches) {
-            ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
-            if (a.Count()) Gather(a, m);
-        }
-    }
+    const Listing listing = GatherChanged(w);
     w.EndIteration();
-
-    if (steady) {
+    const double gathered = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    if (listing == Listing::Steady) {
+        GatherMs_ += gathered;
         Physics_.StepChanged(ChangedPlaces_, Changed_, Results_);
         return;
     }
+    if (listing == Listing::Relisted) {
+        const double boxBefore = Physics_.OwnStepTime().StepMs;
+        if (Physics_.StepRelisted(From_, ChangedPlaces_, Changed_, WholePlaces_, Whole_, Results_)) {
+            GatherMs_ += gathered;
+            ++Relistings_;
+            RelistingMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() -
+                            (Physics_.OwnStepTime().StepMs - boxBefore);
+            return;
+        }
+    }
+    w.BeginIteration();
+    States_.clear();
+    Targets_.clear();
+    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
+        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
+        if (a.Count()) Gather(a, m);
+    }
+    w.EndIteration();
+    GatherMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+
+    const double boxBefore = Physics_.OwnStepTime().StepMs;
     Physics_.Step(States_);
     for (size_t i = 0; i < States_.size(); ++i) {
         const BodyState& s = States_[i];
@@ -162,6 +221,9 @@ void PhysicsStepSystem::OnUpdate() {
         t.Velocity->Linear.x = s.LinearVelocity.x;
         t.Velocity->Linear.y = s.LinearVelocity.y;
     }
+    ++WholeListings_;
+    WholeListingMs_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count() -
+                   (Physics_.OwnStepTime().StepMs - boxBefore);
 }
 
 }  // namespace platform::physics

@@ -28,6 +28,15 @@ public:
 
     PhysicsWorld& Physics() { return Physics_; }
     const PhysicsWorld& Physics() const { return Physics_; }
+    // For the benchmarks, over the updates so far: the time reading the rows before the world's
+    // part (every update), and the updates that handed the world every body's whole state (a body
+    // the world could not place, a listing it refused) with their time less Box2D's Step.
+    double GatherMs() const { return GatherMs_; }
+    uint64_t WholeListings() const { return WholeListings_; }
+    double WholeListingMs() const { return WholeListingMs_; }
+    // The same for the updates whose listing changed by bodies gone, moved, made or reshaped.
+    uint64_t Relistings() const { return Relistings_; }
+    double RelistingMs() const { return RelistingMs_; }
 
 protected:
     void OnCreate() override;
@@ -44,15 +53,25 @@ private:
     // One table's columns, the optional ones included, found once and read row by row instead of
     // finding every entity and each of its optional components.
     struct Columns;
-    // The steady frame: true when the tables list the bodies of the world's latest listing at the
-    // same places; the states that differ are in Changed_ with their places.
-    bool GatherChanged(ecs::World& w);
+    // The rows against the world's latest listing; the states that differ are in Changed_ with
+    // their places in the new listing.
+    enum class Listing : uint8_t {
+        Steady,    // the same bodies at the same places: StepChanged
+        Relisted,  // bodies gone, moved, new or reshaped: StepRelisted with From_ and Whole_
+        Whole,     // a body the world holds unplaced: every state for Step
+    };
+    Listing GatherChanged(ecs::World& w);
     template <class Changed>
     static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
                            Changed&& changed);
     void Gather(ecs::Archetype& a, const ecs::QueryMatch& m);
 
     uint32_t WorldIndex_;
+    double GatherMs_ = 0.0;
+    uint64_t WholeListings_ = 0;
+    double WholeListingMs_ = 0.0;
+    uint64_t Relistings_ = 0;
+    double RelistingMs_ = 0.0;
     PhysicsWorld Physics_;
     ecs::EntityQuery<ecs::EntityTransform, const BodyCollider, const BodyWorldIndex> Bodies_;
     ecs::QueryData* BodyTables_ = nullptr;
@@ -60,6 +79,10 @@ private:
     std::vector<WriteBack> Targets_;
     std::vector<BodyState> Changed_;
     std::vector<uint32_t> ChangedPlaces_;
+    std::vector<uint32_t> From_;  // Relisted: each place's body's place in the world's listing
+    // Relisted: the whole states of new bodies and swapped colliders, and their places.
+    std::vector<uint32_t> WholePlaces_;
+    std::vector<BodyState> Whole_;
     std::vector<PhysicsWorld::Result> Results_;
 };
 

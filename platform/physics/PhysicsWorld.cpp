@@ -121,12 +121,22 @@ struct PhysicsWorld::Impl {
     }
     std::vector<Listing> Listed;
     uint32_t Stamp = 0;
+    bool ListedByIndex = false;  // Listed holds the latest listing's places (MatchDense made it)
+    std::vector<uint32_t> Taken;     // Relist: the step in which each earlier place was taken
+    std::vector<uint32_t> NewPlace;  // Relist: where each earlier place went
+    uint32_t RelistStamp = 0;
+    std::vector<uint32_t> WholeAt;     // Relist: by new place, its whole state, or kUnlisted
+    std::vector<uint32_t> FreshOrder;  // Relist: the whole states of new bodies, by entity index
+    std::vector<uint32_t> RelistPlaces;   // StepRelisted: every changed place, the new bodies' too
+    std::vector<BodyState> RelistStates;  // and its state
     std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
     std::vector<uint32_t> Fresh;    // states of entities without a record, by entity index
     std::vector<uint32_t> Changed;  // places whose body this step's states change, by entity index
     std::vector<uint32_t> StatesOf;  // StepChanged: the state of each of Changed
     BodyGrid Grid;                  // what the overlaps search: the bodies as the latest step left them
     Box2DTime Own;
+    AdapterTime Adapter;  // of the steps through StepChanged
+    double LastDealMs = 0.0;
 
     Impl() {
         World.SetContactFilter(&Filter);
@@ -137,12 +147,14 @@ struct PhysicsWorld::Impl {
     }
 
     bool MatchAsBefore(std::span<const BodyState> states);
+    bool Relist(std::span<const uint32_t> from, std::span<const uint32_t> wholePlaces, std::span<const BodyState> whole);
     void Restructure(std::span<const BodyState> states);
     bool MatchDense(std::span<const BodyState> states);
     void MatchSorted(std::span<const BodyState> states);
     void DestroyGone();
     void CreateAndRebuild(std::span<const BodyState> states);
     void Rebuild(Record& rec, const BodyState& s);
+    void Reshape(Record& rec, Held& h, const BodyState& s);
     void FindChanged(std::span<const BodyState> states);
     void PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf);
     void Push(Held& h, const BodyState& s);
@@ -174,6 +186,160 @@ bool PhysicsWorld::Impl::MatchAsBefore(std::span<const BodyState> states) {
     return true;
 }
 
+// A listing of bodies already placed, each at most once, and new bodies (see StepRelisted): the
+// gone bodies are destroyed in ascending entity index, as DestroyGone destroys them, every kept
+// body's record and place move to its new place, and then, in ascending entity index, the new
+// bodies are made and the kept ones given whole get their new collider, as CreateAndRebuild does
+// it. Nothing else of Restructure would call Box2D for such a listing (no body left unplaced), and
+// FindChanged's bodies are among the caller's changed ones and those given whole, which then go
+// into RelistPlaces and RelistStates. False, with nothing done, for any other listing.
+bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from, std::span<const uint32_t> wholePlaces,
+                                std::span<const BodyState> whole) {
+    const size_t before = Places.size();
+    if (from.size() > before + whole.size() || Records.size() != before || wholePlaces.size() != whole.size()) return false;
+    if (!whole.empty() && !ListedByIndex) return false;
+    if (Taken.size() < before) {
+        Taken.resize(before, 0);
+        NewPlace.resize(before, 0);
+    }
+    if (++RelistStamp == 0) {  // wrapped: every entry could look taken
+        std::fill(Taken.begin(), Taken.end(), 0u);
+        RelistStamp = 1;
+    }
+    size_t fresh = 0;
+    for (uint32_t i = 0; i < from.size(); ++i) {
+        const uint32_t q = from[i];
+        if (q == kUnlisted) {
+            ++fresh;
+            continue;
+        }
+        if (q >= before || Taken[q] == RelistStamp || !Places[q].Placed || !Places[q].Shape) return false;
+        Taken[q] = RelistStamp;
+        NewPlace[q] = i;
+    }
+    // Every new body given whole, once; a kept one given whole is the same entity. New bodies have
+    // indices the table by index can hold, none shared with a kept body or another new one (an
+    // older version of the index, gone, is destroyed first as in Restructure).
+    if (!whole.empty()) WholeAt.assign(from.size(), kUnlisted);
+    const size_t limit = std::max<size_t>(size_t{1} << 20, 8 * (from.size() + Records.size()));
+    FreshOrder.clear();
+    for (uint32_t k = 0; k < whole.size(); ++k) {
+        const uint32_t place = wholePlaces[k];
+        const BodyState& s = whole[k];
+        if (place >= from.size() || WholeAt[place] != kUnlisted || !s.Shape) return false;
+        WholeAt[place] = k;
+        if (from[place] != kUnlisted) {
+            if (Places[from[place]].Entity != s.Entity) return false;
+            continue;
+        }
+        if (s.Entity.Index < 0 || size_t(s.Entity.Index) >= limit) return false;
+        const size_t index = size_t(s.Entity.Index);
+        if (index < Listed.size()) {
+            const Listing& l = Listed[index];
+            if (l.Step == Stamp && l.Slot < before && Places[l.Slot].Entity.Index == s.Entity.Index &&
+                Taken[l.Slot] == RelistStamp)
+                return false;
+        }
+        FreshOrder.push_back(k);
+    }
+    if (FreshOrder.size() != fresh) return false;
+    const auto byIndex = [&](uint32_t a, uint32_t b) { return whole[a].Entity.Index < whole[b].Entity.Index; };
+    if (!std::is_sorted(FreshOrder.begin(), FreshOrder.end(), byIndex))
+        std::sort(FreshOrder.begin(), FreshOrder.end(), byIndex);
+    for (size_t k = 1; k < FreshOrder.size(); ++k)
+        if (whole[FreshOrder[k - 1]].Entity.Index == whole[FreshOrder[k]].Entity.Index) return false;
+
+    // One record per place (as many as places, each at its own): gone ones leave, in order.
+    size_t kept = 0;
+    for (size_t r = 0; r < Records.size(); ++r) {
+        Record& rec = Records[r];
+        if (Taken[rec.Slot] != RelistStamp) {
+            if (rec.Body) World.DestroyBody(rec.Body);
+            rec.Body = nullptr;
+            continue;
+        }
+        rec.PrevSlot = rec.Slot;
+        rec.Slot = NewPlace[rec.Slot];
+        if (kept != r) Records[kept] = std::move(rec);
+        ++kept;
+    }
+    Records.erase(Records.begin() + std::ptrdiff_t(kept), Records.end());
+    // Rows only move up to fill a table's hole, and later tables' rows up behind a gone body, so
+    // each place is usually filled from itself or one after it and can be moved in place.
+    bool upward = fresh == 0;
+    for (uint32_t i = 0; i < from.size() && upward; ++i) upward = from[i] >= i;
+    if (!upward) {
+        std::swap(Places, PrevPlaces);
+        std::swap(Poses, PrevPoses);
+        Places.resize(from.size());
+        Poses.resize(from.size());
+        for (uint32_t i = 0; i < from.size(); ++i) {
+            if (from[i] == kUnlisted) {
+                Places[i] = Held{};
+                Poses[i] = Pose{};
+                continue;
+            }
+            Places[i] = PrevPlaces[from[i]];
+            Poses[i] = PrevPoses[from[i]];
+        }
+    }
+    for (uint32_t i = 0; i < from.size(); ++i) {
+        if (from[i] == i || from[i] == kUnlisted) continue;
+        if (upward) {
+            Places[i] = Places[from[i]];
+            Poses[i] = Poses[from[i]];
+        }
+        if (ListedByIndex) Listed[size_t(Places[i].Entity.Index)].Slot = i;
+    }
+    Places.resize(from.size());
+    Poses.resize(from.size());
+
+    RelistPlaces.clear();
+    RelistStates.clear();
+    if (whole.empty()) return true;
+    // A body given whole that Box2D does not hold as given is handed over with the changed ones.
+    const auto settle = [&](const Record& rec, const BodyState& s) {
+        Held& h = Places[rec.Slot];
+        if (!rec.Body) return;
+        if (HoldsExactly(h, s)) {
+            h.Reported = false;
+        } else {
+            RelistPlaces.push_back(rec.Slot);
+            RelistStates.push_back(s);
+        }
+    };
+    const auto keep = [&](Record& rec) {
+        Next.push_back(std::move(rec));
+        Record& moved = Next.back();
+        const uint32_t k = WholeAt[moved.Slot];
+        if (k == kUnlisted) return;
+        Reshape(moved, Places[moved.Slot], whole[k]);
+        settle(moved, whole[k]);
+    };
+    Next.clear();
+    size_t r = 0;
+    for (const uint32_t k : FreshOrder) {
+        const BodyState& s = whole[k];
+        const uint32_t slot = wholePlaces[k];
+        for (; r < Records.size() && Records[r].Entity.Index < s.Entity.Index; ++r) keep(Records[r]);
+        Next.push_back(Record{});
+        Record& rec = Next.back();
+        rec.Entity = s.Entity;
+        rec.Slot = slot;
+        Held& h = Places[slot];
+        h.Entity = s.Entity;
+        Create(rec, h, s);
+        const size_t index = size_t(s.Entity.Index);
+        if (index >= Listed.size()) Listed.resize(std::max(index + 1, Listed.size() * 2));
+        Listed[index] = {Stamp, slot, Stamp};
+        settle(rec, s);
+    }
+    for (; r < Records.size(); ++r) keep(Records[r]);
+    std::swap(Records, Next);
+    Next.clear();
+    return true;
+}
+
 // Any other listing: the records learn their new places, gone bodies go, new ones are made, and
 // what each place holds moves with its body.
 void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
@@ -183,7 +349,8 @@ void PhysicsWorld::Impl::Restructure(std::span<const BodyState> states) {
     Places.assign(states.size(), Held{});
     Poses.assign(states.size(), Pose{});
     Fresh.clear();
-    if (!MatchDense(states)) MatchSorted(states);
+    ListedByIndex = MatchDense(states);
+    if (!ListedByIndex) MatchSorted(states);
     DestroyGone();
     CreateAndRebuild(states);
     FindChanged(states);
@@ -317,13 +484,19 @@ void PhysicsWorld::Impl::Rebuild(Record& rec, const BodyState& s) {
     Poses[rec.Slot] = PrevPoses[rec.PrevSlot];
     if (!rec.Body) {
         Create(rec, h, s);
-    } else if (rec.Shape.get() != s.Shape) {
-        rec.Body->DestroyFixture(rec.Body->GetFixtureList());
-        Attach(rec, h, *s.Shape);
-        // Box2D reset the mass when the fixture went.
-        if (h.Motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
-        ReadMirror(h, *rec.Body);
+    } else {
+        Reshape(rec, h, s);
     }
+}
+
+// A placed body whose collider was swapped gets the new one's fixture.
+void PhysicsWorld::Impl::Reshape(Record& rec, Held& h, const BodyState& s) {
+    if (rec.Shape.get() == s.Shape) return;
+    rec.Body->DestroyFixture(rec.Body->GetFixtureList());
+    Attach(rec, h, *s.Shape);
+    // Box2D reset the mass when the fixture went.
+    if (h.Motion == MotionType::Dynamic) SetMass(h, rec.Body, s);
+    ReadMirror(h, *rec.Body);
 }
 
 // The few bodies the battle changed are found first and their memory asked for together; they
@@ -346,7 +519,7 @@ void PhysicsWorld::Impl::FindChanged(std::span<const BodyState> states) {
 void PhysicsWorld::Impl::PushChanged(std::span<const BodyState> states, std::span<const uint32_t> statesOf) {
     for (uint32_t place : Changed) {
         Places[place].PrefetchBody();
-        __builtin_prefetch(&Poses[place], 1);
+        PrefetchForWrite(&Poses[place]);
     }
     const auto byIndex = [&](uint32_t a, uint32_t b) { return Places[a].Entity.Index < Places[b].Entity.Index; };
     if (statesOf.empty()) {
@@ -554,8 +727,8 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) ask(i + kAhead);
         if (toRows && i + kRowsAhead < n) {
-            __builtin_prefetch(results[i + kRowsAhead].Position, 1);
-            __builtin_prefetch(results[i + kRowsAhead].Velocity, 1);
+            PrefetchForWrite(results[i + kRowsAhead].Position);
+            PrefetchForWrite(results[i + kRowsAhead].Velocity);
         }
         Held& is = places[i];
         Pose& pose = poses[i];
@@ -589,7 +762,9 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
         s.LinearVelocity.x = v.x;
         s.LinearVelocity.y = v.y;
     }
+    const auto dealt = std::chrono::steady_clock::now();
     Grid.Finish();
+    LastDealMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - dealt).count();
 }
 
 PhysicsWorld::PhysicsWorld() : Impl_(std::make_unique<Impl>()) {}
@@ -620,14 +795,48 @@ void PhysicsWorld::StepChanged(std::span<const uint32_t> places, std::span<const
         w.Changed.push_back(place);
         w.StatesOf.push_back(uint32_t(k));
     }
+    const auto begin = std::chrono::steady_clock::now();
     w.PushChanged(changed, w.StatesOf);
+    const auto pushed = std::chrono::steady_clock::now();
     w.StepBox2D();
+    const auto stepped = std::chrono::steady_clock::now();
     w.Collect({}, results.size() == w.Places.size() ? results : std::span<const Result>{});
+    const auto collected = std::chrono::steady_clock::now();
+    using Ms = std::chrono::duration<double, std::milli>;
+    w.Adapter.PushMs += Ms(pushed - begin).count();
+    w.Adapter.ReadBackMs += Ms(collected - stepped).count() - w.LastDealMs;
+    w.Adapter.GridMs += w.LastDealMs;
+}
+
+uint32_t PhysicsWorld::PlaceOf(BodyEntity entity) const {
+    const Impl& w = *Impl_;
+    if (!w.ListedByIndex || entity.Index < 0 || size_t(entity.Index) >= w.Listed.size()) return kNotListed;
+    const Impl::Listing& l = w.Listed[size_t(entity.Index)];
+    if (l.Step != w.Stamp || l.Slot >= w.Places.size() || w.Places[l.Slot].Entity != entity) return kNotListed;
+    return l.Slot;
+}
+
+bool PhysicsWorld::StepRelisted(std::span<const uint32_t> from, std::span<const uint32_t> places,
+                                std::span<const BodyState> changed, std::span<const uint32_t> wholePlaces,
+                                std::span<const BodyState> whole, std::span<const Result> results) {
+    Impl& w = *Impl_;
+    if (!w.Relist(from, wholePlaces, whole)) return false;
+    if (w.RelistPlaces.empty()) {
+        StepChanged(places, changed, results);
+        return true;
+    }
+    // The bodies given whole that Box2D does not hold as given, beside the caller's changed ones;
+    // the hand-over orders them all by entity index.
+    w.RelistPlaces.insert(w.RelistPlaces.end(), places.begin(), places.end());
+    w.RelistStates.insert(w.RelistStates.end(), changed.begin(), changed.end());
+    StepChanged(w.RelistPlaces, w.RelistStates, results);
+    return true;
 }
 
 int32_t PhysicsWorld::BodyCount() const { return Impl_->World.GetBodyCount(); }
 
 const PhysicsWorld::Box2DTime& PhysicsWorld::OwnStepTime() const { return Impl_->Own; }
+const PhysicsWorld::AdapterTime& PhysicsWorld::OwnAdapterTime() const { return Impl_->Adapter; }
 
 PhysicsWorld::Box2DFacts PhysicsWorld::Facts() const { return FactsOf(Impl_->World); }
 

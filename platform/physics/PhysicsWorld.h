@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/physics/BodyState.h"
+#include "platform/physics/Prefetch.h"
 #include "platform/physics/QueryHits.h"
 
 class b2World;
@@ -80,8 +81,8 @@ public:
         // Asks for the part of the body a push reads and writes: its kind, flags, transform and
         // velocity.
         void PrefetchBody() const {
-            __builtin_prefetch(Body, 1);
-            __builtin_prefetch(static_cast<const char*>(Body) + 72, 1);
+            PrefetchForWrite(Body);
+            PrefetchForWrite(static_cast<const char*>(Body) + 72);
         }
         bool Holds(const BodyState& s) const {
             const MotionType motion = s.Motion();
@@ -107,6 +108,22 @@ public:
     // per place, or none). A place whose body is not the listed one is left out with an error line.
     void StepChanged(std::span<const uint32_t> places, std::span<const BodyState> changed,
                      std::span<const Result> results);
+    // Where the body of `entity` is listed in Listing(), or kNotListed (also when the world cannot
+    // tell: a listing whose entity indices were too large for its table by index).
+    static constexpr uint32_t kNotListed = ~uint32_t{0};
+    uint32_t PlaceOf(BodyEntity entity) const;
+    // The step Step(states) would make when `states` lists bodies of Listing(), each placed, in
+    // any order, at most once, and new bodies, while every other body of Listing() is gone: the new
+    // listing's place i holds the body of Listing()'s place from[i], or, where from[i] is
+    // kNotListed, a new body. The states of the new bodies, and of listed bodies whose collider was
+    // swapped, are given whole (`whole`, at the new places `wholePlaces`); the others compare as in
+    // StepChanged (`places` are new places). The bodies gone are destroyed, the new ones made and
+    // the swapped colliders attached as Step does it; then it is StepChanged over the new listing.
+    // Most listings that change do so this way: a body destroyed, the rows of a table moved to fill
+    // its row, a body made. False, with nothing done, when `from` is not such a listing.
+    bool StepRelisted(std::span<const uint32_t> from, std::span<const uint32_t> places,
+                      std::span<const BodyState> changed, std::span<const uint32_t> wholePlaces,
+                      std::span<const BodyState> whole, std::span<const Result> results);
 
     int32_t BodyCount() const;
 
@@ -123,6 +140,15 @@ public:
         double BroadPhaseMs = 0.0;
     };
     const Box2DTime& OwnStepTime() const;
+    // The adapter's own part of the steps through StepChanged so far (StepRelisted's included),
+    // around Box2D's Step: handing over the changed states, reading every body back (into the
+    // places, the results and the grid's staging), and the grid's deal.
+    struct AdapterTime {
+        double PushMs = 0.0;
+        double ReadBackMs = 0.0;
+        double GridMs = 0.0;
+    };
+    const AdapterTime& OwnAdapterTime() const;
 
     // What Box2D holds after the latest step, for reports on how a long-lived world differs from a
     // fresh one.

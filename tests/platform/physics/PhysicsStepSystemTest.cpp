@@ -125,6 +125,71 @@ TEST_F(PhysicsStepWorld, EachTableOfBodiesReadsItsOwnOptionalComponents) {
     EXPECT_EQ(world.GetComponent<BodyVelocity>(elsewhere).Linear, (float3{1, 0, 0}));
 }
 
+// Bodies leaving a table's middle, its end and a table before another, bodies made and a collider
+// swapped, alone and together: the step that hands the world only the states that changed (and
+// the new bodies' whole), at the bodies' new places, ends where a world given every body's whole
+// state each step ends, bit for bit.
+TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
+    const ColliderRef big = Collider::CreateSphere({}, 0.4f, {4, 44, 0});
+    std::vector<Entity> bodies;
+    for (int i = 0; i < 40; ++i) bodies.push_back(Dynamic({float(i % 8) * 0.45f - 1.8f, float(i / 8) * 0.45f - 1.0f, 0}, crowd));
+    for (int i = 0; i < 10; ++i)
+        bodies.push_back(world.CreateEntity(EntityTransform{{float(i) * 0.6f - 3.0f, 2.5f, 0}, quaternion(), 1},
+                                            BodyCollider{crowd}, BodyWorldIndex{0}, BodyVelocity{{0, -1, 0}, {}}));
+    PhysicsWorld whole;
+    auto stateOf = [&](Entity e) {
+        BodyState s;
+        s.Entity = BodyEntityOf(e);
+        s.Shape = world.GetComponent<BodyCollider>(e).Value.get();
+        s.Position = world.GetComponent<EntityTransform>(e).Position;
+        s.Rotation = world.GetComponent<EntityTransform>(e).Rotation;
+        s.HasVelocity = true;
+        s.LinearVelocity = world.GetComponent<BodyVelocity>(e).Linear;
+        s.HasMass = world.HasComponent<BodyMass>(e);
+        s.InverseMass = s.HasMass ? world.GetComponent<BodyMass>(e).InverseMass : 0.0f;
+        s.LinearDamping = world.HasComponent<BodyDamping>(e) ? world.GetComponent<BodyDamping>(e).Linear : 0.0f;
+        return s;
+    };
+    const uint64_t relistedBefore = step->Relistings();
+    for (int frame = 0; frame < 60; ++frame) {
+        auto leave = [&](size_t i) {
+            world.DestroyEntity(bodies[i]);
+            bodies.erase(bodies.begin() + std::ptrdiff_t(i));
+        };
+        if (frame == 10) leave(12);                     // the crowd's middle
+        if (frame == 20) leave(38);                     // the crowd's last row
+        if (frame == 30) leave(0);                      // the first table, before the kinematic one
+        if (frame == 40) {                              // both tables at once
+            leave(bodies.size() - 1);
+            leave(5);
+            leave(20);
+        }
+        if (frame == 45) bodies.insert(bodies.begin() + 3, Dynamic({3, 3, 0}, crowd));  // after some left
+        if (frame == 50) {                              // one goes, one comes
+            leave(7);
+            bodies.insert(bodies.begin() + 7, Dynamic({-3, 3, 0}, crowd));
+        }
+        if (frame == 55) world.GetComponent<BodyCollider>(bodies[2]).Value = big;  // another collider
+        for (size_t i = 0; i < 37; ++i) {
+            const float3 p = At(bodies[i]);
+            const float len = std::hypot(p.x, p.y);
+            if (len > 1e-4f) world.GetComponent<BodyVelocity>(bodies[i]).Linear = {-3 * p.x / len, -3 * p.y / len, 0};
+        }
+        std::vector<BodyState> states;
+        for (Entity e : bodies) states.push_back(stateOf(e));
+        whole.Step(states);
+        Frames(1);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            ASSERT_EQ(At(bodies[i]).x, states[i].Position.x) << frame << " " << i;
+            ASSERT_EQ(At(bodies[i]).y, states[i].Position.y) << frame << " " << i;
+            ASSERT_EQ(world.GetComponent<BodyVelocity>(bodies[i]).Linear.x, states[i].LinearVelocity.x) << frame << " " << i;
+        }
+    }
+    EXPECT_EQ(Physics().BodyCount(), whole.BodyCount());
+    EXPECT_EQ(step->Relistings() - relistedBefore, 7u);
+    EXPECT_EQ(step->WholeListings(), 1u);  // the first step only
+}
+
 uint64_t HashCrowd(int count = 200, int frames = 500, uint32_t workers = 0) {
     platform::engine::WorldClock clock;
     platform::ecs::World world;

@@ -190,8 +190,8 @@ TEST(PhysicsWorld, ApplyImpulseScalesByInverseMass) {
 // How the caller lists the bodies: any order, any indices, repeated entries. Every listing of the
 // same bodies with indices in the same order must give the same world, bit for bit.
 // ChangedOnly hands over only the states that differ from what the world holds, whenever the
-// listing is the one of the step before.
-enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated, ChangedOnly };
+// listing is the one of the step before; Relisted also when it only lost bodies or moved them.
+enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated, ChangedOnly, Relisted };
 
 // The steady step: only the states that differ, results straight into the states. False when
 // the listing is not the one of the step before (a whole listing is due).
@@ -217,9 +217,39 @@ bool StepChangedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
     return true;
 }
 
+// The same for any listing: each body found at its earlier place, a new one or one with another
+// collider handed over whole. False when the world refuses the listing.
+bool StepRelistedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
+    const std::span<const PhysicsWorld::Held> held = world.Listing();
+    std::vector<uint32_t> from, places, wholePlaces;
+    std::vector<BodyState> changed, whole;
+    std::vector<PhysicsWorld::Result> results;
+    for (uint32_t i = 0; i < s.size(); ++i) {
+        const uint32_t at = world.PlaceOf(s[i].Entity);
+        results.push_back(s[i].HasVelocity ? PhysicsWorld::Result{&s[i].Position.x, &s[i].LinearVelocity.x}
+                                           : PhysicsWorld::Result{});
+        from.push_back(at);
+        if (at == PhysicsWorld::kNotListed || held[at].Shape != s[i].Shape) {
+            wholePlaces.push_back(i);
+            whole.push_back(s[i]);
+            continue;
+        }
+        switch (held[at].Compare(s[i])) {
+            case PhysicsWorld::Held::Fit::Other: return false;
+            case PhysicsWorld::Held::Fit::Changed:
+                places.push_back(i);
+                changed.push_back(s[i]);
+                break;
+            case PhysicsWorld::Held::Fit::Same: break;
+        }
+    }
+    return world.StepRelisted(from, places, changed, wholePlaces, whole, results);
+}
+
 std::vector<float3> PlayCrowd(Listing listing) {
     const ColliderRef crowd = Collider::CreateSphere({}, 0.25f, kCrowd);
     const ColliderRef wall = Collider::CreateBox({}, {1, 1, 1}, {36, 8, 0});
+    const ColliderRef big = Collider::CreateSphere({}, 0.4f, kCrowd);
     const int32_t offset = listing == Listing::FarIndices ? (1 << 28) : listing == Listing::NegativeIndices ? -1000 : 0;
     PhysicsWorld world;
     std::vector<BodyState> s;
@@ -228,7 +258,7 @@ std::vector<float3> PlayCrowd(Listing listing) {
         s.push_back(i % 10 == 3 ? Static(i + offset, wall, p) : Dynamic(i + offset, crowd, p, 1 + float(i % 3), 10));
     }
     std::mt19937 shuffle(7);
-    int steady = 0;
+    int steady = 0, relisted = 0;
     for (int step = 0; step < 120; ++step) {
         for (BodyState& b : s) {
             if (b.Motion() != MotionType::Dynamic) continue;
@@ -245,6 +275,20 @@ std::vector<float3> PlayCrowd(Listing listing) {
         if (step == 60) ++body(20)->Entity.Version;
         if (step == 70) body(8)->HasVelocity = false;  // static for a while, then dynamic again
         if (step == 80) body(8)->HasVelocity = true;
+        // A body's entry filled by the last one, the last one gone, both with new bodies, and a body
+        // given another collider.
+        auto fill = [&](int i) {
+            *body(i) = s.back();
+            s.pop_back();
+        };
+        if (step == 90) fill(30);
+        if (step == 95) s.erase(body(70));  // the last entry, in order
+        if (step == 100) {
+            fill(40);
+            s.push_back(Dynamic(73 + offset, crowd, {0.1f, 0, 0}));  // into the crowd
+            s.push_back(Dynamic(71 + offset, crowd, {0, 0.2f, 0}));  // made before 73, as every change is
+        }
+        if (step == 105) body(6)->Shape = big.get();
         if (listing == Listing::ShuffledEachStep) std::shuffle(s.begin(), s.end(), shuffle);
         if (listing == Listing::Repeated) {
             // A second entry of an index counts for nothing: its state is ignored and left alone.
@@ -256,14 +300,19 @@ std::vector<float3> PlayCrowd(Listing listing) {
             EXPECT_EQ(with.back().Position, (float3{9, 9, 0}));
             with.pop_back();
             s = with;
-        } else if (listing != Listing::ChangedOnly || !StepChangedOnly(world, s)) {
-            world.Step(s);
-        } else {
+        } else if (listing == Listing::ChangedOnly && StepChangedOnly(world, s)) {
             ++steady;
+        } else if (listing == Listing::Relisted && StepRelistedOnly(world, s)) {
+            ++relisted;
+        } else {
+            world.Step(s);
         }
     }
     if (listing == Listing::ChangedOnly) {
         EXPECT_GT(steady, 100);
+    }
+    if (listing == Listing::Relisted) {
+        EXPECT_EQ(relisted, 119);  // all but the first step
     }
     std::sort(s.begin(), s.end(), [](const BodyState& a, const BodyState& b) { return a.Entity.Index < b.Entity.Index; });
     std::vector<float3> out;
@@ -274,7 +323,7 @@ std::vector<float3> PlayCrowd(Listing listing) {
 TEST(PhysicsWorld, EveryListingOfTheSameBodiesGivesTheSameWorld) {
     const std::vector<float3> reference = PlayCrowd(Listing::InOrder);
     for (Listing listing : {Listing::ShuffledEachStep, Listing::FarIndices, Listing::NegativeIndices, Listing::Repeated,
-                            Listing::ChangedOnly})
+                            Listing::ChangedOnly, Listing::Relisted})
         EXPECT_EQ(PlayCrowd(listing), reference) << int(listing);
 }
 
@@ -303,6 +352,52 @@ TEST(PhysicsWorld, TheSteadyStepLeavesOutAStateOfAnotherBody) {
     EXPECT_FLOAT_EQ(s[0].Position.x, 0.02f);
     EXPECT_EQ(s[0].LinearVelocity.x, world.Listing()[0].VelocityX);
     EXPECT_EQ(world.Listing()[0].Compare(s[0]), PhysicsWorld::Held::Fit::Same);
+}
+
+TEST(PhysicsWorld, ARelistingOfOtherBodiesIsRefusedWithNothingDone) {
+    const ColliderRef shape = Collider::CreateSphere({}, 0.25f, kCrowd);
+    PhysicsWorld world;
+    std::vector<BodyState> s = {Dynamic(1, shape, {0, 0, 0}), Dynamic(2, shape, {2, 0, 0}), Dynamic(3, shape, {4, 0, 0})};
+    world.Step(s);
+    EXPECT_EQ(world.PlaceOf({2, 1}), 1u);
+    EXPECT_EQ(world.PlaceOf({2, 2}), PhysicsWorld::kNotListed);  // another version of that index
+    EXPECT_EQ(world.PlaceOf({9, 1}), PhysicsWorld::kNotListed);
+    // A place taken twice, a place past the listing, more places than bodies, a new body without
+    // its state, a new body of a kept body's index, a kept body given whole as another entity.
+    const uint32_t none = PhysicsWorld::kNotListed;
+    const std::vector<BodyState> twin = {Dynamic(2, shape, {6, 0, 0})}, fresh = {Dynamic(4, shape, {6, 0, 0})};
+    struct Case {
+        std::vector<uint32_t> From, WholePlaces;
+        std::vector<BodyState> Whole;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0}, {}, {}},
+                                           {{0, 5}, {}, {}},
+                                           {{0, 1, 2, 2}, {}, {}},
+                                           {{0, none}, {}, {}},
+                                           {{0, 1, none}, {2}, twin},
+                                           {{0, 1, 2}, {2}, fresh}}) {
+        EXPECT_FALSE(world.StepRelisted(c.From, {}, {}, c.WholePlaces, c.Whole, {}));
+        EXPECT_EQ(world.BodyCount(), 3);
+        EXPECT_EQ(world.OwnStepTime().Steps, 1u);
+        ASSERT_EQ(world.Listing().size(), 3u);
+        EXPECT_EQ(world.Listing()[2].Entity, (BodyEntity{3, 1}));
+    }
+    // Body 2 gone, body 3 in its place, then body 1: the results land at the new places.
+    std::vector<BodyState> now = {s[2], s[0]};
+    now[0].LinearVelocity = {1, 0, 0};
+    const std::vector<PhysicsWorld::Result> results = {{&now[0].Position.x, &now[0].LinearVelocity.x},
+                                                       {&now[1].Position.x, &now[1].LinearVelocity.x}};
+    ASSERT_TRUE(world.StepRelisted(std::vector<uint32_t>{2, 0}, std::vector<uint32_t>{0}, std::vector<BodyState>{now[0]},
+                                   {}, {}, results));
+    EXPECT_EQ(world.BodyCount(), 2);
+    ASSERT_EQ(world.Listing().size(), 2u);
+    EXPECT_EQ(world.PlaceOf({3, 1}), 0u);
+    EXPECT_EQ(world.PlaceOf({1, 1}), 1u);
+    EXPECT_EQ(world.PlaceOf({2, 1}), PhysicsWorld::kNotListed);
+    EXPECT_FLOAT_EQ(now[0].Position.x, 4.02f);
+    EXPECT_EQ(now[1].Position.x, 0.0f);
+    EXPECT_EQ(world.Listing()[0].Compare(now[0]), PhysicsWorld::Held::Fit::Same);
+    EXPECT_EQ(world.Listing()[1].Compare(now[1]), PhysicsWorld::Held::Fit::Same);
 }
 
 TEST(PhysicsWorld, ABodyTheCallerDidNotChangeKeepsItsPoseAndContacts) {
