@@ -9,19 +9,8 @@ void GatherRendererCopies(platform::engine::SceneObject& root, std::vector<platf
     renderers.clear();
     materials.clear();
     root.GetComponentsInChildren(true, renderers);
-    for (platform::engine::Renderer* r : renderers) {
-        const auto& shared = r->GetMaterial();
-        // A reused view's renderer hands back the copy of its earlier life: filled again, it is
-        // the copy a new one would be.
-        std::shared_ptr<platform::engine::Material> copy = r->TakeKeptMaterial();
-        if (copy && copy.use_count() == 1 && copy != shared)
-            *copy = shared ? *shared : platform::engine::Material{};
-        else
-            copy = shared ? std::make_shared<platform::engine::Material>(*shared)
-                          : std::make_shared<platform::engine::Material>();
-        r->SetMaterial(copy);
-        materials.push_back(std::move(copy));
-    }
+    // A reused view's renderers fill the copies of their earlier life again.
+    for (platform::engine::Renderer* r : renderers) materials.push_back(r->MakeMaterialOwn());
 }
 
 const std::vector<platform::engine::Renderer*>& HybridObjects::Renderers() {

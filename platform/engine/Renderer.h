@@ -20,12 +20,28 @@ public:
     void SetMaterial(std::shared_ptr<Material> material) { Material_ = std::move(material); }
 
     // What copying source gives (a reused instance). A material of its own that the renderer had
-    // is kept aside, for whoever makes the renderer its own copy again to fill instead of a new one.
+    // is kept aside, for MakeMaterialOwn to fill instead of making a new one.
     void ResetFrom(const Renderer& source) {
         if (Material_ != source.Material_) Kept_ = std::move(Material_);
         Material_ = source.Material_;
     }
-    std::shared_ptr<Material> TakeKeptMaterial() { return std::move(Kept_); }
+    // Puts a material of the renderer's own on it, equal to the one it has now (an empty one when
+    // it has none), and returns it. The copy kept from an earlier life is filled again when nothing
+    // else holds it: assigned member by member, its strings and lists keep their memory, so a
+    // reused view's copy allocates nothing.
+    const std::shared_ptr<Material>& MakeMaterialOwn() {
+        std::shared_ptr<Material> copy = std::move(Kept_);
+        if (copy && copy.use_count() == 1 && copy != Material_) {
+            if (Material_)
+                *copy = *Material_;
+            else
+                *copy = Material{};
+        } else {
+            copy = Material_ ? std::make_shared<Material>(*Material_) : std::make_shared<Material>();
+        }
+        Material_ = std::move(copy);
+        return Material_;
+    }
 
 private:
     std::shared_ptr<Material> Material_;
