@@ -42,24 +42,6 @@ float3 Mirror(float3 v, float3 n) { return v - n * (2.0f * Dot(v, n)); }
 Entity ToEntity(platform::physics::BodyEntity b) { return Entity{b.Index, b.Version}; }
 bool Finite(float f) { return std::isfinite(f); }
 
-// Query results reused by every visit on a worker thread, so a frame's hit tests allocate only
-// while the lists first grow. They start with room for a crowd, so that a thread's rare larger
-// sweep does not grow them one step at a time.
-struct Scratch {
-    static constexpr size_t kRoom = 256;
-    Scratch() {
-        Casts.reserve(kRoom);
-        Overlaps.reserve(kRoom);
-    }
-    std::vector<CastHit> Casts;
-    std::vector<DistanceHit> Overlaps;
-    IdList Ids;
-};
-Scratch& ThreadScratch() {
-    thread_local Scratch scratch;
-    return scratch;
-}
-
 struct HitJob {
     Entity Global;
     Entity CacheEntity;
@@ -79,6 +61,9 @@ struct HitJob {
     // Whether any buff in the world reflects bullets; without one no candidate is reflected.
     bool AnyReflect;
     BulletHitSystem::BanMemo& Bans;
+    std::vector<BulletHitSystem::Scratch>& Scratches;
+
+    BulletHitSystem::Scratch& ThreadScratch() const { return Scratches[platform::ecs::CurrentJob().Worker]; }
 
     struct Visit {
         Entity Bullet;
@@ -236,7 +221,7 @@ struct HitJob {
 
         const auto filter = PhysicsLayers::GetFilter(
             PhysicsHelper::GetLayer(b.AtkValue.Team, static_cast<int32_t>(row.HitSameTeam)));
-        Scratch& scratch = ThreadScratch();
+        BulletHitSystem::Scratch& scratch = ThreadScratch();
         if (still) {
             const bool sector = b.DamageShape == app::EDamageShape::Sector;
             if (!Physics->OverlapSphere(v.Pos, sector ? size : size * 0.5f, filter, scratch.Overlaps)) return;
@@ -293,6 +278,7 @@ void BulletHitSystem::OnUpdate() {
     auto writer = Commands().AsParallelWriter();
     Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
     Bans_.Reset(world.Jobs().WorkerCount() + 1);
+    if (Scratch_.size() != world.Jobs().WorkerCount() + 1) Scratch_.resize(world.Jobs().WorkerCount() + 1);
     bool anyReflect = false;
     BuffTags_.ForEach([&](const BuffTag& tag) { anyReflect |= tag.BuffType == app::BuffType::ReflectBullet; });
     const HitJob job{global->Entity,
@@ -310,7 +296,8 @@ void BulletHitSystem::OnUpdate() {
                      writer,
                      !AnyBodies_.IsEmpty(),
                      anyReflect,
-                     Bans_};
+                     Bans_,
+                     Scratch_};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
                                  app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
         job(bullet, key, b, hits, random, transform);

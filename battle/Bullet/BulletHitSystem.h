@@ -18,9 +18,11 @@
 #include "battle/Creature/DisableBulletHitTag.h"
 #include "battle/Creature/InDeadTag.h"
 #include "battle/rules/OwnerMemo.h"
+#include "battle/rules/IdList.h"
 #include "battle/rules/RuleLookups.h"
 #include "platform/ecs/System.h"
 #include "platform/ecs/Transforms.h"
+#include "platform/physics/QueryHits.h"
 
 namespace battle {
 
@@ -33,6 +35,22 @@ public:
         bool operator==(const OwnerKey&) const = default;
     };
     using BanMemo = OwnerMemo<OwnerKey, bool>;
+
+    // Query results reused by every visit on one thread of the world's pool, so a frame's hit
+    // tests allocate only while the lists first grow. One per thread, made on the main thread when
+    // the number of threads changes: a worker's first visit, whenever it comes, finds its lists
+    // already there. They start with room for a crowd, so that a thread's rare larger sweep does
+    // not grow them one step at a time. On lines of their own, as every thread writes its own.
+    struct alignas(64) Scratch {
+        static constexpr size_t kRoom = 256;
+        Scratch() {
+            Casts.reserve(kRoom);
+            Overlaps.reserve(kRoom);
+        }
+        std::vector<platform::physics::CastHit> Casts;
+        std::vector<platform::physics::DistanceHit> Overlaps;
+        IdList Ids;
+    };
 
 protected:
     void OnCreate() override;
@@ -54,6 +72,7 @@ private:
     RuleLookups Rules_;
     BulletConfigIndex Rows_;
     BanMemo Bans_;
+    std::vector<Scratch> Scratch_;
 };
 
 }  // namespace battle
