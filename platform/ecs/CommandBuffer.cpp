@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -12,6 +15,8 @@ namespace platform::ecs {
 
 using detail::CommandHeader;
 using detail::CommandOp;
+using Page = detail::CommandPage;
+using detail::CommandPage;
 using platform::engine::EngineLog;
 
 namespace {
@@ -49,23 +54,19 @@ private:
 
 }  // namespace
 
-CommandBuffer::CommandBuffer(World& world) : World_(&world), Streams_(2) {}
-
-CommandBuffer::~CommandBuffer() {
-    Clear();
-    for (Page& p : FreePages_) ::operator delete(p.Data, kPageAlign);
+CommandPages::~CommandPages() {
+    for (const Page& p : Free_) ::operator delete(p.Data, kPageAlign);
 }
 
-CommandBuffer::Page CommandBuffer::TakePage(size_t minCapacity) {
-    {
-        std::lock_guard lock(PoolMutex_);
-        for (size_t i = FreePages_.size(); i-- > 0;) {
-            if (FreePages_[i].Capacity >= minCapacity) {
-                Page p = FreePages_[i];
-                FreePages_[i] = FreePages_.back();
-                FreePages_.pop_back();
-                return p;
-            }
+CommandPage CommandPages::Take(size_t minCapacity) {
+    std::lock_guard lock(Mutex_);
+    WindowNeed_ = std::max(WindowNeed_, ++InUse_);
+    for (size_t i = Free_.size(); i-- > 0;) {
+        if (Free_[i].Capacity >= minCapacity) {
+            Page p = Free_[i];
+            Free_[i] = Free_.back();
+            Free_.pop_back();
+            return p;
         }
     }
     Page p;
@@ -73,6 +74,65 @@ CommandBuffer::Page CommandBuffer::TakePage(size_t minCapacity) {
     p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
     return p;
 }
+
+void CommandPages::GiveBack(std::vector<Page>& pages) {
+    if (pages.empty()) return;
+    std::lock_guard lock(Mutex_);
+    for (Page& p : pages) {
+        p.Used = 0;
+        Free_.push_back(p);
+    }
+    InUse_ -= pages.size();
+    pages.clear();
+}
+
+void CommandPages::Settle(size_t wanted) {
+    std::lock_guard lock(Mutex_);
+    while (Free_.size() < wanted) {
+        Page p;
+        p.Capacity = kPageSize;
+        p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
+        Free_.push_back(p);
+    }
+    WindowNeed_ = std::max(WindowNeed_, InUse_ + wanted);
+    if (++Playbacks_ >= kReleaseWindow) {
+        Release(std::max(WindowNeed_, PreviousNeed_));
+        PreviousNeed_ = WindowNeed_;
+        WindowNeed_ = InUse_;
+        Playbacks_ = 0;
+    }
+}
+
+void CommandPages::Release(size_t keep) {
+    const size_t held = InUse_ + Free_.size();
+    if (held <= keep) return;
+    // The front of the list holds the pages that went unused longest (pages come back at the
+    // end, and recording takes them from there).
+    const size_t excess = std::min(held - keep, Free_.size());
+    size_t freed = 0;
+    for (size_t i = 0; i < excess; ++i) {
+        freed += Free_[i].Capacity;
+        ::operator delete(Free_[i].Data, kPageAlign);
+    }
+    Free_.erase(Free_.begin(), Free_.begin() + static_cast<std::ptrdiff_t>(excess));
+#if defined(__GLIBC__)
+    // Memory freed in the middle of the heap stays with the process until something reuses it; a
+    // burst's worth is handed back to the system at once, so that what the battle grows into next
+    // does not stack on top of it.
+    if (freed >= 16 * kPageSize) malloc_trim(0);
+#endif
+}
+
+size_t CommandPages::Bytes() const {
+    std::lock_guard lock(Mutex_);
+    size_t bytes = InUse_ * kPageSize;  // pages in use are counted at the usual size
+    for (const Page& p : Free_) bytes += p.Capacity;
+    return bytes;
+}
+
+CommandBuffer::CommandBuffer(World& world) : World_(&world), Pages_(&world.CommandPagePool()), Streams_(2) {}
+
+CommandBuffer::~CommandBuffer() { Clear(); }
 
 CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
     const size_t needed = 2 + World_->Jobs().WorkerCount();
@@ -83,7 +143,7 @@ CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
 CommandHeader* CommandBuffer::Allocate(Stream& s, size_t payloadSize, size_t) {
     const size_t size = detail::kHeaderSize + ((payloadSize + 15) & ~size_t{15});
     // A page is left part-empty only when the next command does not fit.
-    if (s.Pages.empty() || s.Pages.back().Capacity - s.Pages.back().Used < size) s.Pages.push_back(TakePage(size));
+    if (s.Pages.empty() || s.Pages.back().Capacity - s.Pages.back().Used < size) s.Pages.push_back(Pages_->Take(size));
     Page& page = s.Pages.back();
     auto* h = reinterpret_cast<CommandHeader*>(page.Data + page.Used);
     page.Used += size;
@@ -326,30 +386,54 @@ void CommandBuffer::Clear() {
 
 void CommandBuffer::Reset() {
     size_t bytes = 0;
-    for (Stream& s : Streams_) {
-        for (Page& p : s.Pages) {
-            bytes += p.Used;
-            p.Used = 0;
-            FreePages_.push_back(p);
-        }
-        s.Pages.clear();
-        s.Count = 0;
+    size_t commands = 0;
+    for (const Stream& s : Streams_) {
+        for (const Page& p : s.Pages) bytes += p.Used;
+        commands += s.Count;
     }
     // Enough pages for the same volume however it is spread over the streams next time, so a
     // steady workload stops allocating after its first frame.
     const size_t wanted = (bytes + kPageSize - 1) / kPageSize + Streams_.size();
-    while (FreePages_.size() < wanted) {
-        Page p;
-        p.Capacity = kPageSize;
-        p.Data = static_cast<std::byte*>(::operator new(p.Capacity, kPageAlign));
-        FreePages_.push_back(p);
+    for (Stream& s : Streams_) {
+        Pages_->GiveBack(s.Pages);
+        s.Count = 0;
+    }
+    Pages_->Settle(wanted);
+    WindowCommands_ = std::max(WindowCommands_, commands);
+    if (++WindowPlaybacks_ >= kReleaseWindow) {
+        Release(std::max(WindowCommands_, PreviousCommands_));
+        PreviousCommands_ = WindowCommands_;
+        WindowCommands_ = 0;
+        WindowPlaybacks_ = 0;
     }
     for (Stream& s : Streams_)
-        if (s.Pages.capacity() < FreePages_.size()) s.Pages.reserve(FreePages_.size() * 2);
+        if (s.Pages.capacity() < wanted) s.Pages.reserve(wanted * 2);
     NextDeferred_.store(0, std::memory_order_relaxed);
     HasKeyed_.store(false, std::memory_order_relaxed);
     SerialSequence_ = 0;
     Created_.clear();
+}
+
+namespace {
+// A list kept for more than twice what the windows needed, by at least a page's worth, is made
+// anew with half as much again as they needed (one allocation, once per burst; none when they
+// needed nothing).
+template <class T>
+void Shrink(std::vector<T>& list, size_t needed) {
+    const size_t room = needed + needed / 2;
+    if (list.capacity() <= 2 * needed || (list.capacity() - room) * sizeof(T) < kPageSize) return;
+    std::vector<T> fresh;
+    fresh.reserve(room);
+    list.swap(fresh);
+}
+}  // namespace
+
+void CommandBuffer::Release(size_t commands) {
+    // Nothing in these lists outlives the playback that filled them.
+    Shrink(Order_, commands);
+    Shrink(Sorted_, commands);
+    Shrink(Merged_, commands);
+    Shrink(Created_, commands);
 }
 
 }  // namespace platform::ecs

@@ -9,7 +9,11 @@
 //
 // Playback skips a command whose entity is gone (destroying it again is a no-op); a set, append or
 // enable on a live entity lacking the component is skipped and logged with the component's name.
-// The storage is kept between frames, so a warmed-up buffer records and plays without allocating.
+// Command pages come from the world's CommandPages, which every buffer of the world shares: the
+// buffers of a frame play back one after another, so they need the pages of the largest frame of
+// one, not of each. The storage is kept between frames, so a warmed-up buffer records and plays
+// without allocating; what a one-off burst needed beyond that goes back to the heap once the
+// world's buffers have played kReleaseWindow times without needing it.
 #pragma once
 
 #include <atomic>
@@ -93,7 +97,47 @@ struct CommandHeader {
 };
 inline constexpr size_t kHeaderSize = (sizeof(CommandHeader) + 15) & ~size_t{15};
 
+struct CommandPage {
+    size_t Capacity = 0;
+    size_t Used = 0;
+    std::byte* Data = nullptr;
+};
+
 }  // namespace detail
+
+// The pages of one world's command buffers (World owns it). Buffers take pages while they record,
+// from any thread, and give every page back when they play or clear.
+class CommandPages {
+public:
+    // Playbacks of the world's buffers a need must stay away for before its pages go: the pages
+    // kept are the most that were in use, with what the buffers asked to keep, at once in this
+    // window and the one before.
+    static constexpr uint32_t kReleaseWindow = 8192;
+
+    CommandPages() = default;
+    ~CommandPages();
+    CommandPages(const CommandPages&) = delete;
+    CommandPages& operator=(const CommandPages&) = delete;
+
+    detail::CommandPage Take(size_t minCapacity);
+    // Takes back pages of a buffer that played or cleared (and empties the list).
+    void GiveBack(std::vector<detail::CommandPage>& pages);
+    // After a buffer gave its pages back: keeps at least `wanted` pages free for its next frame
+    // and counts one playback of the window.
+    void Settle(size_t wanted);
+    // Bytes of pages held, in use or free.
+    size_t Bytes() const;
+
+private:
+    void Release(size_t keep);
+
+    mutable std::mutex Mutex_;
+    std::vector<detail::CommandPage> Free_;
+    size_t InUse_ = 0;
+    size_t WindowNeed_ = 0;    // the most pages needed at once in this window
+    size_t PreviousNeed_ = 0;  // and in the one before
+    uint32_t Playbacks_ = 0;
+};
 
 class CommandBuffer {
 public:
@@ -169,13 +213,16 @@ public:
     // Drops every command unplayed.
     void Clear();
 
+    // Bytes of command pages the buffers of this buffer's world hold, in use or kept.
+    size_t WorldPageBytes() const { return Pages_->Bytes(); }
+
+    // Playbacks (and clears) of this buffer a need of its playback lists must stay away for
+    // before they shrink: what they keep is the most that this window and the one before needed.
+    static constexpr uint32_t kReleaseWindow = 128;
+
 private:
-    struct Page {
-        size_t Capacity = 0;
-        size_t Used = 0;
-        std::byte* Data = nullptr;
-    };
-    // Pages in use, the last one being filled. Pages come from the buffer's shared pool, so a
+    using Page = detail::CommandPage;
+    // Pages in use, the last one being filled. Pages come from the world's shared pages, so a
     // frame's commands need the same pages whichever threads recorded them.
     struct Stream {
         std::vector<Page> Pages;
@@ -244,18 +291,21 @@ private:
     void Apply(detail::CommandHeader& h);
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
-
-    Page TakePage(size_t minCapacity);
+    // Shrinks the playback lists kept for more than `commands`.
+    void Release(size_t commands);
 
     World* World_;
+    CommandPages* Pages_;
     std::vector<Stream> Streams_;
-    std::vector<Page> FreePages_;
-    std::mutex PoolMutex_;
     std::vector<SortEntry> Sorted_;
     std::vector<size_t> Runs_;  // where each stream's commands end in Sorted_
     std::vector<SortEntry> Merged_;
     std::vector<detail::CommandHeader*> Order_;  // every command in playback order
     std::vector<Entity> Created_;
+    // The most commands a playback of the current window and of the one before played.
+    size_t WindowCommands_ = 0;
+    size_t PreviousCommands_ = 0;
+    uint32_t WindowPlaybacks_ = 0;
     std::atomic<int32_t> NextDeferred_{0};
     std::atomic<bool> HasKeyed_{false};
     uint32_t SerialSequence_ = 0;

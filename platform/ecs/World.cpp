@@ -25,7 +25,8 @@ void detail::MissingComponent(std::string_view what, Entity e) {
     std::abort();
 }
 
-World::World() : LiveCount_(MaxComponentTypes, 0), Jobs_(std::make_unique<JobPool>(0)) {
+World::World()
+    : LiveCount_(MaxComponentTypes, 0), Jobs_(std::make_unique<JobPool>(0)), CommandPages_(std::make_unique<CommandPages>()) {
     Archetypes_.push_back(std::make_unique<Archetype>(0, std::vector<TypeId>{}, false));
     ArchetypeBySignature_.emplace(std::vector<TypeId>{}, 0);
 }

@@ -33,6 +33,7 @@ class ComponentLookup;
 template <class T>
 class BufferLookup;
 class SystemBase;
+class CommandPages;
 
 // The world's clock as systems see it: copied from the engine clock once per frame by the world
 // clock step, and replaced by the fixed step inside the fixed-step group.
@@ -272,6 +273,7 @@ private:
 
     friend class SystemBase;
     friend class CommandBuffer;  // playback moves an entity once for a run of adds
+    CommandPages& CommandPagePool() { return *CommandPages_; }
     void AdoptSystem(std::unique_ptr<SystemBase> system, std::string_view typeName);
 
     uint32_t ArchetypeFor(const std::vector<TypeId>& sortedTypes);
@@ -297,6 +299,8 @@ private:
     std::vector<void*> Resources_;
     WorldTime Time_;
     std::unique_ptr<JobPool> Jobs_;
+    // Before the systems, so that it outlives their command buffers.
+    std::unique_ptr<CommandPages> CommandPages_;
     std::vector<std::unique_ptr<SystemBase>> Systems_;
     int32_t IterationDepth_ = 0;
     std::vector<Entity> Scratch_;

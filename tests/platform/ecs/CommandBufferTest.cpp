@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 #include "TestComponents.h"
 #include "platform/engine/EngineLog.h"
+#include "tests/support/AllocationCounter.h"
 
 using namespace ecs_test;
 using namespace platform::ecs;
@@ -255,4 +257,59 @@ TEST(CommandBufferTest, RunsOfAddsOnInstancesStopAtRemovalsAndDestructions) {
     b.AddComponent(by, Velocity{});
     b.DestroyEntity(by);
     ExpectSameWorlds(a, b);
+}
+
+namespace {
+// A frame's worth of sets on the given entities: a few pages of commands, no table changes.
+void SetAll(CommandBuffer& cb, const std::vector<Entity>& entities, int32_t value) {
+    for (const Entity e : entities) cb.SetComponent(e, Health{value});
+    cb.Playback();
+}
+}  // namespace
+
+// One buffer's burst (a wave of new entities made in one frame) keeps its pages while the world's
+// buffers go on needing them, and leaves once they have played two windows without doing so; the
+// small frames after that allocate nothing.
+TEST(CommandBufferTest, ABurstsPagesGoBackOnceTheWorldsBuffersStopNeedingThem) {
+    World w;
+    std::vector<Entity> many;
+    for (int i = 0; i < 40000; ++i) many.push_back(w.CreateEntity(Health{i}));
+    const std::vector<Entity> few(many.begin(), many.begin() + 10);
+    CommandBuffer burst(w), steady(w);
+    SetAll(burst, many, 1);
+    const size_t afterBurst = burst.WorldPageBytes();
+    EXPECT_GE(afterBurst, many.size() * 64);  // a set of a 4-byte value takes a header and 16 bytes
+    for (uint32_t i = 0; i < CommandPages::kReleaseWindow; ++i) SetAll(steady, few, 2);
+    EXPECT_EQ(steady.WorldPageBytes(), afterBurst) << "kept through the window that saw the burst";
+    for (uint32_t i = 0; i < 2 * CommandPages::kReleaseWindow; ++i) SetAll(steady, few, 3);
+    EXPECT_LE(steady.WorldPageBytes(), 4u * 64 * 1024) << "a page for the sets and one per stream";
+    const uint64_t before = test_support::AllocationCount();
+    for (int i = 0; i < 100; ++i) SetAll(steady, few, 4);
+    EXPECT_EQ(test_support::AllocationCount() - before, 0u);
+    EXPECT_EQ(w.GetComponent<Health>(few[0]).Value, 4);
+}
+
+// Buffers that play one after another take the same pages, and a burst that comes back within
+// every window is met by the pages kept for it: after the first, the bursts allocate nothing.
+TEST(CommandBufferTest, TheWorldsBuffersShareTheirPagesAndARecurringBurstKeepsThem) {
+    World w;
+    std::vector<Entity> many;
+    for (int i = 0; i < 20000; ++i) many.push_back(w.CreateEntity(Health{i}));
+    const std::vector<Entity> few(many.begin(), many.begin() + 10);
+    CommandBuffer first(w), second(w), steady(w);
+    SetAll(first, many, 1);
+    const size_t afterFirst = first.WorldPageBytes();
+    SetAll(second, many, 2);
+    EXPECT_EQ(second.WorldPageBytes(), afterFirst) << "the second burst took the first one's pages";
+    SetAll(steady, few, 0);  // its own lists
+    uint64_t allocations = 0;
+    for (uint32_t round = 0; round < 8; ++round) {
+        const uint64_t before = test_support::AllocationCount();
+        SetAll(round % 2 ? first : second, many, static_cast<int32_t>(round));
+        for (uint32_t i = 0; i < CommandPages::kReleaseWindow / 2; ++i) SetAll(steady, few, 0);
+        allocations += test_support::AllocationCount() - before;
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(steady.WorldPageBytes(), afterFirst);
+    EXPECT_EQ(w.GetComponent<Health>(many.back()).Value, 7);
 }
