@@ -28,6 +28,7 @@ void FactoryDamageNumberSystem::OnUpdate() {
         FactoryHelper::CreateDamageNumber(*global, request, cmd);
         queue.RemoveAt(index);
     }
+    if (queue.Length() > 2 * MostWaiting) queue.RemoveFront(queue.Length() - MostWaiting);
 }
 
 }  // namespace battle

@@ -68,6 +68,8 @@ public:
         return Length() - 1;
     }
     void RemoveAt(int32_t i) { S_->Items.erase(S_->Items.begin() + i); }
+    // The first n elements, in one move of the rest.
+    void RemoveFront(int32_t n) { S_->Items.erase(S_->Items.begin(), S_->Items.begin() + n); }
     // Moves the last element into the hole; does not keep the order.
     void RemoveAtSwapBack(int32_t i) {
         S_->Items[static_cast<size_t>(i)] = std::move(S_->Items.back());

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "battle/Animation/DamageNumberProperties.h"
+#include "battle/Global/FactoryDamageNumberSystem.h"
 #include "platform/engine/EngineLog.h"
 #include "tests/battle/Global/WriterBattle.h"
 
@@ -64,6 +65,32 @@ TEST(FactoryDamageNumberSystemTest, NewerArrivalsGoBeforeTheOnesStillWaiting) {
     b.Global().SetInPause(true);  // numbers are shown while paused too
     b.Frames(1);
     EXPECT_EQ(b.Shown(), NumberBattle::Range(0, 65));
+}
+
+// Hit faster than numbers are shown, the queue keeps the newest and drops the oldest, so it stays
+// bounded however long the fight lasts.
+TEST(FactoryDamageNumberSystemTest, AQueueTwiceTheMostWaitingDropsItsOldestDownToTheMost) {
+    platform::engine::LogCapture log;
+    NumberBattle b;
+    constexpr int32_t kMost = FactoryDamageNumberSystem::MostWaiting;
+    constexpr int32_t kShown = FactoryDamageNumberSystem::MaxPerFrame;
+    for (int32_t tag = 0; tag < 2 * kMost + kShown; ++tag)
+        b.Global().DamageNumberCreateBuffer.Add(NumberBattle::Number(tag));
+    b.Frames(1);
+    auto queue = b.Global().DamageNumberCreateBuffer;
+    EXPECT_EQ(b.Shown(), NumberBattle::Range(2 * kMost, 2 * kMost + kShown));
+    // Exactly twice the most still waits whole: the cut comes only past it.
+    ASSERT_EQ(queue.Length(), 2 * kMost);
+    EXPECT_FLOAT_EQ(queue[0].MoveTime, 0);
+
+    queue.Add(NumberBattle::Number(2 * kMost + kShown));
+    for (int32_t tag = 0; tag < kShown; ++tag) queue.Add(NumberBattle::Number(3 * kMost + tag));
+    b.Frames(1);
+    queue = b.Global().DamageNumberCreateBuffer;
+    ASSERT_EQ(queue.Length(), kMost);
+    // The newest waiting one stays last, and what is left are the newest that waited.
+    EXPECT_FLOAT_EQ(queue[kMost - 1].MoveTime, 2 * kMost + kShown);
+    EXPECT_FLOAT_EQ(queue[0].MoveTime, kMost + 1);
 }
 
 }  // namespace
