@@ -103,6 +103,7 @@ void HybridController::Init(HybridType newType, int32_t paramId) {
 void HybridController::InitHud(int32_t characterId) {
     if (PlayerHud* old = _hud.Get()) GetEngine().Destroy(&old->Object());
     _hud = platform::engine::RefTo(LoadWith<PlayerHud>(HudPath));
+    HasFollowers_ = HasFollowers_ || _hud.Get() != nullptr;
     if (PlayerHud* hud = _hud.Get()) {
         hud->ResolveReferences();
         PointAtMainCamera(hud->Canvas.Get());
@@ -122,6 +123,7 @@ platform::engine::Routine HybridController::DelayBubble(float sec, int32_t param
     co_await platform::engine::WaitSeconds{sec};
     if (ServantBubble* old = _servantBubble.Get()) GetEngine().Destroy(&old->Object());
     _servantBubble = platform::engine::RefTo(LoadWith<ServantBubble>(BubblePath));
+    HasFollowers_ = HasFollowers_ || _servantBubble.Get() != nullptr;
     if (ServantBubble* bubble = _servantBubble.Get()) {
         bubble->ResolveReferences();
         PointAtMainCamera(bubble->canvas.Get());
@@ -299,6 +301,7 @@ void HybridController::Update() {
 
 void HybridController::LateUpdate() {
     // Over the view, in front of the battle; most views (monsters) have neither.
+    if (!HasFollowers_) return;
     PlayerHud* hud = _hud.Get();
     ServantBubble* bubble = _servantBubble.Get();
     if (hud == nullptr && bubble == nullptr) return;

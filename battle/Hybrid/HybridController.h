@@ -108,6 +108,9 @@ private:
     float _prevOpacity = 0;
     float _prevAlpha = 1;
     bool Gathered_ = false;
+    // A head-up display or a bubble was given at some point: most views (monsters) never get
+    // either, and their late update then reads nothing past these lines.
+    bool HasFollowers_ = false;
     // Bit i: _materials[i] takes the blend tint (its name does not say shadow), for the first 32.
     uint32_t _blendMask = 0;
     HybridType type = HybridType::None;
