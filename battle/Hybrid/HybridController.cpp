@@ -1,6 +1,7 @@
 #include "battle/Hybrid/HybridController.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -38,6 +39,17 @@ platform::engine::Ref<platform::engine::SceneObject> Find(platform::engine::Scen
 // The fraction, not the result, is clamped: a long frame lands on the target instead of past it,
 // and channels above 1 (an over-bright tint) keep their value.
 float Toward(float from, float to, float k) { return from + (to - from) * std::clamp(k, 0.0f, 1.0f); }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(platform::engine::Color a, platform::engine::Color b) {
+    return SameBits(a.r, b.r) && SameBits(a.g, b.g) && SameBits(a.b, b.b) && SameBits(a.a, b.a);
+}
+bool Finite(platform::engine::Color c) {
+    return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+}
+
+// A shadow's material keeps its own look under the status tint and the hit flash.
+bool TakesBlend(const platform::engine::Material& m) { return m.Name.find("shadow") == std::string::npos; }
 
 // The secondary object's own component; an object without it is not kept.
 template <typename T>
@@ -91,6 +103,7 @@ void HybridController::Init(HybridType newType, int32_t paramId) {
 void HybridController::InitHud(int32_t characterId) {
     if (PlayerHud* old = _hud.Get()) GetEngine().Destroy(&old->Object());
     _hud = platform::engine::RefTo(LoadWith<PlayerHud>(HudPath));
+    HasFollowers_ = HasFollowers_ || _hud.Get() != nullptr;
     if (PlayerHud* hud = _hud.Get()) {
         hud->ResolveReferences();
         PointAtMainCamera(hud->Canvas.Get());
@@ -110,6 +123,7 @@ platform::engine::Routine HybridController::DelayBubble(float sec, int32_t param
     co_await platform::engine::WaitSeconds{sec};
     if (ServantBubble* old = _servantBubble.Get()) GetEngine().Destroy(&old->Object());
     _servantBubble = platform::engine::RefTo(LoadWith<ServantBubble>(BubblePath));
+    HasFollowers_ = HasFollowers_ || _servantBubble.Get() != nullptr;
     if (ServantBubble* bubble = _servantBubble.Get()) {
         bubble->ResolveReferences();
         PointAtMainCamera(bubble->canvas.Get());
@@ -146,6 +160,10 @@ void HybridController::UpdateReload(float dt) {
 const std::vector<platform::engine::Renderer*>& HybridController::Renderers() {
     if (!Gathered_) {
         GatherRendererCopies(Object(), _renderers, _materials);
+        // A copy keeps its name for the view's life (only the next gathering fills it again).
+        _blendMask = 0;
+        for (size_t i = 0; i < _materials.size() && i < 32; ++i)
+            if (TakesBlend(*_materials[i])) _blendMask |= uint32_t{1} << i;
         Gathered_ = true;
     }
     return _renderers;
@@ -202,10 +220,12 @@ void HybridController::SetAttack(bool attack) {
 void HybridController::SetBlendShader(float opacity, Color color) {
     _prevOpacity = opacity;
     _prevColor = color;
-    for (const auto& m : Materials()) {
-        if (m->Name.find("shadow") != std::string::npos) continue;
-        if (m->HasFloat(kBlendOpacity)) m->SetFloat(kBlendOpacity, opacity);
-        if (m->HasColor(kBlendColor)) m->SetColor(kBlendColor, color);
+    const auto& materials = Materials();
+    for (size_t i = 0; i < materials.size(); ++i) {
+        platform::engine::Material& m = *materials[i];
+        if (i < 32 ? (_blendMask >> i & 1u) == 0 : !TakesBlend(m)) continue;
+        if (m.HasFloat(kBlendOpacity)) m.SetFloat(kBlendOpacity, opacity);
+        if (m.HasColor(kBlendColor)) m.SetColor(kBlendColor, color);
     }
 }
 
@@ -220,7 +240,14 @@ void HybridController::OnHit() {
     SetBlendShader(1, _curColor);
 }
 
+bool HybridController::FadeSettled() const {
+    // Equal bits of finite values: the step would assign each value to itself and see no change.
+    return SameBits(_curOpacity, _selfOpacity) && SameBits(_prevOpacity, _curOpacity) && SameBits(_curColor, _selfColor) &&
+           SameBits(_prevColor, _curColor) && std::isfinite(_curOpacity) && Finite(_curColor);
+}
+
 void HybridController::UpdateColor(float dt) {
+    if (FadeSettled()) return;
     const float k = kFadeRate * dt;
     if (_curOpacity > _selfOpacity)
         _curOpacity -= k;
@@ -253,14 +280,28 @@ void HybridController::GetSlotPosition(int32_t slotId, std::vector<float3>& out)
         out.push_back(slot->GetTransform().Position() - origin);
 }
 
+void HybridController::PrefetchView() const {
+    const char* object = reinterpret_cast<const char*>(&Object());
+    // The transform and the active flag lie past the object's first line.
+    __builtin_prefetch(object + 64);
+    __builtin_prefetch(object + 128);
+    _animator.Prefetch(2);
+    _firePoint.Prefetch(3);
+    __builtin_prefetch(_materials.data());
+}
+
 void HybridController::Start() {
     if (type == HybridType::Servant) PlayAnimation("4");
 }
 
-void HybridController::Update() { UpdateColor(GetEngine().Clock().DeltaTime()); }
+void HybridController::Update() {
+    if (FadeSettled()) return;
+    UpdateColor(GetEngine().Clock().DeltaTime());
+}
 
 void HybridController::LateUpdate() {
     // Over the view, in front of the battle; most views (monsters) have neither.
+    if (!HasFollowers_) return;
     PlayerHud* hud = _hud.Get();
     ServantBubble* bubble = _servantBubble.Get();
     if (hud == nullptr && bubble == nullptr) return;

@@ -74,6 +74,12 @@ public:
     float3 GetMuzzlePos() const;
     void GetSlotPosition(int32_t slotId, std::vector<float3>& out) const;
 
+    // Asks for the memory the view sync's calls on this controller read (its object, animator,
+    // fire point and material list) without reading it; the sync issues it a few views ahead.
+    void PrefetchView() const;
+    // The controller's own lines those calls read.
+    static constexpr int kHotLines = 4;
+
     // What was last written, for the view's own checks and tests.
     float PrevAlpha() const { return _prevAlpha; }
     float PrevOpacity() const { return _prevOpacity; }
@@ -87,28 +93,37 @@ protected:
 
 private:
     platform::engine::Animator* LiveAnimator() const;
+    // The fade has reached its colour and written it: another step would change nothing.
+    bool FadeSettled() const;
     PlayerHud* LiveHud() const;
     void InitHud(int32_t characterId);
     platform::engine::Routine DelayBubble(float sec, int32_t paramId);
 
-    HybridType type = HybridType::None;
-    platform::engine::Ref<platform::engine::Animator> _animator;
-    platform::engine::Ref<platform::engine::SceneObject> _weaponPointL;
-    platform::engine::Ref<platform::engine::SceneObject> _weaponPointR;
-    platform::engine::Ref<platform::engine::SceneObject> _firePoint;
-    platform::engine::Ref<PlayerHud> _hud;
-    platform::engine::Ref<ServantBubble> _servantBubble;
-    platform::engine::RoutineHandle _delayCoroutine;
-    std::vector<platform::engine::Renderer*> _renderers;
-    std::vector<std::shared_ptr<platform::engine::Material>> _materials;
-    bool Gathered_ = false;
-    float _prevAlpha = 1;
+    // What the fade reads every frame comes first, on the lines the engine's walk already touches.
     Color _selfColor{1, 1, 1, 1};
     float _selfOpacity = 0;
     Color _curColor{0, 0, 0, 0};
     float _curOpacity = 0;
     Color _prevColor{0, 0, 0, 0};
     float _prevOpacity = 0;
+    float _prevAlpha = 1;
+    bool Gathered_ = false;
+    // A head-up display or a bubble was given at some point: most views (monsters) never get
+    // either, and their late update then reads nothing past these lines.
+    bool HasFollowers_ = false;
+    // Bit i: _materials[i] takes the blend tint (its name does not say shadow), for the first 32.
+    uint32_t _blendMask = 0;
+    HybridType type = HybridType::None;
+    std::vector<std::shared_ptr<platform::engine::Material>> _materials;
+    // Then what the view sync reads every frame, and what the late update reads.
+    platform::engine::Ref<platform::engine::Animator> _animator;
+    platform::engine::Ref<platform::engine::SceneObject> _firePoint;
+    platform::engine::Ref<PlayerHud> _hud;
+    platform::engine::Ref<ServantBubble> _servantBubble;
+    platform::engine::Ref<platform::engine::SceneObject> _weaponPointL;
+    platform::engine::Ref<platform::engine::SceneObject> _weaponPointR;
+    platform::engine::RoutineHandle _delayCoroutine;
+    std::vector<platform::engine::Renderer*> _renderers;
 };
 
 }  // namespace battle

@@ -102,8 +102,16 @@ void HybridEntitySystem::OnUpdate() {
     const float movePercent = input != nullptr ? input->MovePercent : 0.0f;
     platform::ecs::CommandBuffer& cmd = Commands();
 
-    Views_.ForEach([&](Entity e, const HybridEntityController& ctl, HybridTransform& view,
-                       const platform::ecs::EntityTransform& t) {
+    // Each view's controller, object, animator and fire point lie scattered over the heap: asked for in
+    // two stages, eight and three views ahead.
+    auto far = [](const HybridEntityController& ctl, const HybridTransform&, const platform::ecs::EntityTransform&) {
+        ctl.Value.Prefetch(HybridController::kHotLines);
+    };
+    auto near = [](const HybridEntityController& ctl, const HybridTransform&, const platform::ecs::EntityTransform&) {
+        if (const HybridController* c = ctl.Value.Get()) c->PrefetchView();
+    };
+    Views_.ForEachAhead<8, 3>(far, near, [&](Entity e, const HybridEntityController& ctl, HybridTransform& view,
+                                             const platform::ecs::EntityTransform& t) {
         HybridController* c = ctl.Value.Get();
         if (c == nullptr) return;
         // Found once for every read below; nothing structural happens until the playback.

@@ -56,8 +56,14 @@ void HybridUpdateSystem::OnCreate() {
 }
 
 void HybridUpdateSystem::OnUpdate() {
-    Views_.ForEach([&](platform::ecs::Entity e, HybridTransform& view, const platform::ecs::EntityTransform& t,
-                       const platform::ecs::WorldMatrix& world) {
+    // The views' objects lie scattered over the heap: each one's transform is asked for eight views ahead.
+    auto far = [](const HybridTransform& view, const platform::ecs::EntityTransform&, const platform::ecs::WorldMatrix&) {
+        view.Value.Prefetch(3);
+    };
+    auto near = [](const HybridTransform&, const platform::ecs::EntityTransform&, const platform::ecs::WorldMatrix&) {};
+    Views_.ForEachAhead<8, 1>(far, near, [&](platform::ecs::Entity e, HybridTransform& view,
+                                             const platform::ecs::EntityTransform& t,
+                                             const platform::ecs::WorldMatrix& world) {
         platform::engine::SceneObject* object = view.Value.Get();
         if (object == nullptr) return;
         float3 s{1, 1, 1};

@@ -131,6 +131,23 @@ public:
         W_->EndIteration();
     }
 
+    // ForEach that first hands far(...) the values of the row Far rows ahead and near(...) those of
+    // the row Near rows ahead, in the same table (whether or not those rows pass the enabled
+    // filters), so that a loop whose rows point at scattered memory can ask for it in stages
+    // before it gets there. far and near must only read.
+    template <uint32_t Far, uint32_t Near, class FarFn, class NearFn, class F>
+    void ForEachAhead(FarFn&& far, NearFn&& near, F&& f) {
+        static_assert(Far > Near && Near > 0);
+        QueryData& q = Data();
+        W_->BeginIteration();
+        int32_t index = 0;
+        for (const QueryMatch& m : q.Matches) {
+            Archetype& a = W_->ArchetypeAt(m.Archetype);
+            if (a.Count()) AheadRows<Far, Near>(a, m, index, far, near, f, std::index_sequence_for<Ts...>{});
+        }
+        W_->EndIteration();
+    }
+
     template <class F>
     void ParallelForEach(F&& f) {
         QueryData& q = Data();
@@ -182,12 +199,16 @@ private:
         Rows(a, m, begin, end, index, f, std::index_sequence_for<Ts...>{});
     }
 
-    template <class F, size_t... I>
+    struct NoAhead {
+        void operator()(uint32_t) const {}
+    };
+    template <class F, size_t... I, class Ahead = NoAhead>
     void Rows(Archetype& a, const QueryMatch& m, uint32_t begin, uint32_t end, int32_t& index, F& f,
-              std::index_sequence<I...>) {
+              std::index_sequence<I...>, Ahead&& ahead = {}) {
         std::byte* cols[sizeof...(Ts) + 1] = {a.ColumnAt(m.Columns[I]).Data..., nullptr};
         const Entity* ents = a.Entities();
         detail::ForEachRow(a, m, begin, end, [&](uint32_t r) {
+            ahead(r);
             if constexpr (std::is_invocable_v<F&, Entity, int32_t, typename QueryAccess<Ts>::Ref...>)
                 f(ents[r], index, QueryAccess<Ts>::Get(cols[I], r)...);
             else if constexpr (std::is_invocable_v<F&, Entity, typename QueryAccess<Ts>::Ref...>)
@@ -196,6 +217,25 @@ private:
                 f(QueryAccess<Ts>::Get(cols[I], r)...);
             ++index;
         });
+        (void)cols;
+    }
+
+    template <uint32_t Far, uint32_t Near, class FarFn, class NearFn, class F, size_t... I>
+    void AheadRows(Archetype& a, const QueryMatch& m, int32_t& index, FarFn& far, NearFn& near, F& f,
+                   std::index_sequence<I...>) {
+        std::byte* cols[sizeof...(Ts) + 1] = {a.ColumnAt(m.Columns[I]).Data..., nullptr};
+        const uint32_t count = a.Count();
+        // The first rows have no rows before them to ask for them.
+        for (uint32_t r = 0; r < Far && r < count; ++r) far(QueryAccess<Ts>::Get(cols[I], r)...);
+        for (uint32_t r = 0; r < Near && r < count; ++r) near(QueryAccess<Ts>::Get(cols[I], r)...);
+        uint32_t r = 0;
+        auto ahead = [&](uint32_t row) {
+            for (; r <= row; ++r) {
+                if (r + Far < count) far(QueryAccess<Ts>::Get(cols[I], r + Far)...);
+                if (r + Near < count) near(QueryAccess<Ts>::Get(cols[I], r + Near)...);
+            }
+        };
+        Rows(a, m, 0, count, index, f, std::index_sequence_for<Ts...>{}, ahead);
         (void)cols;
     }
 

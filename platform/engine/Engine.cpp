@@ -655,6 +655,12 @@ void Engine::RunTick() {
     // Receivers added by a callback wait for the next walk; the list may grow under us.
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
+        // The receivers lie all over the heap: their first two lines (flags, the hottest fields) are
+        // asked for eight ahead.
+        if (i + 8 < count) {
+            __builtin_prefetch(list[i + 8]);
+            __builtin_prefetch(reinterpret_cast<const char*>(list[i + 8]) + 64);
+        }
         Component& c = *list[i];
         if (!c.Started_ || !c.EnabledNow_ || c.Destroyed_) continue;
         Guarded(c, kName[Tick], [&] {

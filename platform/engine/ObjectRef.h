@@ -31,6 +31,13 @@ public:
     T* Get() const { return (Life_ && Life_->Alive && Life_->Generation == Generation_) ? Target_ : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
+    // Asks for what Get() reads and for the first `lines` cache lines of the target, reading
+    // neither (harmless for a dead target): a loop over many references issues it a few rows
+    // ahead of the row it works on.
+    void Prefetch(int lines = 1) const {
+        __builtin_prefetch(Life_.get());
+        for (int i = 0; i < lines; ++i) __builtin_prefetch(reinterpret_cast<const char*>(Target_) + 64 * i);
+    }
     // Two references are equal when they were made for the same target, alive or not.
     friend bool operator==(const Ref& a, const Ref& b) { return a.Target_ == b.Target_; }
 

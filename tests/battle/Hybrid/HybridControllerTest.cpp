@@ -104,4 +104,33 @@ TEST(HybridController, TheAnimatorFollowsTheMoveSpeedAndTheAttack) {
     EXPECT_FALSE(v.Animator.IsTriggerSet("AttackTrigger"));
 }
 
+// The hit flash and its fade reach every material of the view but the shadows', however many
+// renderers the view has.
+TEST(HybridController, AShadowKeepsItsLookUnderTheHitFlash) {
+    for (const int renderers : {2, 40}) {
+        platform::engine::Engine engine;
+        auto& root = engine.CreateObject("view");
+        for (int i = 0; i < renderers; ++i) {
+            auto material = std::make_shared<platform::engine::Material>(i % 2 ? "slime_shadow" : "slime_body", "Sprite");
+            material->SetFloat("_BlendOpacity", 0);
+            material->SetColor("_BlendColor", {0, 0, 0, 0});
+            engine.CreateObject("limb", &root.GetTransform()).AddComponent<platform::engine::Renderer>(material);
+        }
+        auto& view = root.AddComponent<HybridController>();
+        view.Init(HybridType::Monster, 0);
+        view.OnHit();
+        view.UpdateColor(0.02f);
+        const auto& copies = view.Materials();
+        ASSERT_EQ(copies.size(), static_cast<size_t>(renderers));
+        int tinted = 0;
+        for (const auto& m : copies) {
+            const bool shadow = m->Name == "slime_shadow";
+            EXPECT_FLOAT_EQ(m->GetFloat("_BlendOpacity"), shadow ? 0.0f : 0.92f) << m->Name << " of " << renderers;
+            EXPECT_FLOAT_EQ(m->GetColor("_BlendColor").r, shadow ? 0.0f : 1.0f) << m->Name << " of " << renderers;
+            tinted += shadow ? 0 : 1;
+        }
+        EXPECT_EQ(tinted, renderers / 2);
+    }
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "TestComponents.h"
 
 using namespace ecs_test;
@@ -47,6 +51,39 @@ TEST(QueryTest, IndicesCountMatchingEntitiesAndAgreeWithParallelRuns) {
     EXPECT_EQ(expected, q.Count());
     q.ParallelForEach([&](Entity, int32_t index, const Health& h, const Stunned&) { parallel[static_cast<size_t>(h.Value)] = index; });
     EXPECT_EQ(serial, parallel);
+}
+
+// The look-ahead loop runs the body over exactly the rows and indices ForEach gives, and before a
+// row's body it has handed that row, and every row of its table up to eight ahead, to the far
+// stage once and (after it) to the near stage once; rows the enabled filters leave out are
+// looked at too (here no run of them is longer than the look-ahead, so every row is seen), and a
+// table shorter than the look-ahead is covered.
+TEST(QueryTest, TheLookAheadLoopSeesTheRowsAheadOnceBeforeTheBody) {
+    World w;
+    for (int i = 0; i < 40; ++i) {
+        const Entity e = w.CreateEntity(Health{i}, Stunned{});
+        w.SetComponentEnabled<Stunned>(e, i % 3 != 1);
+        if (i >= 35) w.AddComponent<Marker>(e);  // a second table of five rows
+    }
+    auto q = w.Query<const Health, const Stunned>();
+    std::vector<std::pair<int32_t, int32_t>> plain, ahead;
+    q.ForEach([&](Entity, int32_t index, const Health& h, const Stunned&) { plain.push_back({index, h.Value}); });
+    std::vector<int> farSeen(40, 0), nearSeen(40, 0);
+    auto far = [&](const Health& h, const Stunned&) { ++farSeen[static_cast<size_t>(h.Value)]; };
+    auto near = [&](const Health& h, const Stunned&) {
+        EXPECT_EQ(farSeen[static_cast<size_t>(h.Value)], 1) << "near before far at row of " << h.Value;
+        ++nearSeen[static_cast<size_t>(h.Value)];
+    };
+    q.ForEachAhead<8, 3>(far, near, [&](Entity, int32_t index, const Health& h, const Stunned&) {
+        ahead.push_back({index, h.Value});
+        EXPECT_EQ(nearSeen[static_cast<size_t>(h.Value)], 1) << h.Value;
+        const int tableEnd = h.Value < 35 ? 35 : 40;
+        for (int v = h.Value; v < std::min(h.Value + 9, tableEnd); ++v)
+            EXPECT_EQ(farSeen[static_cast<size_t>(v)], 1) << "row of " << v << " when at " << h.Value;
+    });
+    EXPECT_EQ(ahead, plain);
+    EXPECT_EQ(farSeen, std::vector<int>(40, 1));
+    EXPECT_EQ(nearSeen, std::vector<int>(40, 1));
 }
 
 TEST(QueryTest, NewArchetypesJoinExistingQueries) {
