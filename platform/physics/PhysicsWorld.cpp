@@ -162,6 +162,7 @@ struct PhysicsWorld::Impl {
     void Collect(std::span<BodyState> states, std::span<const Result> results);
     float AngleOf(Held& h, engine::quaternion rotation);
     void Create(Record& rec, Held& h, const BodyState& s);
+    Record& CreateNext(uint32_t slot, const BodyState& s);
     void Attach(Record& rec, Held& h, const Collider& shape);
     void SetMass(Held& h, b2Body* body, const BodyState& s);
     void ReadMirror(Held& h, const b2Body& b);
@@ -322,13 +323,7 @@ bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from, std::span<const 
         const BodyState& s = whole[k];
         const uint32_t slot = wholePlaces[k];
         for (; r < Records.size() && Records[r].Entity.Index < s.Entity.Index; ++r) keep(Records[r]);
-        Next.push_back(Record{});
-        Record& rec = Next.back();
-        rec.Entity = s.Entity;
-        rec.Slot = slot;
-        Held& h = Places[slot];
-        h.Entity = s.Entity;
-        Create(rec, h, s);
+        Record& rec = CreateNext(slot, s);
         const size_t index = size_t(s.Entity.Index);
         if (index >= Listed.size()) Listed.resize(std::max(index + 1, Listed.size() * 2));
         Listed[index] = {Stamp, slot, Stamp};
@@ -463,13 +458,7 @@ void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
         for (; i < Records.size() && Records[i].Entity.Index < s.Entity.Index; ++i) keep(Records[i]);
         // A record of the same index is an older version, gone: skipped.
         if (i < Records.size() && Records[i].Entity.Index == s.Entity.Index) ++i;
-        Next.push_back(Record{});
-        Record& rec = Next.back();
-        rec.Entity = s.Entity;
-        rec.Slot = slot;
-        Held& h = Places[slot];
-        h.Entity = s.Entity;
-        Create(rec, h, s);
+        CreateNext(slot, s);
     }
     for (; i < Records.size(); ++i) keep(Records[i]);
     std::swap(Records, Next);
@@ -561,6 +550,17 @@ void PhysicsWorld::Impl::ReportState(Held& h, const char* what) {
     if (h.Reported) return;
     h.Reported = true;
     engine::EngineLog::Error(fmt::format("Physics: {} has a non-finite {}; the body keeps its last state", Name(h.Entity), what));
+}
+
+// A new body at a place, its record appended to the next listing.
+PhysicsWorld::Impl::Record& PhysicsWorld::Impl::CreateNext(uint32_t slot, const BodyState& s) {
+    Record& rec = Next.emplace_back();
+    rec.Entity = s.Entity;
+    rec.Slot = slot;
+    Held& h = Places[slot];
+    h.Entity = s.Entity;
+    Create(rec, h, s);
+    return rec;
 }
 
 void PhysicsWorld::Impl::Create(Record& rec, Held& h, const BodyState& s) {

@@ -34,6 +34,17 @@ struct ScaleBattle : test::BulletBattle {
         World().SetComponent(e, grow);
         World().SetComponentEnabled<BulletAddScale>(e, true);
     }
+    // A buff of the owner's, for bullets of one row only when onlyRow is set.
+    Entity GiveBuff(Entity owner, app::BuffType type, float factor, int32_t onlyRow = 0) {
+        BuffTag tag;
+        tag.BuffType = type;
+        BuffCommonData data;
+        data.AddFactor = factor;
+        data.CheckInt1 = onlyRow;
+        const Entity e = World().CreateEntity(tag, data, BuffProperties{});
+        World().GetBuffer<BuffEntities>(owner).Add({e});
+        return e;
+    }
 };
 
 TEST(BulletAddScaleSystemTest, AGrowthOfHalfAPerSecondToOneTakesOneHundredAndOneSteps) {
@@ -106,12 +117,7 @@ TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessT
         const Entity bullet = b.Shoot(r);
         const float source = b.Props(bullet).SourceScale;
         EXPECT_FLOAT_EQ(b.Scale(bullet), source);
-        BuffTag tag;
-        tag.BuffType = app::BuffType::BulletScale;
-        BuffCommonData data;
-        data.AddFactor = 0.5f;
-        const Entity buff = b.World().CreateEntity(tag, data, BuffProperties{});
-        b.World().GetBuffer<BuffEntities>(b.Hero).Add({buff});
+        b.GiveBuff(b.Hero, app::BuffType::BulletScale, 0.5f);
         b.Frames(1);
         EXPECT_FLOAT_EQ(b.Scale(bullet), banBuff ? source : source * 1.5f);
     }
@@ -128,12 +134,7 @@ TEST(BulletAddScaleSystemTest, BulletsWithAndWithoutAScaleFactorBothTakeTheirOwn
     const Entity without = b.Shoot(r);
     b.World().GetComponent<BulletTriggerData>(withFactor).ScaleFactor = 1;
     ASSERT_TRUE(b.World().RemoveComponent<BulletTriggerData>(without));
-    BuffTag tag;
-    tag.BuffType = app::BuffType::BulletScale;
-    BuffCommonData data;
-    data.AddFactor = 0.5f;
-    const Entity buff = b.World().CreateEntity(tag, data, BuffProperties{});
-    b.World().GetBuffer<BuffEntities>(b.Hero).Add({buff});
+    b.GiveBuff(b.Hero, app::BuffType::BulletScale, 0.5f);
     b.Frames(1);
     const float source = b.Props(without).SourceScale;
     EXPECT_FLOAT_EQ(b.Scale(withFactor), source * 1.5f * 2);
@@ -147,18 +148,8 @@ TEST(BulletAddScaleSystemTest, InterleavedOwnersAndKindsEachTakeTheirOwnOwnersSc
         ScaleBattle b;
         b.World().SetWorkerCount(workers);
         const Entity other = b.Body({5, 5, 0}, ETeamId::Player);
-        auto buff = [&](Entity owner, app::BuffType type, float factor, int32_t onlyRow) {
-            BuffTag tag;
-            tag.BuffType = type;
-            BuffCommonData data;
-            data.AddFactor = factor;
-            data.CheckInt1 = onlyRow;
-            const Entity e = b.World().CreateEntity(tag, data, BuffProperties{});
-            b.World().GetBuffer<BuffEntities>(owner).Add({e});
-            return e;
-        };
-        const Entity heroRange = buff(b.Hero, app::BuffType::AtkRange, 0.5f, 0);
-        buff(other, app::BuffType::BulletScale, 1.0f, 31);
+        const Entity heroRange = b.GiveBuff(b.Hero, app::BuffType::AtkRange, 0.5f);
+        b.GiveBuff(other, app::BuffType::BulletScale, 1.0f, 31);
         // Owners and kinds alternate from bullet to bullet, over more than one batch of rows.
         for (int i = 0; i < 300; ++i) {
             BulletCreateBuffer r;
