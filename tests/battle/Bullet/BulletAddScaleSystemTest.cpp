@@ -109,10 +109,7 @@ TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessT
         SCOPED_TRACE(banBuff);
         platform::engine::LogCapture log;
         ScaleBattle b;
-        BulletCreateBuffer r;
-        r.BulletId = 31;
-        r.ParentCreature = b.Hero;
-        r.Direction = {0, 1, 0};
+        BulletCreateBuffer r = b.Request(31, {0, 0, 0});
         r.BanBuff = banBuff;
         const Entity bullet = b.Shoot(r);
         const float source = b.Props(bullet).SourceScale;
@@ -126,10 +123,7 @@ TEST(BulletAddScaleSystemTest, TheOwnersBulletScaleBuffsResizeLiveBulletsUnlessT
 TEST(BulletAddScaleSystemTest, BulletsWithAndWithoutAScaleFactorBothTakeTheirOwnersScale) {
     platform::engine::LogCapture log;
     ScaleBattle b;
-    BulletCreateBuffer r;
-    r.BulletId = 31;
-    r.ParentCreature = b.Hero;
-    r.Direction = {0, 1, 0};
+    const BulletCreateBuffer r = b.Request(31, {0, 0, 0});
     const Entity withFactor = b.Shoot(r);
     const Entity without = b.Shoot(r);
     b.World().GetComponent<BulletTriggerData>(withFactor).ScaleFactor = 1;

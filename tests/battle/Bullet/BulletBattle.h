@@ -154,22 +154,22 @@ struct BulletBattle : WriterBattle {
     }
     Entity Monster(float3 at, int32_t hp = 1000) { return Body(at, ETeamId::Monster, hp); }
 
-    // Requests one bullet, runs the frame that builds it and returns it.
-    Entity Shoot(int32_t bulletId, float3 at = {1, 2, 0}, float3 direction = {0, 1, 0}) {
+    // A request for one of the hero's bullets.
+    BulletCreateBuffer Request(int32_t bulletId, float3 at = {1, 2, 0}, float3 direction = {0, 1, 0}) const {
         BulletCreateBuffer r;
         r.BulletId = bulletId;
         r.ParentCreature = Hero;
         r.ShootPos = at;
         r.Direction = direction;
-        return Shoot(r);
+        return r;
+    }
+    // Requests one bullet, runs the frame that builds it and returns it.
+    Entity Shoot(int32_t bulletId, float3 at = {1, 2, 0}, float3 direction = {0, 1, 0}) {
+        return Shoot(Request(bulletId, at, direction));
     }
     // A hero-team bullet with attack 10.
     Entity HeroShot(int32_t bulletId, float3 at, float3 direction = {0, 1, 0}) {
-        BulletCreateBuffer r;
-        r.BulletId = bulletId;
-        r.ParentCreature = Hero;
-        r.ShootPos = at;
-        r.Direction = direction;
+        BulletCreateBuffer r = Request(bulletId, at, direction);
         r.AtkValue.Atk = 10;
         r.AtkValue.Team = ETeamId::Player;
         return Shoot(r);

@@ -193,6 +193,21 @@ TEST(PhysicsWorld, ApplyImpulseScalesByInverseMass) {
 // listing is the one of the step before; Relisted also when it only lost bodies or moved them.
 enum class Listing { InOrder, ShuffledEachStep, FarIndices, NegativeIndices, Repeated, ChangedOnly, Relisted };
 
+// Row i against what its place holds: a changed state is noted for the hand-over. False when the
+// place holds another kind of body, which the steady step cannot take.
+bool NoteChange(const PhysicsWorld::Held& held, const BodyState& state, uint32_t i, std::vector<uint32_t>& places,
+                std::vector<BodyState>& changed) {
+    switch (held.Compare(state)) {
+        case PhysicsWorld::Held::Fit::Other: return false;
+        case PhysicsWorld::Held::Fit::Changed:
+            places.push_back(i);
+            changed.push_back(state);
+            break;
+        case PhysicsWorld::Held::Fit::Same: break;
+    }
+    return true;
+}
+
 // The steady step: only the states that differ, results straight into the states. False when
 // the listing is not the one of the step before (a whole listing is due).
 bool StepChangedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
@@ -202,14 +217,7 @@ bool StepChangedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
     std::vector<BodyState> changed;
     std::vector<PhysicsWorld::Result> results;
     for (uint32_t i = 0; i < s.size(); ++i) {
-        switch (held[i].Compare(s[i])) {
-            case PhysicsWorld::Held::Fit::Other: return false;
-            case PhysicsWorld::Held::Fit::Changed:
-                places.push_back(i);
-                changed.push_back(s[i]);
-                break;
-            case PhysicsWorld::Held::Fit::Same: break;
-        }
+        if (!NoteChange(held[i], s[i], i, places, changed)) return false;
         results.push_back(s[i].HasVelocity ? PhysicsWorld::Result{&s[i].Position.x, &s[i].LinearVelocity.x}
                                            : PhysicsWorld::Result{});
     }
@@ -234,14 +242,7 @@ bool StepRelistedOnly(PhysicsWorld& world, std::vector<BodyState>& s) {
             whole.push_back(s[i]);
             continue;
         }
-        switch (held[at].Compare(s[i])) {
-            case PhysicsWorld::Held::Fit::Other: return false;
-            case PhysicsWorld::Held::Fit::Changed:
-                places.push_back(i);
-                changed.push_back(s[i]);
-                break;
-            case PhysicsWorld::Held::Fit::Same: break;
-        }
+        if (!NoteChange(held[at], s[i], i, places, changed)) return false;
     }
     return world.StepRelisted(from, places, changed, wholePlaces, whole, results);
 }
