@@ -1,6 +1,9 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
+#include <array>
+#include <bit>
 #include <chrono>
+#include <cstring>
 
 namespace platform::physics {
 namespace {
@@ -157,6 +160,80 @@ PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
     return Listing::Relisted;
 }
 
+namespace {
+// The place's state bit for bit as the world holds it, upright: nothing to hand over. Equal bits
+// are equal values (the world holds finite ones only); a value equal but not in its bits (a zero
+// of the other sign) is handed over and changes nothing.
+inline bool SameBits(const PhysicsWorld::Held& h, const ecs::Entity e, const Collider* shape,
+                     const ecs::EntityTransform& t, const BodyVelocity* v, const BodyMass* mass,
+                     const BodyDamping* damping, const BodyGravityFactor* gravity) {
+    if (!h.Placed || h.Reported || !h.Upright) return false;
+    if (e.Index != h.Entity.Index || e.Version != h.Entity.Version || shape != h.Shape) return false;
+    uint64_t position, held;
+    std::memcpy(&position, &t.Position, 8);
+    std::memcpy(&held, &h.X, 8);
+    if (position != held) return false;
+    std::array<uint32_t, 4> rotation;
+    std::memcpy(rotation.data(), &t.Rotation, 16);
+    if (rotation != PhysicsWorld::Held::kUpright) return false;
+    const float inverseMass = mass ? mass->InverseMass : 0.0f;
+    if (std::bit_cast<uint32_t>(inverseMass) != h.InverseMassBits) return false;
+    if (!v) return h.Motion == MotionType::Static;
+    if (h.Motion != (mass && inverseMass != 0.0f ? MotionType::Dynamic : MotionType::Kinematic)) return false;
+    uint64_t velocity, heldVelocity;
+    std::memcpy(&velocity, &v->Linear, 8);
+    std::memcpy(&heldVelocity, &h.VelocityX, 8);
+    if (velocity != heldVelocity) return false;
+    return std::bit_cast<uint32_t>(damping ? damping->Linear : 0.0f) == std::bit_cast<uint32_t>(h.Damping) &&
+           std::bit_cast<uint32_t>(gravity ? gravity->Value : 0.0f) == std::bit_cast<uint32_t>(h.Gravity);
+}
+}  // namespace
+
+// The steady frame's walk: each listed row is the body the world lists at the same place, most of
+// them held bit for bit. False, for the whole walk to decide, when a row is any other.
+bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
+    Changed_.clear();
+    ChangedPlaces_.clear();
+    Results_.clear();
+    const std::span<const PhysicsWorld::Held> listing = Physics_.Listing();
+    const PhysicsWorld::Held* held = listing.data();
+    const uint32_t size = uint32_t(listing.size());
+    uint32_t n = 0;
+    bool steady = true;
+    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
+        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
+        if (!a.Count()) continue;
+        const Columns c(a, m);
+        Results_.resize(n + a.Count());
+        PhysicsWorld::Result* results = Results_.data();
+        const auto changed = [&](const BodyState& s) {
+            Changed_.push_back(s);
+            ChangedPlaces_.push_back(n);
+        };
+        ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
+            if (!steady || !c.Listed(r, WorldIndex_)) return;
+            if (n >= size) {
+                steady = false;
+                return;
+            }
+            const PhysicsWorld::Held& h = held[n];
+            const BodyVelocity* v = c.Velocities ? c.Velocities + r : nullptr;
+            if (SameBits(h, c.Entities[r], c.Colliders[r].Value.get(), c.Transforms[r], v, c.Masses ? c.Masses + r : nullptr,
+                         c.Dampings ? c.Dampings + r : nullptr, c.Gravities ? c.Gravities + r : nullptr)) {
+                results[n] = v ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x}
+                               : PhysicsWorld::Result{};
+            } else if (!CompareRow(c, r, h, results[n], changed)) {
+                steady = false;
+                return;
+            }
+            ++n;
+        });
+        if (!steady) return false;
+        Results_.resize(n);
+    }
+    return n == size;
+}
+
 void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {
     const Columns c(a, m);
     // Room for every row, trimmed afterwards: the rows are written in place.
@@ -182,7 +259,7 @@ void PhysicsStepSystem::OnUpdate() {
     w.BeginIteration();
     // Not shared out over the workers: at the cap, handing out the stretches cost more than
     // the walk itself.
-    const Listing listing = GatherChanged(w);
+    const Listing listing = GatherSteady(w) ? Listing::Steady : GatherChanged(w);
     w.EndIteration();
     const double gathered = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     if (listing == Listing::Steady) {

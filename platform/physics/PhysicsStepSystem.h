@@ -61,6 +61,7 @@ private:
         Whole,     // a body the world holds unplaced: every state for Step
     };
     Listing GatherChanged(ecs::World& w);
+    bool GatherSteady(ecs::World& w);
     template <class Changed>
     static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
                            Changed&& changed);

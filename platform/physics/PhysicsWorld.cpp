@@ -706,17 +706,19 @@ void PhysicsWorld::Impl::StepBox2D() {
 }
 
 // After the step, place by place: the grid gets every body as Box2D left it, and what each moving
-// body's place holds (and its state or result, when given) Box2D's position and velocity.
+// body's place holds (and its state or result, when given) Box2D's position and velocity. Every
+// body turns on a fixed axis (no inertia, and nothing sets a spin), so a step leaves its angle as
+// it was, but for the sign of a zero, which no comparison of angles tells apart: only the places,
+// not their poses, are walked.
 void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Result> results) {
     constexpr size_t kAhead = 8;  // bodies are scattered in Box2D's blocks: asked for ahead
     const size_t n = Places.size();
     Held* places = Places.data();
-    Pose* poses = Poses.data();
-    // What is read of a body: its transform, angle and linear velocity (bytes 12 to 72).
+    // What is read of a body: its transform and linear velocity (bytes 12 to 72).
     const auto ask = [&](size_t i) {
-        if (const b2Body* body = poses[i].Body) {
-            __builtin_prefetch(reinterpret_cast<const char*>(body) + 12);
-            __builtin_prefetch(reinterpret_cast<const char*>(body) + 71);
+        if (const void* body = places[i].Body) {
+            __builtin_prefetch(static_cast<const char*>(body) + 12);
+            __builtin_prefetch(static_cast<const char*>(body) + 71);
         }
     };
     for (size_t i = 0; i < n && i < kAhead; ++i) ask(i);
@@ -731,8 +733,7 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
             PrefetchForWrite(results[i + kRowsAhead].Velocity);
         }
         Held& is = places[i];
-        Pose& pose = poses[i];
-        const b2Body* body = pose.Body;
+        const b2Body* body = static_cast<const b2Body*>(is.Body);
         if (!body) continue;
         const b2Transform& xf = body->GetTransform();
         Grid.Add(is.Entity, *is.Shape, {xf.p.x, xf.p.y}, {xf.q.c, xf.q.s});
@@ -740,11 +741,9 @@ void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Re
         const b2Vec2& v = body->GetLinearVelocity();
         is.X = xf.p.x;
         is.Y = xf.p.y;
-        pose.Angle = body->GetAngle();
-        is.Upright = pose.RotationBits == Held::kUpright && pose.RotationAngle == pose.Angle;
         is.VelocityX = v.x;
         is.VelocityY = v.y;
-        if (!results.empty()) {
+        if (toRows) {
             const Result& r = results[i];
             if (r.Position) {
                 r.Position[0] = xf.p.x;

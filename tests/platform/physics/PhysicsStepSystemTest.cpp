@@ -1,9 +1,11 @@
 #include "platform/physics/PhysicsStepSystem.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include "platform/ecs/FrameRunner.h"
@@ -188,6 +190,84 @@ TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
     EXPECT_EQ(Physics().BodyCount(), whole.BodyCount());
     EXPECT_EQ(step->Relistings() - relistedBefore, 7u);
     EXPECT_EQ(step->WholeListings(), 1u);  // the first step only
+}
+
+// Boxes turned about z and circles pressed together through the rows, and a lone body whose row
+// is given its velocity again as a zero of the other sign: the steady steps hand Box2D what a bare
+// Box2D world given the same velocities gets, so both end each step with the same bits, and no
+// body turns (inertia is infinite).
+TEST_F(PhysicsStepWorld, TurnedBodiesAndZerosOfTheOtherSignStepAsBareBox2D) {
+    const ColliderRef box = Collider::CreateBox({}, {0.5f, 0.3f, 1}, {4, 44, 0});
+    b2World bare(b2Vec2(0, 0));
+    bare.SetAllowSleeping(false);
+    bare.SetContinuousPhysics(false);
+    std::vector<Entity> bodies;
+    std::vector<b2Body*> twins;
+    std::vector<float> angles;
+    const auto add = [&](float3 at, float turn, bool boxed) {
+        const quaternion q{0, 0, std::sin(turn / 2), std::cos(turn / 2)};
+        bodies.push_back(world.CreateEntity(EntityTransform{at, q, 1}, BodyCollider{boxed ? box : crowd}, BodyWorldIndex{0},
+                                            BodyVelocity{}, BodyMass{1, {}}, BodyDamping{2, 0}, BodyGravityFactor{0}));
+        ASSERT_TRUE(bodies.size() == 1 || bodies.back().Index > bodies[bodies.size() - 2].Index);  // made in index order
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(at.x, at.y);
+        def.angle = std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+        def.fixedRotation = true;
+        def.allowSleep = false;
+        def.linearDamping = 2;
+        def.gravityScale = 0;
+        b2Body* twin = bare.CreateBody(&def);
+        b2PolygonShape polygon;
+        polygon.SetAsBox(0.25f, 0.15f, b2Vec2(0, 0), 0);
+        b2CircleShape circle;
+        circle.m_radius = 0.25f;
+        b2FixtureDef fixture;
+        fixture.shape = boxed ? static_cast<const b2Shape*>(&polygon) : &circle;
+        twin->CreateFixture(&fixture);
+        b2MassData mass;
+        mass.mass = 1;
+        mass.center.SetZero();
+        mass.I = 0;
+        twin->SetMassData(&mass);
+        twins.push_back(twin);
+        angles.push_back(def.angle);
+    };
+    for (int i = 0; i < 30; ++i)
+        add({float(i % 6) * 0.4f - 1.0f, float(i / 6) * 0.4f - 0.8f, 0}, i % 3 == 0 ? 0.3f + 0.1f * float(i) : 0.0f, i % 3 == 0);
+    add({20, 0, 0}, 0, false);  // the lone one
+    const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    for (int frame = 0; frame < 80; ++frame) {
+        for (size_t i = 0; i + 1 < bodies.size(); ++i) {
+            const float3 p = At(bodies[i]);
+            const float len = std::hypot(p.x, p.y);
+            if (len > 1e-4f) world.GetComponent<BodyVelocity>(bodies[i]).Linear = {-3 * p.x / len, -3 * p.y / len, 0};
+        }
+        float3& lone = world.GetComponent<BodyVelocity>(bodies.back()).Linear;
+        if (frame == 10) lone = {1, 0, 0};
+        if (frame == 20) lone = {0, 0, 0};
+        if (frame > 20) lone = {-0.0f, -0.0f, 0};  // equal to what Box2D holds, in other bits
+        // The bare world is given a velocity only when it differs from the body's.
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const float3 v = world.GetComponent<BodyVelocity>(bodies[i]).Linear;
+            if (twins[i]->GetLinearVelocity() != b2Vec2(v.x, v.y)) twins[i]->SetLinearVelocity(b2Vec2(v.x, v.y));
+        }
+        bare.Step(PhysicsWorld::FixedTimeStep, PhysicsWorld::VelocityIterations, PhysicsWorld::PositionIterations);
+        Frames(1);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const float3 p = At(bodies[i]);
+            const float3 v = world.GetComponent<BodyVelocity>(bodies[i]).Linear;
+            ASSERT_EQ(bits(p.x), bits(twins[i]->GetPosition().x)) << frame << " " << i;
+            ASSERT_EQ(bits(p.y), bits(twins[i]->GetPosition().y)) << frame << " " << i;
+            ASSERT_EQ(bits(v.x), bits(twins[i]->GetLinearVelocity().x)) << frame << " " << i;
+            ASSERT_EQ(bits(v.y), bits(twins[i]->GetLinearVelocity().y)) << frame << " " << i;
+            ASSERT_EQ(twins[i]->GetAngle(), angles[i]) << frame << " " << i;
+        }
+    }
+    EXPECT_GT(At(bodies.back()).x, 20.1f);  // it went, then stopped
+    EXPECT_GT(bare.GetContactCount(), 20);
+    EXPECT_EQ(step->WholeListings(), 1u);  // the first step only, then steady ones
+    EXPECT_EQ(step->Relistings(), 0u);
 }
 
 uint64_t HashCrowd(int count = 200, int frames = 500, uint32_t workers = 0) {
