@@ -199,7 +199,6 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
     const PhysicsWorld::Held* held = listing.data();
     const uint32_t size = uint32_t(listing.size());
     uint32_t n = 0;
-    bool steady = true;
     for (const ecs::QueryMatch& m : BodyTables_->Matches) {
         ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
         if (!a.Count()) continue;
@@ -210,25 +209,33 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
             Changed_.push_back(s);
             ChangedPlaces_.push_back(n);
         };
-        ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
-            if (!steady || !c.Listed(r, WorldIndex_)) return;
-            if (n >= size) {
-                steady = false;
-                return;
-            }
+        // One listed row at place n; false when it is not the body held there.
+        const auto row = [&](uint32_t r, BodyVelocity* v, const BodyMass* mass, const BodyDamping* damping,
+                             const BodyGravityFactor* gravity) {
+            if (n >= size) return false;
             const PhysicsWorld::Held& h = held[n];
-            const BodyVelocity* v = c.Velocities ? c.Velocities + r : nullptr;
-            if (SameBits(h, c.Entities[r], c.Colliders[r].Value.get(), c.Transforms[r], v, c.Masses ? c.Masses + r : nullptr,
-                         c.Dampings ? c.Dampings + r : nullptr, c.Gravities ? c.Gravities + r : nullptr)) {
-                results[n] = v ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &c.Velocities[r].Linear.x}
-                               : PhysicsWorld::Result{};
+            if (SameBits(h, c.Entities[r], c.Colliders[r].Value.get(), c.Transforms[r], v, mass, damping, gravity)) {
+                results[n] = v ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &v->Linear.x} : PhysicsWorld::Result{};
             } else if (!CompareRow(c, r, h, results[n], changed)) {
-                steady = false;
-                return;
+                return false;
             }
             ++n;
-        });
-        if (!steady) return false;
+            return true;
+        };
+        if (!m.Filtered() && c.Velocities && c.Masses && c.Dampings && c.Gravities) {
+            // The moving crowd's tables: every optional column there, none checked row by row.
+            for (uint32_t r = 0, count = a.Count(); r < count; ++r)
+                if (c.Listed(r, WorldIndex_) && !row(r, c.Velocities + r, c.Masses + r, c.Dampings + r, c.Gravities + r))
+                    return false;
+        } else {
+            bool steady = true;
+            ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
+                if (!steady || !c.Listed(r, WorldIndex_)) return;
+                steady = row(r, c.Velocities ? c.Velocities + r : nullptr, c.Masses ? c.Masses + r : nullptr,
+                             c.Dampings ? c.Dampings + r : nullptr, c.Gravities ? c.Gravities + r : nullptr);
+            });
+            if (!steady) return false;
+        }
         Results_.resize(n);
     }
     return n == size;
