@@ -706,10 +706,10 @@ void PhysicsWorld::Impl::StepBox2D() {
 }
 
 // After the step, place by place: the grid gets every body as Box2D left it, and what each moving
-// body's place holds (and its state or result, when given) Box2D's position and velocity. Every
-// body turns on a fixed axis (no inertia, and nothing sets a spin), so a step leaves its angle as
-// it was, but for the sign of a zero, which no comparison of angles tells apart: only the places,
-// not their poses, are walked.
+// body's place holds (and its state or result, when given) Box2D's position and velocity. No
+// body turns (inertia is infinite, and nothing sets a spin), so a step leaves its angle as it was,
+// but for the sign of a zero, to which every comparison of angles is blind: only the places, not
+// their poses, are walked.
 void PhysicsWorld::Impl::Collect(std::span<BodyState> states, std::span<const Result> results) {
     constexpr size_t kAhead = 8;  // bodies are scattered in Box2D's blocks: asked for ahead
     const size_t n = Places.size();
