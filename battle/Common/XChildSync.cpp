@@ -11,6 +11,33 @@ void XChildSync::OnCreate() {
 }
 
 void XChildSync::OnUpdate() {
+    const auto& transforms = Transforms_;
+    auto prune = [&](platform::ecs::CommandBuffer::ParallelWriter& writer, platform::ecs::Entity parent, int32_t key,
+                     platform::ecs::DynamicBuffer<XChild> list) {
+        for (int32_t i = list.Length() - 1; i >= 0; --i)
+            if (!transforms.HasComponent(list[i].Value)) list.RemoveAt(i);
+        if (list.IsEmpty()) writer.SetBufferEnabled<XChild>(key, parent, false);
+    };
+    if (GetWorld().Jobs().WorkerCount() == 0) {
+        // On one thread, in stages ahead of the walk: a list's entries eight lists ahead, then,
+        // once they are there, where each of their entities lives, three lists ahead (both are
+        // scattered: the entries over the buffer blocks, the entities over the whole table).
+        const platform::ecs::World& world = GetWorld();
+        auto far = [](platform::ecs::DynamicBuffer<XChild> list) {
+            if (list.IsEmpty()) return;
+            __builtin_prefetch(list.begin());
+            __builtin_prefetch(list.end() - 1);
+        };
+        auto near = [&](platform::ecs::DynamicBuffer<XChild> list) {
+            for (const XChild& child : list) world.PrefetchLocation(child.Value);
+        };
+        auto writer = Commands().AsParallelWriter();
+        Parents_.ForEachAhead<8, 3>(far, near, [&](platform::ecs::Entity parent, int32_t key,
+                                                   platform::ecs::DynamicBuffer<XChild> list) {
+            prune(writer, parent, key, list);
+        });
+        return;
+    }
     // A list's entries live apart from the list itself: all of them are asked for before the
     // walk, so that their reads overlap instead of each list waiting for its own.
     Parents_.ParallelForEach([](platform::ecs::DynamicBuffer<XChild> list) {
@@ -19,11 +46,8 @@ void XChildSync::OnUpdate() {
         __builtin_prefetch(list.end() - 1);
     });
     auto writer = Commands().AsParallelWriter();
-    const auto& transforms = Transforms_;
     Parents_.ParallelForEach([&](platform::ecs::Entity parent, int32_t key, platform::ecs::DynamicBuffer<XChild> list) {
-        for (int32_t i = list.Length() - 1; i >= 0; --i)
-            if (!transforms.HasComponent(list[i].Value)) list.RemoveAt(i);
-        if (list.IsEmpty()) writer.SetBufferEnabled<XChild>(key, parent, false);
+        prune(writer, parent, key, list);
     });
 }
 

@@ -30,7 +30,8 @@ private:
     platform::ecs::ComponentLookup<EntityType> Types_;
     platform::ecs::ComponentLookup<XParent> Linked_;
     platform::ecs::ComponentLookup<platform::ecs::Parent> EngineParented_;
-    // The poses of one update, by index in the query, written once every parent was read.
+    // The poses of one update, by index in the query, written once every parent was read; or, on
+    // one thread while each pose is written as it is made, the poses they replaced.
     struct Pose {
         platform::ecs::EntityTransform Value;
         bool Placed = false;

@@ -25,6 +25,7 @@ namespace battle {
 
 using app::MathHelper;
 using platform::ecs::Entity;
+using platform::ecs::EntityLocation;
 using platform::ecs::EntityTransform;
 using platform::engine::float3;
 using MonsterSteps::NormalizeOrZero;
@@ -108,11 +109,11 @@ struct MonsterMoveSystem::Job {
         return speed;
     }
 
-    Step Direct(Entity e, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+    Step Direct(const EntityLocation& at, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
                 float addFactor) const {
         Step s;
         s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
-        const MonsterTarget* target = L.Targets.TryGet(e);
+        const MonsterTarget* target = L.Targets.TryGet(at);
         if (!target || !target->HasTarget) {
             StopMove(move);
             return s;
@@ -125,8 +126,8 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
-    Step Round(Entity e, const CreatureProperties& creature, const MonsterProperties& monster, MonsterMove& mv,
-               CreatureMove& move, EntityTransform& t, float addValue, float addFactor) const {
+    Step Round(const EntityLocation& at, const CreatureProperties& creature, const MonsterProperties& monster,
+               MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue, float addFactor) const {
         Step s;
         s.Speed = SetSpeed(mv.Param2, addValue, addFactor, move);
         const float radius = mv.Param3;
@@ -142,7 +143,7 @@ struct MonsterMoveSystem::Job {
         } else {
             MoveToPos(point, move, t);
         }
-        if (const MonsterTarget* target = L.Targets.TryGet(e)) s.Forward = NormalizeOrZero(target->Pos - point);
+        if (const MonsterTarget* target = L.Targets.TryGet(at)) s.Forward = NormalizeOrZero(target->Pos - point);
         s.Active = true;
         return s;
     }
@@ -195,12 +196,12 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
-    Step KeepDist(Entity e, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+    Step KeepDist(const EntityLocation& at, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
                   float addFactor) const {
         Step s;
         s.Speed = SetSpeed(mv.Param1, addValue, addFactor, move);
         const float radius = mv.Param2;
-        const MonsterTarget* target = L.Targets.TryGet(e);
+        const MonsterTarget* target = L.Targets.TryGet(at);
         if (!target || !target->HasTarget) {
             StopMove(move);
             return s;
@@ -306,10 +307,10 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
-    Step PatrolEnemyDirection(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
-                              float addValue, float addFactor) const {
+    Step PatrolEnemyDirection(Entity e, const EntityLocation& at, int32_t index, MonsterMove& mv, CreatureMove& move,
+                              EntityTransform& t, float addValue, float addFactor) const {
         Step s;
-        const MonsterTarget* target = L.Targets.TryGet(e);
+        const MonsterTarget* target = L.Targets.TryGet(at);
         if (!target || !target->HasTarget) {
             StopMove(move);
             return s;
@@ -340,10 +341,10 @@ struct MonsterMoveSystem::Job {
         return s;
     }
 
-    Step PatrolLR(Entity e, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
+    Step PatrolLR(const EntityLocation& at, MonsterMove& mv, CreatureMove& move, EntityTransform& t, float addValue,
                   float addFactor) const {
         Step s;
-        const MonsterTarget* target = L.Targets.TryGet(e);
+        const MonsterTarget* target = L.Targets.TryGet(at);
         if (!target || !target->HasTarget) {
             StopMove(move);
             return s;
@@ -556,7 +557,7 @@ struct MonsterMoveSystem::Job {
 
     void operator()(Entity e, int32_t index, MonsterMove& mv, CreatureMove& move, EntityTransform& t,
                     app::RandomSeed& random, const MonsterProperties& monster) const {
-        // Found once for the states, the creature and its frame rate.
+        // Found once for the states, the creature, its target, its facing and its frame rate.
         const platform::ecs::EntityLocation at = L.Dead.Locate(e);
         if (L.Dashing.IsEnabled(at) || L.Repel.IsEnabled(at)) return;
         if (L.Dead.IsEnabled(at) || L.Freeze.IsEnabled(at) || L.MoveLock.IsEnabled(at) || L.Born.IsEnabled(at)) {
@@ -574,20 +575,20 @@ struct MonsterMoveSystem::Job {
 
         Step s;
         switch (mv.Mode) {
-        case app::EMonsterMoveMode::Direct: s = Direct(e, mv, move, t, addValue, addFactor); break;
-        case app::EMonsterMoveMode::Round: s = Round(e, *creature, monster, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::Direct: s = Direct(at, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::Round: s = Round(at, *creature, monster, mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::RandomEnemy:
             s = RandomEnemy(e, *creature, mv, move, t, random, addValue, addFactor);
             break;
-        case app::EMonsterMoveMode::KeepDist: s = KeepDist(e, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::KeepDist: s = KeepDist(at, mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::ToFormationCenter: s = ToFormationCenter(mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::PatrolRandomPoint:
             s = PatrolRandomPoint(e, mv, move, t, random, addValue, addFactor);
             break;
         case app::EMonsterMoveMode::PatrolEnemyDirection:
-            s = PatrolEnemyDirection(e, index, mv, move, t, addValue, addFactor);
+            s = PatrolEnemyDirection(e, at, index, mv, move, t, addValue, addFactor);
             break;
-        case app::EMonsterMoveMode::PatrolLR: s = PatrolLR(e, mv, move, t, addValue, addFactor); break;
+        case app::EMonsterMoveMode::PatrolLR: s = PatrolLR(at, mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::MoveLR: s = MoveLR(e, index, mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::Follow: s = Follow(e, index, *creature, mv, move, t, addValue, addFactor); break;
         case app::EMonsterMoveMode::FollowMasterNearEnemy:
@@ -601,7 +602,8 @@ struct MonsterMoveSystem::Job {
             if (s.Speed > 0) CreatureHelper::CountMoveDist(e, move, s.Speed * F.DeltaTime, L.Rules, rules);
             const MonsterConfig* row = L.MonsterRows.Find(monster.Id);
             if (row && !row->BanTurn && MathHelper::IsValid(s.Forward))
-                CreatureHelper::UpdateFaceForward(e, s.Forward, L.Forwards, L.Dashing, CommandRecorder(Writer, index));
+                CreatureHelper::UpdateFaceForward(e, at, s.Forward, L.Forwards, L.Dashing,
+                                                  CommandRecorder(Writer, index));
             const CreatureFps* fps = L.Fps.TryGet(at);
             if (fps && !fps->FpsFactorZero && move.MoveSpeedSource > 0) {
                 const float f = move.MoveSpeedResult / move.MoveSpeedSource;

@@ -234,8 +234,15 @@ void CreatureHelper::UpdateFaceForward(Entity entity, float3 direction,
                                        const platform::ecs::ComponentLookup<CreatureForward>& forwards,
                                        const platform::ecs::ComponentLookup<InDashingTag>& dashing,
                                        CommandRecorder ecb) {
-    if (dashing.HasComponent(entity) && dashing.IsEnabled(entity)) return;
-    const CreatureForward* forward = forwards.TryGet(entity);
+    UpdateFaceForward(entity, forwards.Locate(entity), direction, forwards, dashing, ecb);
+}
+
+void CreatureHelper::UpdateFaceForward(Entity entity, const platform::ecs::EntityLocation& at, float3 direction,
+                                       const platform::ecs::ComponentLookup<CreatureForward>& forwards,
+                                       const platform::ecs::ComponentLookup<InDashingTag>& dashing,
+                                       CommandRecorder ecb) {
+    if (dashing.IsEnabled(at)) return;
+    const CreatureForward* forward = forwards.TryGet(at);
     if (!forward) return;
     const bool lookingLeft = direction.x < 0;
     if (lookingLeft != forward->LookingLeft) {

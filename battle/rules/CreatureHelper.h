@@ -117,6 +117,10 @@ public:
     static void UpdateFaceForward(Entity entity, float3 direction,
                                   const platform::ecs::ComponentLookup<CreatureForward>& forwards,
                                   const platform::ecs::ComponentLookup<InDashingTag>& dashing, CommandRecorder ecb);
+    // The same for a caller that has found the entity already (`at` is where it lives).
+    static void UpdateFaceForward(Entity entity, const platform::ecs::EntityLocation& at, float3 direction,
+                                  const platform::ecs::ComponentLookup<CreatureForward>& forwards,
+                                  const platform::ecs::ComponentLookup<InDashingTag>& dashing, CommandRecorder ecb);
     // Shows or hides a creature. The material overrides are written at once (a hidden batched
     // sprite has tiling (0, 0)); the view action, the collider and the target and hurt bans are
     // recorded. Needs writable lookups: main thread or a single job.

@@ -165,6 +165,12 @@ public:
     // entities concurrently.
     bool SetEnabledAtomic(Entity e, TypeId t, bool enabled);
     void* GetRaw(Entity e, TypeId t) { return Locate(e).Get(t); }
+    // Asks for the memory Locate(e) reads first, for a loop that finds many scattered entities:
+    // asked for a few rows ahead, they arrive while the rows before them are worked on.
+    void PrefetchLocation(Entity e) const {
+        if (e.Index >= 0 && static_cast<size_t>(e.Index) < Slots_.size())
+            __builtin_prefetch(&Slots_[static_cast<size_t>(e.Index)]);
+    }
     // The entity's archetype and row, for several reads of one entity; empty for a gone entity.
     // Holds until the next structural change.
     EntityLocation Locate(Entity e) const {

@@ -181,6 +181,42 @@ TEST(ParentLinkTest, AChildLeftBeforeItsDestroyIsUnlinkedWithItsPoseKept) {
     EXPECT_EQ(b.T(child).Position.x, 5);  // no new pose, but now a root: its depth is recomputed
 }
 
+// A grandchild stored before its own parent, beside an attachment whose parent has no transform:
+// on one thread (where poses are written as they are made until a grandchild turns up) and with
+// workers, the grandchild follows its parent's pose of before the update, and the stray
+// attachment is queued for destruction once.
+TEST(ParentLinkTest, AGrandchildStoredFirstFollowsItsParentsEarlierPoseAndAStrayIsQueuedOnce) {
+    for (const uint32_t workers : {0u, 3u}) {
+        platform::engine::LogCapture log;
+        LinkBattle b;
+        b.World().SetWorkerCount(workers);
+        const Entity parent = b.Thing(EEntityType::Creature, {10, 20, 0}, 2);
+        const Entity grandchild = b.Thing(EEntityType::Effect, {0, 0, 0});
+        const Entity child = b.Thing(EEntityType::Effect, {3, 4, 0});
+        const Entity stray = b.Thing(EEntityType::Effect, {7, 7, 0});
+        const Entity bare = b.World().CreateEntity();
+        b.World().AddBuffer<XChild>(bare);
+        b.Bind(grandchild, child, {{0, -1, 0.25f}, quaternion::identity(), 1});
+        b.Bind(child, parent, {{1, 0, 0}, quaternion::identity(), 1.5f});
+        b.Bind(stray, bare, {});
+        b.W.Runner.Steps().Transform->Update();
+        EXPECT_EQ(b.T(child).Position.x, 11) << workers;
+        EXPECT_EQ(b.T(child).Position.y, 20) << workers;
+        EXPECT_EQ(b.T(child).Scale, 3) << workers;
+        // From the child where it stood before the update: (3, 4), scale 1.
+        const EntityTransform g = b.T(grandchild);
+        EXPECT_EQ(g.Position.x, 3) << workers;
+        EXPECT_EQ(g.Position.y, 3) << workers;
+        EXPECT_EQ(g.Position.z, ZPositionSystem::GetPosZ({EEntityType::Effect, 0}, {3, 3, 0}).z + 0.25f) << workers;
+        EXPECT_EQ(g.Scale, 1) << workers;
+        EXPECT_FALSE(b.World().HasComponent<XParent>(stray)) << workers;
+        EXPECT_EQ(b.T(stray).Position.x, 7) << workers;
+        auto queue = b.Global().EntityDestroyBuffer;
+        ASSERT_EQ(queue.Length(), 1) << workers;
+        EXPECT_EQ(queue[0].Value, stray) << workers;
+    }
+}
+
 TEST(ParentLinkTest, EnginePartedEntitiesGetNoDepthHere) {
     platform::engine::LogCapture log;
     LinkBattle b;
@@ -247,6 +283,48 @@ TEST(ParentLinkTest, ChildListsLoseDeadEntriesAndAnEmptiedListIsDisabled) {
     b.Frames(1);
     EXPECT_EQ(b.World().GetBuffer<XChild>(parent).Length(), 0);
     EXPECT_FALSE(b.World().IsBufferEnabled<XChild>(parent));
+}
+
+// Many lists, long and short, between lists that are off, with dead entries at their ends, in their
+// middles and making up whole lists: on one thread (where the walk reads ahead of itself) and with
+// workers, every list keeps its live entries in their order, and only the emptied ones are off.
+TEST(ParentLinkTest, ManyListsLoseTheirDeadEntriesInOrderOnOneThreadAndOnMany) {
+    for (const uint32_t workers : {0u, 3u}) {
+        platform::engine::LogCapture log;
+        LinkBattle b;
+        b.World().SetWorkerCount(workers);
+        std::vector<Entity> parents;
+        std::vector<std::vector<Entity>> kept;
+        std::vector<Entity> doomed;
+        for (int32_t i = 0; i < 40; ++i) {
+            const Entity parent = b.Thing(EEntityType::Creature, {static_cast<float>(i), 0, 0});
+            if (i % 5 == 4) b.Thing(EEntityType::Creature, {0, 0, 0});  // a list that stays off
+            std::vector<Entity> live;
+            const int32_t n = i % 7;  // 0 to 6 entries, a list with none stays off too
+            for (int32_t k = 0; k < n; ++k) {
+                const Entity child = b.Thing(EEntityType::Effect, {0, 0, 0});
+                b.Bind(child, parent, {});
+                // Every third list loses all of its entries, the others every second one.
+                if (i % 3 == 0 || (i + k) % 2 == 0) doomed.push_back(child);
+                else live.push_back(child);
+            }
+            parents.push_back(parent);
+            kept.push_back(live);
+        }
+        b.Frames(1);
+        for (const Entity e : doomed) b.Destroy(e);
+        b.Global().SetInPause(true);  // the lists are pruned while paused as well
+        b.Frames(1);
+        for (size_t i = 0; i < parents.size(); ++i) {
+            const auto list = b.World().GetBuffer<XChild>(parents[i]);
+            std::vector<Entity> got;
+            for (const XChild& c : list) got.push_back(c.Value);
+            EXPECT_EQ(got, kept[i]) << "workers " << workers << ", list " << i;
+            const bool hadEntries = i % 7 != 0;
+            EXPECT_EQ(b.World().IsBufferEnabled<XChild>(parents[i]), hadEntries && !kept[i].empty())
+                << "workers " << workers << ", list " << i;
+        }
+    }
 }
 
 }  // namespace
