@@ -243,7 +243,8 @@ void CommandBuffer::Apply(CommandHeader& h) {
     if (!at.Exists()) return;
     switch (h.Op) {
         case CommandOp::Add: {
-            void* dst = w.AddComponentRaw(target, h.Type);
+            // Moved ahead with the rest of its run, the entity usually has the component already.
+            void* dst = at.Has(h.Type) && !w.InIteration() ? at.Get(h.Type) : w.AddComponentRaw(target, h.Type);
             if (dst && h.HasPayload) {
                 if (h.Ops->Remap) h.Ops->Remap(payload, remap);
                 h.Ops->Assign(dst, payload);
@@ -266,7 +267,7 @@ void CommandBuffer::Apply(CommandHeader& h) {
             if (!at.SetEnabled(h.Type, h.Flag)) skipped();
             return;
         case CommandOp::AddBuffer: {
-            void* storage = w.AddComponentRaw(target, h.Type);
+            void* storage = at.Has(h.Type) && !w.InIteration() ? at.Get(h.Type) : w.AddComponentRaw(target, h.Type);
             if (storage) TypeInfoOf(h.Type).ClearBuffer(storage);
             return;
         }
@@ -324,6 +325,9 @@ bool IsStructural(CommandOp op) {
     return op == CommandOp::Create || op == CommandOp::Instantiate || op == CommandOp::Add ||
            op == CommandOp::AddBuffer || op == CommandOp::Remove || op == CommandOp::Destroy;
 }
+bool IsAddOn(const CommandHeader& c, int32_t deferred) {
+    return (c.Op == CommandOp::Add || c.Op == CommandOp::AddBuffer) && c.Target == Entity{-(deferred + 1), 0};
+}
 }  // namespace
 
 // A new entity usually gets a dozen components one command after another. Played one by one, each
@@ -350,13 +354,89 @@ size_t CommandBuffer::MoveForAdds(size_t first) {
             continue;
         }
         if (c.Op == CommandOp::Add || c.Op == CommandOp::AddBuffer) {
-            to = w.ArchetypeWith(to, c.Type);
+            to = ArchetypeWith(to, c.Type);
             ++adds;
             continue;
         }
         if (IsStructural(c.Op) || !w.Archetypes_[to]->Has(c.Type)) break;
     }
     if (adds > 1 && to != from) w.MoveEntity(target, to);
+    return end;
+}
+
+namespace {
+constexpr size_t kHeaderAhead = 16;
+constexpr size_t kSlotAhead = 8;
+constexpr size_t kTargetAhead = 4;
+
+// Without reading it (that would wait for it): a header and a small payload, which need not
+// start a line.
+void Prefetch(const CommandHeader* h) {
+    __builtin_prefetch(h);
+    __builtin_prefetch(reinterpret_cast<const std::byte*>(h) + 63);
+}
+}  // namespace
+
+uint32_t CommandBuffer::ArchetypeWith(uint32_t from, TypeId t) {
+    // A table's add edges never change once made, so an edge seen before is the world's answer.
+    Edge& e = Edges_[(from * 31u + t) & (kEdges - 1)];
+    if (e.From == from && e.Type == t) return e.To;
+    const uint32_t to = World_->ArchetypeWith(from, t);
+    e = {from, t, to};
+    return to;
+}
+
+void CommandBuffer::PrefetchSlot(const CommandHeader& h) const {
+    const Entity e = h.Target;
+    if (e.Index >= 0 && static_cast<size_t>(e.Index) < World_->Slots_.size())
+        __builtin_prefetch(&World_->Slots_[static_cast<size_t>(e.Index)]);
+}
+
+void CommandBuffer::PrefetchTarget(const CommandHeader& h) const {
+    const Entity e = h.Target;
+    // A deferred target is made by this playback, right before the commands on it.
+    if (e.Index < 0 || static_cast<size_t>(e.Index) >= World_->Slots_.size()) return;
+    const World::Slot& slot = World_->Slots_[static_cast<size_t>(e.Index)];
+    if (slot.Archetype == World::kNoArchetype || h.Type == InvalidTypeId) return;
+    const Archetype& a = *World_->Archetypes_[slot.Archetype];
+    const int32_t c = a.ColumnOf(h.Type);
+    if (c < 0) return;
+    const Column& col = a.ColumnAt(c);
+    if (col.Size) __builtin_prefetch(col.At(slot.Row), 1);
+    else if (col.Info->Enableable) __builtin_prefetch(&col.Enabled[slot.Row >> 6], 1);
+}
+
+// An instance that gets a run of adds right away is made straight in the table the run reaches:
+// the same as making it in its template's table and moving it there (the tables of the way looked
+// up, and made when new, in the same order; the same rows, values and enabled states), without
+// the move. The run is found as MoveForAdds finds it. Returns where the run ends, or `at` when the
+// instance is played as usual (a group, a source gone or held by cleanup components).
+size_t CommandBuffer::InstantiateForAdds(size_t at) {
+    World& w = *World_;
+    const CommandHeader& h = *Order_[at];
+    const DeferredRemap remap(Created_);
+    const Entity source = remap.Map(h.Target);
+    if (w.InIteration() || !w.Exists(source)) return at;
+    const World::Slot& slot = w.Slots_[static_cast<size_t>(source.Index)];
+    if (slot.Remains || w.Archetypes_[slot.Archetype]->Has(BufferTypeIdOf<InstanceGroup>())) return at;
+    const uint32_t from = w.ArchetypeWithout(slot.Archetype, TypeIdOf<TemplateTag>());
+    // Until it is made, only this buffer's commands can name the instance, by its deferred entity.
+    const Entity target{-(h.Deferred + 1), 0};
+    uint32_t to = from;
+    size_t end = at + 1;
+    for (; end < Order_.size(); ++end) {
+        const CommandHeader& c = *Order_[end];
+        if (c.Target != target) {
+            if (IsStructural(c.Op)) break;
+            continue;
+        }
+        if (c.Op == CommandOp::Add || c.Op == CommandOp::AddBuffer) {
+            to = ArchetypeWith(to, c.Type);
+            continue;
+        }
+        if (IsStructural(c.Op) || !w.Archetypes_[to]->Has(c.Type)) break;
+    }
+    Created_[static_cast<size_t>(h.Deferred)] = w.InstantiateInto(source, to);
     return end;
 }
 
@@ -369,8 +449,22 @@ void CommandBuffer::Playback() {
         for (SortEntry& e : Sorted_) Order_.push_back(e.Command);
     }
     size_t runEnd = 0;
-    for (size_t i = 0; i < Order_.size(); ++i) {
+    const size_t n = Order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        // Commands recorded by the workers sit in other cores' caches, and each one's target in a
+        // table row of its own: both are asked for ahead, the header a few commands before its
+        // target (which the header names).
+        if (i + kHeaderAhead < n) Prefetch(Order_[i + kHeaderAhead]);
+        if (i + kSlotAhead < n) PrefetchSlot(*Order_[i + kSlotAhead]);
+        if (i + kTargetAhead < n) PrefetchTarget(*Order_[i + kTargetAhead]);
         CommandHeader& h = *Order_[i];
+        if (h.Op == CommandOp::Instantiate && i + 1 < n && IsAddOn(*Order_[i + 1], h.Deferred)) {
+            const size_t end = InstantiateForAdds(i);
+            if (end != i) {
+                runEnd = end;
+                continue;
+            }
+        }
         if (i >= runEnd && (h.Op == CommandOp::Add || h.Op == CommandOp::AddBuffer)) runEnd = MoveForAdds(i);
         Apply(h);
         DestroyPayload(h);

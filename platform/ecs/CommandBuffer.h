@@ -288,7 +288,13 @@ private:
     void ForEachCommand(Stream& s, F&& f);
     void SortKeyed();
     size_t MoveForAdds(size_t first);
+    size_t InstantiateForAdds(size_t at);
+    // The world's table with `t` added to `from`, through the edges this buffer met before.
+    uint32_t ArchetypeWith(uint32_t from, TypeId t);
     void Apply(detail::CommandHeader& h);
+    // Ask for what playing the command will read: the target's place, then its row.
+    void PrefetchSlot(const detail::CommandHeader& h) const;
+    void PrefetchTarget(const detail::CommandHeader& h) const;
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
     // Shrinks the playback lists kept for more than `commands`.
@@ -302,6 +308,13 @@ private:
     std::vector<SortEntry> Merged_;
     std::vector<detail::CommandHeader*> Order_;  // every command in playback order
     std::vector<Entity> Created_;
+    struct Edge {
+        uint32_t From = 0xFFFFFFFFu;
+        TypeId Type = InvalidTypeId;
+        uint32_t To = 0;
+    };
+    static constexpr uint32_t kEdges = 64;
+    Edge Edges_[kEdges];
     // The most commands a playback of the current window and of the one before played.
     size_t WindowCommands_ = 0;
     size_t PreviousCommands_ = 0;

@@ -213,7 +213,9 @@ private:
 };
 }  // namespace
 
-Entity World::Instantiate(Entity source) {
+Entity World::Instantiate(Entity source) { return InstantiateInto(source, kNoArchetype); }
+
+Entity World::InstantiateInto(Entity source, uint32_t into) {
     if (RefuseInIteration("Instantiate")) return Entity::Null();
     if (!Exists(source) || Slots_[static_cast<size_t>(source.Index)].Remains) return Entity::Null();
     std::vector<Entity>& members = ScratchMembers_;
@@ -230,7 +232,8 @@ Entity World::Instantiate(Entity source) {
     const TypeId templateTag = TypeIdOf<TemplateTag>();
     for (Entity m : members) {
         const uint32_t srcArch = Slots_[static_cast<size_t>(m.Index)].Archetype;
-        const uint32_t dstArch = ArchetypeWithout(srcArch, templateTag);
+        const uint32_t instanceArch = ArchetypeWithout(srcArch, templateTag);
+        const uint32_t dstArch = into != kNoArchetype && members.size() == 1 ? into : instanceArch;
         const Entity c = CreateEntity();
         Slot& cs = Slots_[static_cast<size_t>(c.Index)];
         RemoveRow(*Archetypes_[0], cs.Row);
@@ -243,7 +246,13 @@ Entity World::Instantiate(Entity source) {
         const uint32_t srcRow = Slots_[static_cast<size_t>(m.Index)].Row;
         for (uint32_t ci = 0; ci < dst.ColumnCount(); ++ci) {
             Column& dc = dst.ColumnAt(static_cast<int32_t>(ci));
-            const Column& sc = src.ColumnAt(src.ColumnOf(dc.Type));
+            const int32_t sci = src.ColumnOf(dc.Type);
+            if (sci < 0) {
+                // A component the copy is about to get: as an add would make it, enabled.
+                if (dc.Size) dc.Info->DefaultConstruct(dc.At(row));
+                continue;
+            }
+            const Column& sc = src.ColumnAt(sci);
             if (dc.Size) {
                 if (dc.Info->TriviallyCopyable) {
                     std::memcpy(dc.At(row), sc.At(srcRow), dc.Size);

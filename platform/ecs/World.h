@@ -288,6 +288,10 @@ private:
     uint32_t PushRow(Archetype& a, Entity e);
     void RemoveRow(Archetype& a, uint32_t row);
     void MoveEntity(Entity e, uint32_t to);
+    // Instantiate, with a copy of a lone source made straight in `into` (kNoArchetype: the
+    // source's own table without TemplateTag), a table holding every component of that one: the
+    // same as making it there and then adding the rest, each default-made and enabled.
+    Entity InstantiateInto(Entity source, uint32_t into);
     void FreeSlot(Entity e);
     void DestroyOne(Entity e);
     void CountRow(const Archetype& a, int32_t delta);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -257,6 +259,85 @@ TEST(CommandBufferTest, RunsOfAddsOnInstancesStopAtRemovalsAndDestructions) {
     b.AddComponent(by, Velocity{});
     b.DestroyEntity(by);
     ExpectSameWorlds(a, b);
+}
+
+// An instance whose adds follow it at once is made straight in the table they reach: its copied
+// components keep their values and enabled states (a disabled one stays disabled), the added ones
+// come default-made and enabled before their values land, references to the template point at the
+// instance, a set of a component not added yet is still skipped, and the tables and rows are those
+// of instantiating and adding one at a time, with other instances already in those tables. A group
+// and a gone source play as before.
+TEST(CommandBufferTest, AnInstanceMadeInTheTableItsAddsReachGivesTheWorldOfAddsOneByOne) {
+    World a, b;
+    for (World* w : {&a, &b}) {
+        const Entity t = w->CreateEntity(Position{1, 2}, Stunned{4}, Names{{"spark"}}, TemplateTag{});
+        w->AddComponent(t, Target{t});
+        w->SetComponentEnabled<Stunned>(t, false);
+        const Entity leader = w->CreateEntity(Position{5, 5}, TemplateTag{});
+        w->AddBuffer<InstanceGroup>(leader).Add({leader});
+        w->AddBuffer<InstanceGroup>(leader).Add({w->CreateEntity(Health{6}, TemplateTag{})});
+        const Entity gone = w->CreateEntity(Position{9, 9}, TemplateTag{});
+        w->DestroyEntity(gone);
+        // Earlier instances already in the tables the new ones go to.
+        for (int i = 0; i < 3; ++i) {
+            const Entity e = w->Instantiate(t);
+            w->AddComponent(e, Velocity{static_cast<float>(i), 0});
+            w->AddComponent(e, Owned{std::make_shared<std::string>("old")});
+            w->AddComponent(e, Request{i});
+        }
+    }
+    const Entity tpl{0, 1}, group{1, 1}, gone{3, 1};
+    LogCapture log;
+    CommandBuffer cb(a);
+    const Entity x = cb.Instantiate(tpl);
+    cb.AddComponent(x, Velocity{3, 3});
+    cb.SetComponent(x, Health{1});  // not added yet: skipped, and the run ends
+    cb.AddComponent(x, Owned{std::make_shared<std::string>("new")});
+    cb.AddComponent(x, Request{7});
+    cb.SetComponentEnabled<Request>(x, false);
+    const Entity y = cb.Instantiate(tpl);
+    cb.AddComponent(y, Velocity{4, 4});
+    cb.AddBuffer<Hit>(y);
+    cb.AppendToBuffer(y, Hit{2});
+    cb.AddComponent(y, Owned{std::make_shared<std::string>("y")});
+    cb.AddComponent(y, Request{8});
+    cb.AddComponent(y, Health{3});
+    const Entity z = cb.Instantiate(group);
+    cb.AddComponent(z, Velocity{5, 5});
+    cb.AddComponent(z, Marker{});
+    const Entity none = cb.Instantiate(gone);
+    cb.AddComponent(none, Velocity{});
+    cb.AddComponent(none, Marker{});
+    cb.Playback();
+    EXPECT_EQ(log.Texts(LogLevel::Warning).size(), 1u);
+
+    const Entity bx = b.Instantiate(tpl);
+    b.AddComponent(bx, Velocity{3, 3});
+    b.AddComponent(bx, Owned{std::make_shared<std::string>("new")});
+    b.AddComponent(bx, Request{7});
+    b.SetComponentEnabled<Request>(bx, false);
+    const Entity by = b.Instantiate(tpl);
+    b.AddComponent(by, Velocity{4, 4});
+    b.AddBuffer<Hit>(by).Add({2});
+    b.AddComponent(by, Owned{std::make_shared<std::string>("y")});
+    b.AddComponent(by, Request{8});
+    b.AddComponent(by, Health{3});
+    const Entity bz = b.Instantiate(group);
+    b.AddComponent(bz, Velocity{5, 5});
+    b.AddComponent(bz, Marker{});
+    ExpectSameWorlds(a, b);
+    for (const Entity e : {bx, by}) {
+        EXPECT_FALSE(a.IsComponentEnabled<Stunned>(e));
+        EXPECT_EQ(a.GetComponent<Stunned>(e).Remaining, 4);
+        EXPECT_EQ(a.GetComponent<Names>(e).List, std::vector<std::string>{"spark"});
+        EXPECT_EQ(a.GetComponent<Target>(e).Value, e);
+    }
+    EXPECT_EQ(*a.GetComponent<Owned>(bx).Object, "new");
+    EXPECT_FALSE(a.IsComponentEnabled<Request>(bx));
+    EXPECT_TRUE(a.IsComponentEnabled<Request>(by));
+    EXPECT_EQ(a.GetComponent<Request>(by).Id, 8);
+    EXPECT_EQ(a.GetBuffer<Hit>(by).Length(), 1);
+    EXPECT_EQ(a.GetComponent<Health>(by).Value, 3);
 }
 
 namespace {
