@@ -610,10 +610,11 @@ TEST(PhysicsWorld, SphereCastAtTheEdgeOfItsReachFindsWhatTheExactSweepFinds) {
         for (int k = -6; k <= 6; ++k) {
             const size_t shape = size_t(k + 6) % 3;
             const float touch = (radii[shape] + castRadius) * (1.0f + float(k) * 2e-7f);
+            const float diagonal = 0.70710677f * touch;
             const float3 at[] = {{end.x + way.x * touch, end.y + way.y * touch, 0},
                                  {middle.x + side.x * touch, middle.y + side.y * touch, 0},
                                  {end.x - side.x * touch, end.y - side.y * touch, 0},
-                                 {end.x + (way.x + side.x) * 0.70710677f * touch, end.y + (way.y + side.y) * 0.70710677f * touch, 0}};
+                                 {end.x + (way.x + side.x) * diagonal, end.y + (way.y + side.y) * diagonal, 0}};
             for (const float3& p : at) states.push_back(Static(int32_t(states.size()) + 1, shapes[shape], p));
         }
         cast.End = int32_t(states.size()) + 1;
