@@ -140,8 +140,7 @@ struct MoveJob {
         if (b.SelfRotateSpeed != 0) {
             transform.Rotation = MathHelper::RotateQuaternion(transform.Rotation, b.SelfRotateSpeed * Dt);
         } else if (!row.BanTurn && MathHelper::IsValid(b.RunningDirection)) {
-            transform.Rotation = MathHelper::RotateQuaternion(platform::engine::quaternion::identity(),
-                                                              -MathHelper::Forward2Angle(b.RunningDirection));
+            transform.Rotation = b.Facing.Of(b.RunningDirection);
         }
     }
 

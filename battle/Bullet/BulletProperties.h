@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/Game/EDamageShape.h"
+#include "battle/Bullet/BulletFacing.h"
 #include "battle/Bullet/EHeadingMethod.h"
 #include "battle/Global/AtkValue.h"
 #include "platform/ecs/Entity.h"
@@ -52,8 +53,7 @@ struct BulletProperties {
     float3 D2;
     float A2 = 0;
     float SelfRotateSpeed = 0;
-    Entity HeadingToTarget;
-    float3 HeadingOffset;
+    BulletFacing Facing;  // the mover's last facing, beside the direction it read
     int32_t HeadBehaviourId = 0;
     float ATurn = 0;
     float AroundRadiusX = 0;
@@ -74,7 +74,9 @@ struct BulletProperties {
     bool AllowSkillEndAction = false;
     int32_t SkillEndActionIndex = 0;
     int32_t DepthBudget = 0;  // at 0 the bullet neither splits nor shoots nor explodes into others
-    std::byte RowPadding[24]{};  // zero, so equal bullets have equal bytes
+    Entity HeadingToTarget;
+    float3 HeadingOffset;
+    std::byte RowPadding[8]{};  // zero, so equal bullets have equal bytes
 
     template <class F>
     void VisitEntities(F&& f) {
@@ -91,5 +93,7 @@ struct BulletProperties {
 static_assert(sizeof(BulletProperties) == 320, "a row of five whole cache lines");
 static_assert(offsetof(BulletProperties, DamageShapeParam) + sizeof(float) <= 64,
               "what the owner check, the scale and the hit test read shares the first line");
+static_assert(offsetof(BulletProperties, Facing) + sizeof(BulletFacing) <= 3 * 64,
+              "a straight flight's kept facing is on the three lines the mover asks for");
 
 }  // namespace battle

@@ -1003,10 +1003,17 @@ bool PhysicsWorld::CastSphere(const SphereCastInput& input, std::vector<CastHit>
     const float reach = length * 0.5f + input.Radius;
     if (!std::isfinite(reach) || !std::isfinite(middle.x) || !std::isfinite(middle.y)) return false;
     const BodyGrid& grid = Impl_->Grid;
+    // Most spheres the cells around give are well beyond that reach plus their own radius, and the
+    // sweep's square roots would only reject them: a test in double passes them over first. A tenth
+    // over the exact bound and the grid's rounding band keep every sphere the sweep could accept.
+    const double slack = 1e-5 * (std::fabs(double(middle.x)) + std::fabs(double(middle.y)) + double(reach) + 1e-3);
     grid.ForEachNear(middle.x, middle.y, reach, [&](const GridBody& b) {
         if (!CanCollide(input.Filter, b.Shape->Filter())) return;
         PlacedShape shape;
         if (b.Shape->Type() == ColliderType::Sphere) {
+            const double dx = double(b.X) - double(middle.x), dy = double(b.Y) - double(middle.y);
+            const double within = 1.1 * (double(b.Radius) + double(reach)) + slack;
+            if (dx * dx + dy * dy > within * within) return;
             shape.Type = ColliderType::Sphere;
             shape.Center = {b.X, b.Y};
             shape.Radius = b.Radius;

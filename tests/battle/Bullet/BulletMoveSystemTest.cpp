@@ -212,4 +212,26 @@ TEST(BulletMoveSystemTest, AFlyingBulletFacesItsWayAndASpinningOneTurnsBySpeed) 
     EXPECT_NEAR(spun.w, expect.w, 1e-6f);
 }
 
+TEST(BulletMoveSystemTest, AFacingKeptWhileFlyingStraightFollowsEveryTurnOfTheWay) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity e = b.Shoot(1, {0.5f, -3, 0}, {0.6f, 0.8f, 0});
+    const auto facing = [&] { return b.World().GetComponent<platform::ecs::EntityTransform>(e).Rotation; };
+    const auto worked = [&] {
+        return app::MathHelper::RotateQuaternion(platform::engine::quaternion::identity(),
+                                                 -app::MathHelper::Forward2Angle(b.Props(e).RunningDirection));
+    };
+    // Straight, then turned a little each frame, then a quarter turn at once, then straight again.
+    const float3 ways[] = {{0.6f, 0.8f, 0}, {0.6f, 0.8f, 0}, {0.6f, 0.8f, 0}, {0.61f, 0.79f, 0},
+                           {0.62f, 0.78f, 0}, {-0.8f, 0.6f, 0}, {-0.8f, 0.6f, 0}, {-0.8f, 0.6f, 0}};
+    for (const float3 way : ways) {
+        b.Props(e).D1 = way;
+        b.Frames(1);
+        const platform::engine::quaternion shown = facing(), expect = worked();
+        EXPECT_EQ(shown, expect);
+        EXPECT_EQ(std::signbit(shown.z), std::signbit(expect.z));
+    }
+    EXPECT_LT(b.Props(e).RunningDirection.x, 0);  // the quarter turn was flown
+}
+
 }  // namespace

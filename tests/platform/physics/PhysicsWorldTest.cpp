@@ -11,9 +11,11 @@
 
 #include "platform/engine/EngineLog.h"
 #include "platform/physics/BodyComponents.h"
+#include "platform/physics/PlacedShape.h"
 
 namespace {
 
+using platform::engine::float2;
 using platform::engine::float3;
 using platform::engine::LogCapture;
 using platform::engine::LogLevel;
@@ -577,6 +579,72 @@ TEST_F(PhysicsQueries, SphereCastFirstTouch) {
     EXPECT_EQ(hits[0].Fraction, 0.0f);
     EXPECT_NEAR(hits[0].Position.y, 0.2f, 1e-6f);
     EXPECT_NEAR(hits[0].SurfaceNormal.y, 1.0f, 1e-5f);
+}
+
+// Spheres placed where a short sweep only just reaches them or only just misses (straight ahead of
+// its end, beside its middle and end, diagonally past the end), at small and large coordinates: the
+// cast reports exactly the spheres the exact sweep accepts when every body is tried, none passed over.
+TEST(PhysicsWorld, SphereCastAtTheEdgeOfItsReachFindsWhatTheExactSweepFinds) {
+    const float radii[] = {0.05f, 0.25f, 0.6f};
+    std::vector<ColliderRef> shapes;
+    for (const float r : radii) shapes.push_back(Collider::CreateSphere({}, r, kAll));
+    std::mt19937 random(20261228u);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    struct Cast {
+        SphereCastInput Input;
+        int32_t First, End;  // its bodies' indices
+    };
+    std::vector<Cast> casts;
+    std::vector<BodyState> states;
+    const float scales[] = {0.0f, 3.0f, 60.0f, 2500.0f};
+    for (int i = 0; i < 96; ++i) {
+        const float scale = scales[i % 4];
+        const float angle = 3.1415927f * unit(random);
+        const float2 way{std::cos(angle), std::sin(angle)}, side{-way.y, way.x};
+        const float length = i % 3 == 0 ? 2.5f : 0.1f;
+        const float castRadius = i % 5 == 0 ? 1.0f : 0.25f;
+        const float3 start{scale + scale * 0.37f * unit(random) + 7.0f * float(i), scale * unit(random), 0};
+        const float3 end{start.x + way.x * length, start.y + way.y * length, 0};
+        const float3 middle{start.x + way.x * length * 0.5f, start.y + way.y * length * 0.5f, 0};
+        Cast cast{SphereCastInput{start, end, castRadius, kAll}, int32_t(states.size()) + 1, 0};
+        for (int k = -6; k <= 6; ++k) {
+            const size_t shape = size_t(k + 6) % 3;
+            const float touch = (radii[shape] + castRadius) * (1.0f + float(k) * 2e-7f);
+            const float diagonal = 0.70710677f * touch;
+            const float3 at[] = {{end.x + way.x * touch, end.y + way.y * touch, 0},
+                                 {middle.x + side.x * touch, middle.y + side.y * touch, 0},
+                                 {end.x - side.x * touch, end.y - side.y * touch, 0},
+                                 {end.x + (way.x + side.x) * diagonal, end.y + (way.y + side.y) * diagonal, 0}};
+            for (const float3& p : at) states.push_back(Static(int32_t(states.size()) + 1, shapes[shape], p));
+        }
+        cast.End = int32_t(states.size()) + 1;
+        casts.push_back(cast);
+    }
+    PhysicsWorld world;
+    world.Step(states);
+
+    std::vector<CastHit> hits;
+    size_t touched = 0, missed = 0;
+    for (const Cast& cast : casts) {
+        const float2 start{cast.Input.Start.x, cast.Input.Start.y};
+        const float2 translation = float2{cast.Input.End.x, cast.Input.End.y} - start;
+        std::vector<int32_t> expected;
+        for (const BodyState& b : states) {
+            const PlacedShape shape = PlacedShape::Place(*b.Shape, {b.Position.x, b.Position.y}, {1.0f, 0.0f});
+            float fraction = 0.0f;
+            if (SweepDisc(shape, start, translation, cast.Input.Radius, fraction)) expected.push_back(b.Entity.Index);
+        }
+        world.CastSphere(cast.Input, hits);
+        std::vector<int32_t> found;
+        for (const CastHit& h : hits) found.push_back(h.Entity.Index);
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, expected) << "cast from " << cast.Input.Start.x << ", " << cast.Input.Start.y;
+        for (int32_t e = cast.First; e < cast.End; ++e)
+            (std::binary_search(expected.begin(), expected.end(), e) ? touched : missed) += 1;
+    }
+    // Both sides of the edge were tried.
+    EXPECT_GT(touched, 500u);
+    EXPECT_GT(missed, 500u);
 }
 
 TEST(PhysicsWorld, QueriesFromSeveralThreadsAgreeWithTheSerialRun) {
