@@ -134,7 +134,7 @@ public:
         }
     }
     // New chains when none is free anywhere a thread can take from. A size's blocks grow as a
-    // table's rows do, by a part of what they already are: threads hold up to two chains of a size
+    // table's rows do, by a fraction of what they already are: threads hold up to two chains of a size
     // each, and how full those are depends on which thread ran which batch, so the blocks the battle
     // needs at once swing with the threads' timing; a chain at a time met every new peak of that
     // swing in a frame of its own. A quarter more (at least one chain) at each growth makes the

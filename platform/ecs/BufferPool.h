@@ -4,7 +4,7 @@
 // list of the thread that releases them, to be handed out again; what a thread has no room for goes
 // to a depot that every thread draws from, a chain of blocks at a time, so blocks freed on the main
 // thread reach the workers that need them. When no chain is free, a size grows by a quarter of the
-// blocks it has (at least one chain), as a table grows by a part of its rows. Larger blocks use the
+// blocks it has (at least one chain), as a table grows by a fraction of its rows. Larger blocks use the
 // heap.
 #pragma once
 

@@ -93,7 +93,7 @@ TEST(BufferPoolTest, NoBlockIsHandedOutTwice) {
     for (const std::vector<void*>& blocks : held) GiveAll(blocks, kBytes);
 }
 
-// A size's blocks grow by a part of what they are, as a table does: reaching thousands of blocks
+// A size's blocks grow by a fraction of what they are, as a table does: reaching thousands of blocks
 // takes a few dozen growths, not one per chain, and what was made stays within a quarter (and a
 // chain) of what was asked for.
 TEST(BufferPoolTest, ASizeGrowsByAQuarterOfItsBlocks) {
