@@ -8,6 +8,8 @@ namespace platform::ecs {
 
 namespace {
 constexpr std::align_val_t kColumnAlign{64};
+// The most free rows a table keeps ahead of its count before it doubles.
+constexpr uint32_t kHeadroomRows = 256;
 
 std::byte* AllocateColumn(size_t bytes) {
     return bytes == 0 ? nullptr : static_cast<std::byte*>(::operator new(bytes, kColumnAlign));
@@ -64,12 +66,13 @@ void Archetype::Grow(uint32_t minCapacity) {
         if (c.Info->Enableable) c.Enabled.resize(cap / 64, 0);
     }
     Capacity_ = cap;
+    GrowAt_ = cap - std::min(cap / 4, kHeadroomRows);
     Entities_.reserve(cap);
 }
 
 uint32_t Archetype::PushRow(Entity e) {
     const uint32_t row = Count();
-    if (row >= Capacity_) Grow(row + 1);
+    if (row >= GrowAt_) Grow(row + 1);
     Entities_.push_back(e);
     for (Column& c : Columns_)
         if (c.Info->Enableable) c.SetEnabled(row, true);

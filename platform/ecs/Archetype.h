@@ -2,6 +2,12 @@
 // one row per entity, and one enabled bit per row for each enableable type. Rows are packed; removing
 // a row moves the last row into the hole, so the order of rows depends only on the sequence of
 // operations.
+//
+// A table doubles before it is full: once a quarter of its rows, or 256 rows if that is fewer, are
+// left. A count that swings just below a capacity (live effects, bullets) then grows while it
+// climbs to its level, not at whichever later peak first passes the capacity. The headroom is
+// bounded so that a large table is not doubled far ahead of its need: its copy would add to the
+// peak memory.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +48,8 @@ public:
     bool IsTemplate() const { return IsTemplate_; }
     bool HasCleanup() const { return HasCleanup_; }
     uint32_t Count() const { return static_cast<uint32_t>(Entities_.size()); }
+    // Rows the columns have room for.
+    uint32_t Capacity() const { return Capacity_; }
     const Entity* Entities() const { return Entities_.data(); }
 
     // -1 when the type is not in this archetype.
@@ -74,6 +82,7 @@ private:
     std::vector<int32_t> ColumnOf_;
     std::vector<Entity> Entities_;
     uint32_t Capacity_ = 0;
+    uint32_t GrowAt_ = 0;  // the count at which the next row doubles the capacity
     bool IsTemplate_;
     bool HasCleanup_ = false;
 };

@@ -1,5 +1,6 @@
 #include "platform/ecs/BufferPool.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -69,21 +70,19 @@ void* Pop(Chain& chain, size_t size) {
     return block;
 }
 
-// New blocks come from the heap a chain at a time, carved from one allocation, and stay in the pool
-// for the rest of the process. Under the address sanitizer every block is an allocation of its own
+// New blocks come from the heap in chains carved from one allocation, and stay in the pool for the
+// rest of the process. Under the address sanitizer every block is an allocation of its own
 // instead, so that the sanitizer's guard zones stay around each live buffer and the blocks can go
 // back to the heap at exit for the leak check.
-Chain FreshChain(size_t c) {
-    const size_t size = SizeOf(c);
-    Chain chain;
+void Carve(Chain& chain, char* slab, size_t size, uint32_t n) {
+    for (uint32_t i = n; i-- > 0;) {
 #if GAME_POOL_ASAN
-    Push(chain, ::operator new(size), size);
+        (void)slab;
+        Push(chain, ::operator new(size), size);
 #else
-    const uint32_t n = ChainLength(c);
-    char* slab = static_cast<char*>(::operator new(size * n));
-    for (uint32_t i = n; i-- > 0;) Push(chain, slab + size * i, size);
+        Push(chain, slab + size * i, size);
 #endif
-    return chain;
+    }
 }
 
 // Where chains go that a thread has no room for, and where a thread that runs short takes them
@@ -134,9 +133,42 @@ public:
             if (full.Count > 0) GiveChain(c, full);
         }
     }
+    // New chains when none is free anywhere a thread can take from. A size's blocks grow as a
+    // table's rows do, by a fraction of what they already are: threads hold up to two chains of a size
+    // each, and how full those are depends on which thread ran which batch, so the blocks the battle
+    // needs at once swing with the threads' timing; a chain at a time met every new peak of that
+    // swing in a frame of its own. A quarter more (at least one chain) at each growth makes the
+    // warm-up reach the swing's peaks. One chain goes to the caller, the others to the depot.
+    Chain Grow(size_t c) {
+        uint32_t chains = 1;
+        {
+            std::lock_guard lock(Mutex_);
+            chains = std::max<uint32_t>(1, Carved_[c] / 4);
+            Carved_[c] += chains;
+        }
+        const size_t size = SizeOf(c);
+        const uint32_t length = ChainLength(c);
+        char* slab = nullptr;
+#if !GAME_POOL_ASAN
+        slab = static_cast<char*>(::operator new(size * length * chains));
+#endif
+        Chain first;
+        Carve(first, slab, size, length);
+        for (uint32_t k = 1; k < chains; ++k) {
+            Chain more;
+            Carve(more, slab ? slab + size * length * k : nullptr, size, length);
+            GiveChain(c, more);
+        }
+        return first;
+    }
+    // Chains carved of a size so far (tests).
+    uint32_t Carved(size_t c) {
+        std::lock_guard lock(Mutex_);
+        return Carved_[c];
+    }
     void* TakeOne(size_t c) {
         Chain chain = Take(c);
-        if (chain.Count == 0) chain = FreshChain(c);
+        if (chain.Count == 0) chain = Grow(c);
         void* block = Pop(chain, SizeOf(c));
         if (chain.Count > 0) GiveBlocks(c, chain);
         return block;
@@ -185,6 +217,7 @@ private:
     std::mutex Mutex_;
     Free* Full_[kClasses]{};
     Chain Loose_[kClasses]{};
+    uint32_t Carved_[kClasses]{};
     bool Closed_ = false;
 };
 
@@ -237,7 +270,7 @@ void* BufferBlocks::Take(size_t bytes) {
             std::swap(current, l.Spare[c]);
         } else {
             current = Shared().Take(c);
-            if (current.Count == 0) current = FreshChain(c);
+            if (current.Count == 0) current = Shared().Grow(c);
         }
     }
     return Pop(current, SizeOf(c));
@@ -274,5 +307,12 @@ size_t BufferBlocks::FreeBlocks() {
 }
 
 size_t BufferBlocks::SharedBlocks() { return Shared().Blocks(); }
+
+size_t BufferBlocks::CarvedBlocks(size_t bytes) {
+    const int ci = ClassOf(bytes);
+    if (ci < 0) return 0;
+    const size_t c = static_cast<size_t>(ci);
+    return size_t{Shared().Carved(c)} * ChainLength(c);
+}
 
 }  // namespace platform::ecs

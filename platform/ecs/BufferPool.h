@@ -3,7 +3,9 @@
 // every steady frame allocate. Blocks come in power-of-two sizes up to 64 KiB and go back to a free
 // list of the thread that releases them, to be handed out again; what a thread has no room for goes
 // to a depot that every thread draws from, a chain of blocks at a time, so blocks freed on the main
-// thread reach the workers that need them. Larger blocks use the heap.
+// thread reach the workers that need them. When no chain is free, a size grows by a quarter of the
+// blocks it has (at least one chain), as a table grows by a fraction of its rows. Larger blocks use the
+// heap.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +21,8 @@ public:
     // How many free blocks the calling thread holds, and the depot (tests).
     static size_t FreeBlocks();
     static size_t SharedBlocks();
+    // How many blocks of the size that holds `bytes` were ever made (tests).
+    static size_t CarvedBlocks(size_t bytes);
 };
 
 // The allocator of buffer rows: blocks from BufferBlocks for ordinary alignments.

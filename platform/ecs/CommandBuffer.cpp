@@ -136,7 +136,10 @@ CommandBuffer::~CommandBuffer() { Clear(); }
 
 CommandBuffer::ParallelWriter CommandBuffer::AsParallelWriter() {
     const size_t needed = 2 + World_->Jobs().WorkerCount();
-    if (Streams_.size() < needed) Streams_.resize(needed);
+    if (Streams_.size() < needed) {
+        Streams_.resize(needed);
+        Runs_.reserve(needed);  // now, not at the first playback with keyed commands
+    }
     return ParallelWriter(this);
 }
 
@@ -283,6 +286,15 @@ void CommandBuffer::Apply(CommandHeader& h) {
     }
 }
 
+namespace {
+// A playback list that must grow gets half as much again as it needs (what Shrink leaves it too),
+// so a buffer whose playbacks swing in size meets its growth once, not at each new largest one.
+template <class T>
+void Reserve(std::vector<T>& list, size_t needed) {
+    if (list.capacity() < needed) list.reserve(needed + needed / 2);
+}
+}  // namespace
+
 void CommandBuffer::SortKeyed() {
     // Each stream is one worker's, and a worker takes its batches in rising order, so a stream is
     // nearly always in order already: it is only checked, and the streams are merged. The order is
@@ -290,6 +302,9 @@ void CommandBuffer::SortKeyed() {
     Sorted_.clear();
     Runs_.clear();
     if (Runs_.capacity() < Streams_.size()) Runs_.reserve(Streams_.size());
+    size_t keyed = 0;
+    for (size_t i = 1; i < Streams_.size(); ++i) keyed += Streams_[i].Count;
+    Reserve(Sorted_, keyed);
     for (size_t i = 1; i < Streams_.size(); ++i) {
         const size_t begin = Sorted_.size();
         ForEachCommand(Streams_[i], [&](CommandHeader& h) {
@@ -303,7 +318,7 @@ void CommandBuffer::SortKeyed() {
     }
     // Room for the whole merge at once: how the batches fall to the workers changes from frame to
     // frame (more so on a busy machine), and a warm frame must not allocate for it.
-    Merged_.reserve(Sorted_.size());
+    Reserve(Merged_, Sorted_.size());
     size_t begin = Runs_.empty() ? 0 : Runs_[0];
     for (size_t r = 1; r < Runs_.size(); ++r) {
         const auto first = Sorted_.begin();
@@ -441,8 +456,13 @@ size_t CommandBuffer::InstantiateForAdds(size_t at) {
 }
 
 void CommandBuffer::Playback() {
-    Created_.assign(static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed)), Entity::Null());
+    const size_t deferred = static_cast<size_t>(NextDeferred_.load(std::memory_order_relaxed));
+    Reserve(Created_, deferred);
+    Created_.assign(deferred, Entity::Null());
     Order_.clear();
+    size_t commands = 0;
+    for (const Stream& s : Streams_) commands += s.Count;
+    Reserve(Order_, commands);
     ForEachCommand(Streams_[0], [&](CommandHeader& h) { Order_.push_back(&h); });
     if (HasKeyed_.load(std::memory_order_relaxed)) {
         SortKeyed();

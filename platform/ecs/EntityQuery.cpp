@@ -20,6 +20,15 @@ int32_t CountQuery(World& w, QueryData& q) {
 
 void BuildBatches(World& w, QueryData& q) {
     q.Batches.clear();
+    // Room for every slice of every matched table's capacity (a slice at least per table), with
+    // half as much again when the list must grow: the list then grows only when a table does, not
+    // each time a table's rows first pass a multiple of the slice.
+    size_t most = 0;
+    for (const QueryMatch& m : q.Matches) {
+        const uint32_t rows = w.ArchetypeAt(m.Archetype).Capacity();
+        most += rows > kBatchRows ? (rows + kBatchRows - 1) / kBatchRows : 1;
+    }
+    if (q.Batches.capacity() < most) q.Batches.reserve(most + most / 2);
     int32_t index = 0;
     for (uint32_t mi = 0; mi < q.Matches.size(); ++mi) {
         const QueryMatch& m = q.Matches[mi];

@@ -163,6 +163,13 @@ struct Engine::InstancePools {
 Engine::Engine(DisplaySettings display, const WorldClockSettings& clock)
     : Display_(display), Clock_(clock), Scenes_(*this), Templates_(*this), Pools_(std::make_unique<InstancePools>()) {
     FixedHook_.Owner = this;
+    // Room for the destroys of a busy frame from the start, so the first frame that ends more objects
+    // than any before does not grow the lists.
+    constexpr size_t kDestroysAtOnce = 64;
+    PendingDestroys_.reserve(kDestroysAtOnce);
+    DestroyBatch_.reserve(kDestroysAtOnce);
+    PendingRemovals_.reserve(kDestroysAtOnce);
+    RemovalBatch_.reserve(kDestroysAtOnce);
 }
 
 Engine::~Engine() {
@@ -541,13 +548,25 @@ void Engine::DeliverDestroy(SceneObject& o) {
     for (size_t i = 0; i < o.Transform_.Children_.size(); ++i) DeliverDestroy(o.Transform_.Children_[i]->Object());
 }
 
+namespace {
+// Hands a pending list's entries to its batch list, which grows only when the pending one did.
+template <class T>
+void MoveInto(std::vector<T*>& batch, std::vector<T*>& pending) {
+    if (batch.capacity() < pending.capacity()) batch.reserve(pending.capacity());
+    batch.assign(pending.begin(), pending.end());
+    pending.clear();
+}
+}  // namespace
+
 void Engine::FinishDestroys() {
     // Destroy callbacks may destroy more; those are delivered in the same step, in rounds.
     constexpr int kMaxRounds = 64;
     int round = 0;
     for (; round < kMaxRounds && (!PendingDestroys_.empty() || !PendingRemovals_.empty()); ++round) {
-        DestroyBatch_.swap(PendingDestroys_);
-        RemovalBatch_.swap(PendingRemovals_);
+        // Copied, not swapped: a swap would trade the lists' capacities every frame, and a frame
+        // with more destroys than the smaller one holds would grow it although the other had room.
+        MoveInto(DestroyBatch_, PendingDestroys_);
+        MoveInto(RemovalBatch_, PendingRemovals_);
         for (SceneObject* o : DestroyBatch_) DeliverDestroy(*o);
         for (Component* c : RemovalBatch_) {
             DeliverDestroy(*c);

@@ -93,6 +93,28 @@ TEST(BufferPoolTest, NoBlockIsHandedOutTwice) {
     for (const std::vector<void*>& blocks : held) GiveAll(blocks, kBytes);
 }
 
+// A size's blocks grow by a fraction of what they are, as a table does: reaching thousands of blocks
+// takes a few dozen growths, not one per chain, and what was made stays within a quarter (and a
+// chain) of what was asked for.
+TEST(BufferPoolTest, ASizeGrowsByAQuarterOfItsBlocks) {
+    constexpr size_t kBytes = 6000;  // the 8 KiB blocks: 8 to a chain
+    constexpr size_t kTaken = 1600;
+    const size_t before = BufferBlocks::CarvedBlocks(kBytes);
+    std::vector<void*> blocks;
+    blocks.reserve(kTaken);
+    int growths = 0;
+    size_t carved = before;
+    for (size_t i = 0; i < kTaken; ++i) {
+        blocks.push_back(BufferBlocks::Take(kBytes));
+        const size_t now = BufferBlocks::CarvedBlocks(kBytes);
+        growths += now != carved ? 1 : 0;
+        carved = now;
+    }
+    EXPECT_LE(growths, 30);  // a chain at a time: 200
+    EXPECT_LE(carved, before + kTaken + kTaken / 4 + 8);
+    GiveAll(blocks, kBytes);
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // A buffer read after its entity went is still caught: a free block is poisoned, and unpoisoned
 // again when handed out.
