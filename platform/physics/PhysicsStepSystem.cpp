@@ -92,6 +92,22 @@ bool PhysicsStepSystem::CompareRow(const Columns& c, uint32_t r, const PhysicsWo
 // left, a row moved to fill a table's hole) is compared with what the world holds at its own place,
 // which From_ then keeps for each place of the new listing; a body the world does not list yet, or
 // whose collider was swapped, has its whole state read into Whole_.
+// Each body table that has rows, with room in Results_ for all of them after the `written` so far:
+// the rows are written in place, and Results_ is trimmed to what was written after each table.
+template <class Walk>
+bool PhysicsStepSystem::ForEachBodyTable(ecs::World& w, const uint32_t& written, Walk&& walk) {
+    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
+        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
+        if (!a.Count()) continue;
+        const Columns c(a, m);
+        Results_.resize(written + a.Count());
+        const bool go = walk(a, m, c, Results_.data());
+        Results_.resize(written);
+        if (!go) return false;
+    }
+    return true;
+}
+
 PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
     Changed_.clear();
     ChangedPlaces_.clear();
@@ -103,13 +119,8 @@ PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
     uint32_t n = 0;
     uint32_t shift = 0;  // modulo 2^32: the place of the row before less its place in the new listing
     bool relisted = false, whole = false;
-    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
-        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
-        if (!a.Count()) continue;
-        const Columns c(a, m);
-        // Room for every row, trimmed afterwards: the rows are written in place.
-        Results_.resize(n + a.Count());
-        PhysicsWorld::Result* results = Results_.data();
+    const bool walked = ForEachBodyTable(w, n, [&](ecs::Archetype& a, const ecs::QueryMatch& m, const Columns& c,
+                                                   PhysicsWorld::Result* results) {
         ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
             if (whole || !c.Listed(r, WorldIndex_)) return;
             const auto changed = [&](const BodyState& s) {
@@ -151,9 +162,9 @@ PhysicsStepSystem::Listing PhysicsStepSystem::GatherChanged(ecs::World& w) {
                                       : PhysicsWorld::Result{};
             ++n;
         });
-        Results_.resize(n);
-        if (whole) return Listing::Whole;
-    }
+        return !whole;
+    });
+    if (!walked) return Listing::Whole;
     if (!relisted && n == held.size()) return Listing::Steady;
     if (!relisted)  // only bodies at the end gone
         for (uint32_t k = 0; k < n; ++k) From_.push_back(k);
@@ -199,12 +210,8 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
     const PhysicsWorld::Held* held = listing.data();
     const uint32_t size = uint32_t(listing.size());
     uint32_t n = 0;
-    for (const ecs::QueryMatch& m : BodyTables_->Matches) {
-        ecs::Archetype& a = w.ArchetypeAt(m.Archetype);
-        if (!a.Count()) continue;
-        const Columns c(a, m);
-        Results_.resize(n + a.Count());
-        PhysicsWorld::Result* results = Results_.data();
+    const bool walked = ForEachBodyTable(w, n, [&](ecs::Archetype& a, const ecs::QueryMatch& m, const Columns& c,
+                                                   PhysicsWorld::Result* results) {
         const auto changed = [&](const BodyState& s) {
             Changed_.push_back(s);
             ChangedPlaces_.push_back(n);
@@ -234,11 +241,11 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
                 steady = row(r, c.Velocities ? c.Velocities + r : nullptr, c.Masses ? c.Masses + r : nullptr,
                              c.Dampings ? c.Dampings + r : nullptr, c.Gravities ? c.Gravities + r : nullptr);
             });
-            if (!steady) return false;
+            return steady;
         }
-        Results_.resize(n);
-    }
-    return n == size;
+        return true;
+    });
+    return walked && n == size;
 }
 
 void PhysicsStepSystem::Gather(ecs::Archetype& a, const ecs::QueryMatch& m) {

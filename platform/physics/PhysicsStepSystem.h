@@ -60,6 +60,8 @@ private:
         Relisted,  // bodies gone, moved, new or reshaped: StepRelisted with From_ and Whole_
         Whole,     // a body the world holds unplaced: every state for Step
     };
+    template <class Walk>
+    bool ForEachBodyTable(ecs::World& w, const uint32_t& written, Walk&& walk);
     Listing GatherChanged(ecs::World& w);
     bool GatherSteady(ecs::World& w);
     template <class Changed>
