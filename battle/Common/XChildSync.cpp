@@ -18,33 +18,30 @@ void XChildSync::OnUpdate() {
             if (!transforms.HasComponent(list[i].Value)) list.RemoveAt(i);
         if (list.IsEmpty()) writer.SetBufferEnabled<XChild>(key, parent, false);
     };
+    // A list's entries live apart from the list itself, over the buffer blocks.
+    auto askEntries = [](platform::ecs::DynamicBuffer<XChild> list) {
+        if (list.IsEmpty()) return;
+        __builtin_prefetch(list.begin());
+        __builtin_prefetch(list.end() - 1);
+    };
     if (GetWorld().Jobs().WorkerCount() == 0) {
         // On one thread, in stages ahead of the walk: a list's entries eight lists ahead, then,
         // once they are there, where each of their entities lives, three lists ahead (both are
         // scattered: the entries over the buffer blocks, the entities over the whole table).
         const platform::ecs::World& world = GetWorld();
-        auto far = [](platform::ecs::DynamicBuffer<XChild> list) {
-            if (list.IsEmpty()) return;
-            __builtin_prefetch(list.begin());
-            __builtin_prefetch(list.end() - 1);
-        };
         auto near = [&](platform::ecs::DynamicBuffer<XChild> list) {
             for (const XChild& child : list) world.PrefetchLocation(child.Value);
         };
         auto writer = Commands().AsParallelWriter();
-        Parents_.ForEachAhead<8, 3>(far, near, [&](platform::ecs::Entity parent, int32_t key,
+        Parents_.ForEachAhead<8, 3>(askEntries, near, [&](platform::ecs::Entity parent, int32_t key,
                                                    platform::ecs::DynamicBuffer<XChild> list) {
             prune(writer, parent, key, list);
         });
         return;
     }
-    // A list's entries live apart from the list itself: all of them are asked for before the
-    // walk, so that their reads overlap instead of each list waiting for its own.
-    Parents_.ParallelForEach([](platform::ecs::DynamicBuffer<XChild> list) {
-        if (list.IsEmpty()) return;
-        __builtin_prefetch(list.begin());
-        __builtin_prefetch(list.end() - 1);
-    });
+    // With workers, every list's entries are asked for before the walk, so that their reads
+    // overlap instead of each list waiting for its own.
+    Parents_.ParallelForEach(askEntries);
     auto writer = Commands().AsParallelWriter();
     Parents_.ParallelForEach([&](platform::ecs::Entity parent, int32_t key, platform::ecs::DynamicBuffer<XChild> list) {
         prune(writer, parent, key, list);

@@ -353,18 +353,16 @@ bool IsAddOn(const CommandHeader& c, int32_t deferred) {
 // same rows, values and enabled states. A run ends at the first structural command on any other
 // entity, a removal or destruction of this one, or a set, enable or append on this one of a type it
 // would not have had yet at that point (which is skipped and reported when played).
-size_t CommandBuffer::MoveForAdds(size_t first) {
-    World& w = *World_;
-    const DeferredRemap remap(Created_);
-    const Entity target = remap.Map(Order_[first]->Target);
-    if (!w.Exists(target)) return first + 1;
-    const uint32_t from = w.Slots_[static_cast<size_t>(target.Index)].Archetype;
-    uint32_t to = from;
-    int32_t adds = 0;
-    size_t end = first;
+// Where the run of adds on one entity (the commands `isTarget` picks) that starts at `begin` ends,
+// by the rule above; `to` goes from the table it holds to the one the run's adds reach, and `adds`
+// counts them.
+template <class IsTarget>
+size_t CommandBuffer::ScanAdds(size_t begin, IsTarget&& isTarget, uint32_t& to, int32_t& adds) {
+    const World& w = *World_;
+    size_t end = begin;
     for (; end < Order_.size(); ++end) {
         const CommandHeader& c = *Order_[end];
-        if (remap.Map(c.Target) != target) {
+        if (!isTarget(c.Target)) {
             if (IsStructural(c.Op)) break;
             continue;
         }
@@ -375,6 +373,18 @@ size_t CommandBuffer::MoveForAdds(size_t first) {
         }
         if (IsStructural(c.Op) || !w.Archetypes_[to]->Has(c.Type)) break;
     }
+    return end;
+}
+
+size_t CommandBuffer::MoveForAdds(size_t first) {
+    World& w = *World_;
+    const DeferredRemap remap(Created_);
+    const Entity target = remap.Map(Order_[first]->Target);
+    if (!w.Exists(target)) return first + 1;
+    const uint32_t from = w.Slots_[static_cast<size_t>(target.Index)].Archetype;
+    uint32_t to = from;
+    int32_t adds = 0;
+    const size_t end = ScanAdds(first, [&](Entity e) { return remap.Map(e) == target; }, to, adds);
     if (adds > 1 && to != from) w.MoveEntity(target, to);
     return end;
 }
@@ -401,12 +411,6 @@ uint32_t CommandBuffer::ArchetypeWith(uint32_t from, TypeId t) {
     return to;
 }
 
-void CommandBuffer::PrefetchSlot(const CommandHeader& h) const {
-    const Entity e = h.Target;
-    if (e.Index >= 0 && static_cast<size_t>(e.Index) < World_->Slots_.size())
-        __builtin_prefetch(&World_->Slots_[static_cast<size_t>(e.Index)]);
-}
-
 void CommandBuffer::PrefetchTarget(const CommandHeader& h) const {
     const Entity e = h.Target;
     // A deferred target is made by this playback, right before the commands on it.
@@ -424,7 +428,7 @@ void CommandBuffer::PrefetchTarget(const CommandHeader& h) const {
 // An instance that gets a run of adds right away is made straight in the table the run reaches:
 // the same as making it in its template's table and moving it there (the tables of the way looked
 // up, and made when new, in the same order; the same rows, values and enabled states), without
-// the move. The run is found as MoveForAdds finds it. Returns where the run ends, or `at` when the
+// the move. The run is found as MoveForAdds finds it (ScanAdds). Returns where the run ends, or `at` when the
 // instance is played as usual (a group, a source gone or held by cleanup components).
 size_t CommandBuffer::InstantiateForAdds(size_t at) {
     World& w = *World_;
@@ -438,19 +442,8 @@ size_t CommandBuffer::InstantiateForAdds(size_t at) {
     // Until it is made, only this buffer's commands can name the instance, by its deferred entity.
     const Entity target{-(h.Deferred + 1), 0};
     uint32_t to = from;
-    size_t end = at + 1;
-    for (; end < Order_.size(); ++end) {
-        const CommandHeader& c = *Order_[end];
-        if (c.Target != target) {
-            if (IsStructural(c.Op)) break;
-            continue;
-        }
-        if (c.Op == CommandOp::Add || c.Op == CommandOp::AddBuffer) {
-            to = ArchetypeWith(to, c.Type);
-            continue;
-        }
-        if (IsStructural(c.Op) || !w.Archetypes_[to]->Has(c.Type)) break;
-    }
+    int32_t adds = 0;
+    const size_t end = ScanAdds(at + 1, [&](Entity e) { return e == target; }, to, adds);
     Created_[static_cast<size_t>(h.Deferred)] = w.InstantiateInto(source, to);
     return end;
 }
@@ -475,7 +468,7 @@ void CommandBuffer::Playback() {
         // table row of its own: both are asked for ahead, the header a few commands before its
         // target (which the header names).
         if (i + kHeaderAhead < n) Prefetch(Order_[i + kHeaderAhead]);
-        if (i + kSlotAhead < n) PrefetchSlot(*Order_[i + kSlotAhead]);
+        if (i + kSlotAhead < n) World_->PrefetchLocation(Order_[i + kSlotAhead]->Target);
         if (i + kTargetAhead < n) PrefetchTarget(*Order_[i + kTargetAhead]);
         CommandHeader& h = *Order_[i];
         if (h.Op == CommandOp::Instantiate && i + 1 < n && IsAddOn(*Order_[i + 1], h.Deferred)) {

@@ -287,13 +287,14 @@ private:
     template <class F>
     void ForEachCommand(Stream& s, F&& f);
     void SortKeyed();
+    template <class IsTarget>
+    size_t ScanAdds(size_t begin, IsTarget&& isTarget, uint32_t& to, int32_t& adds);
     size_t MoveForAdds(size_t first);
     size_t InstantiateForAdds(size_t at);
     // The world's table with `t` added to `from`, through the edges this buffer met before.
     uint32_t ArchetypeWith(uint32_t from, TypeId t);
     void Apply(detail::CommandHeader& h);
-    // Ask for what playing the command will read: the target's place, then its row.
-    void PrefetchSlot(const detail::CommandHeader& h) const;
+    // Ask for the row of the command's target that playing it will write.
     void PrefetchTarget(const detail::CommandHeader& h) const;
     void DestroyPayload(detail::CommandHeader& h);
     void Reset();
