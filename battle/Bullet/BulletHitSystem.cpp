@@ -6,6 +6,7 @@
 
 #include "app/Game/BuffType.h"
 #include "app/Utility/MathHelper.h"
+#include "battle/Bullet/BulletHitTimers.h"
 #include "battle/Creature/CreatureProperties.h"
 #include "battle/Global/GlobalAspect.h"
 #include "battle/Global/GlobalInitialized.h"
@@ -62,6 +63,7 @@ struct HitJob {
     bool AnyReflect;
     BulletHitSystem::BanMemo& Bans;
     std::vector<BulletHitSystem::Scratch>& Scratches;
+    float Dt;
 
     BulletHitSystem::Scratch& ThreadScratch() const { return Scratches[platform::ecs::CurrentJob().Worker]; }
 
@@ -197,6 +199,9 @@ struct HitJob {
         PrefetchRowAhead(b);
         PrefetchRowAhead(b, 64);  // the attack's team
         PrefetchRowAhead(transform);
+        // This frame's count-down of the re-hit timers, for every bullet visited here: the list is
+        // read right after, and walking it here saves a walk of all lists of its own.
+        CountDownHitTimers(hits, Dt);
         const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
@@ -297,11 +302,23 @@ void BulletHitSystem::OnUpdate() {
                      !AnyBodies_.IsEmpty(),
                      anyReflect,
                      Bans_,
-                     Scratch_};
-    Bullets_.ParallelForEach([&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
-                                 app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
+                     Scratch_,
+                     DeltaTime()};
+    auto visit = [&](Entity bullet, int32_t key, BulletProperties& b, DynamicBuffer<BulletHitCreature> hits,
+                     app::RandomSeed& random, const platform::ecs::EntityTransform& transform) {
         job(bullet, key, b, hits, random, transform);
-    });
+    };
+    if (world.Jobs().WorkerCount() == 0) {
+        // On one thread, each list's entries (scattered over the buffer blocks) are asked for some
+        // bullets ahead of the walk. The rows and their sort keys are those of the parallel loop.
+        auto far = [](const BulletProperties&, DynamicBuffer<BulletHitCreature> hits, const app::RandomSeed&,
+                      const platform::ecs::EntityTransform&) { AskHitEntries(hits); };
+        auto near = [](const BulletProperties&, DynamicBuffer<BulletHitCreature>, const app::RandomSeed&,
+                       const platform::ecs::EntityTransform&) {};
+        Bullets_.ForEachAhead<12, 1>(far, near, visit);
+        return;
+    }
+    Bullets_.ParallelForEach(visit);
 }
 
 }  // namespace battle
