@@ -1,7 +1,11 @@
 // Finishes every live bullet whose owner is gone (no transform, or no owner at all). A dying owner
-// that still exists keeps its bullets. Skipped while paused.
+// that still exists keeps its bullets. Skipped while paused. The bullets the mover visits are
+// checked there, in the same place of the frame (see BulletMoveSystem); this system checks the
+// others.
 #pragma once
 
+#include "app/Utility/RandomSeed.h"
+#include "battle/Bullet/BulletBombTag.h"
 #include "battle/Bullet/BulletDestroyTag.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/rules/OwnerMemo.h"
@@ -16,7 +20,11 @@ protected:
     void OnUpdate() override;
 
 private:
-    platform::ecs::EntityQuery<const BulletProperties> Bullets_;
+    using Bullets = platform::ecs::EntityQuery<const BulletProperties>;
+    // The unfinished bullets the mover's query leaves out, in parts that do not overlap.
+    Bullets Exploding_;
+    Bullets WithoutTransform_;
+    Bullets WithoutRandom_;
     platform::ecs::ComponentLookup<platform::ecs::EntityTransform> Transforms_;
     OwnerMemo<platform::ecs::Entity, bool> Present_;  // whether the owner has a transform
 };

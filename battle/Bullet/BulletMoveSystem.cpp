@@ -37,6 +37,8 @@ struct MoveJob {
     const BulletConfigIndex& Rows;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
+    const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& Transforms;
+    OwnerMemo<Entity, bool>& Present;
     // Bit per entity index: whether the bullet's trigger list is on (see OnUpdate).
     const std::vector<uint64_t>& Triggered;
     platform::ecs::CommandBuffer::ParallelWriter& Writer;
@@ -61,6 +63,12 @@ struct MoveJob {
         // A straight flight reads the first three lines of the row.
         for (size_t line = 0; line < 3; ++line) PrefetchRowAhead(b, 64 * line);
         PrefetchRowAhead(transform);
+        // A bullet whose owner is gone is finished and stays where it is (bullets of one owner lie
+        // together: the owner's look-up is made once per run of them).
+        if (!Present.Get(b.MasterCreature, [&] { return Transforms.HasComponent(b.MasterCreature); })) {
+            Writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
+            return;
+        }
         const BulletConfig* found = Rows.Find(b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
@@ -175,6 +183,7 @@ void BulletMoveSystem::OnCreate() {
     Cache_ = Lookup<CacheProperties>();
     WorldMatrices_ = Lookup<platform::ecs::WorldMatrix>();
     Deads_ = Lookup<InDeadTag>();
+    Transforms_ = Lookup<platform::ecs::EntityTransform>();
     Triggered_ = Query<const platform::ecs::Buffer<BulletTriggerBuffer>>();
 }
 
@@ -194,7 +203,8 @@ void BulletMoveSystem::OnUpdate() {
         if (i / 64 >= TriggeredBits_.size()) TriggeredBits_.resize(i / 64 + 1, 0);
         TriggeredBits_[i / 64] |= uint64_t{1} << (i % 64);
     });
-    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, TriggeredBits_, writer};
+    Present_.Reset(world.Jobs().WorkerCount() + 1);
+    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Transforms_, Present_, TriggeredBits_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }

@@ -67,3 +67,38 @@ TEST(BulletEndOfLifeTest, APausedBattleFinishesNoBulletOfAGoneOwner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mover checks the owners of the bullets it visits, the owner check all the others: each is
+// finished in the frame after its owner went, and a finished bullet is not moved any more.
+TEST(BulletEndOfLifeTest, EveryBulletOfAGoneOwnerIsFinishedWhetherOrNotTheMoverVisitsIt) {
+    platform::engine::LogCapture log;
+    test::BulletBattle b;
+    const Entity owner = b.Creature();
+    BulletCreateBuffer r;
+    r.BulletId = 1;
+    r.ParentCreature = owner;
+    r.Direction = {0, 1, 0};
+    const Entity flying = b.Shoot(r);
+    const Entity unmoved = b.Shoot(r);  // without a generator the mover leaves it out
+    const Entity kept = b.Shoot(1);     // the hero's
+    ASSERT_FALSE(flying.IsNull() || unmoved.IsNull() || kept.IsNull());
+    ASSERT_TRUE(b.World().RemoveComponent<app::RandomSeed>(unmoved));
+    b.Frames(1);
+    EXPECT_FALSE(b.Finished(flying));
+    EXPECT_FALSE(b.Finished(unmoved));
+
+    b.World().DestroyEntity(owner);  // gone at the end of frame N
+    const auto at = b.Pos(flying);
+    const auto keptAt = b.Pos(kept);
+    b.Frames(1);  // N + 1
+    EXPECT_TRUE(b.Finished(flying));
+    EXPECT_TRUE(b.Finished(unmoved));
+    EXPECT_FALSE(b.Finished(kept));
+    EXPECT_EQ(b.Pos(flying).x, at.x);
+    EXPECT_EQ(b.Pos(flying).y, at.y);
+    EXPECT_NE(b.Pos(kept).y, keptAt.y);  // the others fly on
+}
+
+}  // namespace
