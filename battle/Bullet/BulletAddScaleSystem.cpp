@@ -60,9 +60,10 @@ void BulletAddScaleSystem::OnUpdate() {
     // Each row writes only its own scale and the owner's sums are read-only here, so the two loops
     // give what one loop over all bullets gives.
     Owners_.Reset(world.Jobs().WorkerCount() + 1);
+    Row_.Reset(world.Jobs().WorkerCount() + 1);
     auto rescale = [&](const BulletProperties& b, platform::ecs::EntityTransform& transform, const float* factor) {
         PrefetchRowAhead(b);
-        const BulletConfig* row = Rows_.Find(b.BulletId);
+        const BulletConfig* row = Row_.Find(Rows_, b.BulletId);
         if (!row) return;
         const OwnerScale& owner = Owners_.Get({b.MasterCreature, b.BulletId}, [&] {
             return OwnerScale{BuffHelper::GetAtkRangeFactors(b.MasterCreature, Rules_),

@@ -6,6 +6,7 @@
 #include "battle/Bullet/BulletAddScale.h"
 #include "battle/Bullet/BulletDestroyTag.h"
 #include "battle/Bullet/BulletProperties.h"
+#include "battle/Bullet/BulletRowMemo.h"
 #include "battle/Bullet/BulletTriggerData.h"
 #include "battle/Cache/CacheProperties.h"
 #include "battle/rules/BuffHelper.h"
@@ -33,6 +34,7 @@ private:
     platform::ecs::ComponentLookup<CacheProperties> Cache_;
     RuleLookups Rules_;
     BulletConfigIndex Rows_;
+    BulletRowMemo Row_;
     // An owner's range factors and bullet-scale sum for one kind of bullet.
     struct OwnerKey {
         platform::ecs::Entity Owner;

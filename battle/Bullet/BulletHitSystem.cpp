@@ -49,6 +49,7 @@ struct HitJob {
     const platform::physics::PhysicsWorld* Physics;
     const platform::ecs::ComponentLookup<CacheProperties>& Cache;
     const BulletConfigIndex& Rows;
+    BulletRowMemo& Row;
     const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& Transforms;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
     const platform::ecs::ComponentLookup<DisableBulletHitTag>& HitBans;
@@ -202,7 +203,7 @@ struct HitJob {
         // This frame's count-down of the re-hit timers, for every bullet visited here: the list is
         // read right after, and walking it here saves a walk of all lists of its own.
         CountDownHitTimers(hits, Dt);
-        const BulletConfig* found = Rows.Find(b.BulletId);
+        const BulletConfig* found = Row.Find(Rows, b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
         Visit v{bullet, key, b, hits, random, row, transform.Position};
@@ -283,6 +284,7 @@ void BulletHitSystem::OnUpdate() {
     auto writer = Commands().AsParallelWriter();
     Rows_.Refresh(world.GetSingletonEntity<CacheProperties>(), Cache_);
     Bans_.Reset(world.Jobs().WorkerCount() + 1);
+    Row_.Reset(world.Jobs().WorkerCount() + 1);
     if (Scratch_.size() != world.Jobs().WorkerCount() + 1) Scratch_.resize(world.Jobs().WorkerCount() + 1);
     bool anyReflect = false;
     BuffTags_.ForEach([&](const BuffTag& tag) { anyReflect |= tag.BuffType == app::BuffType::ReflectBullet; });
@@ -291,6 +293,7 @@ void BulletHitSystem::OnUpdate() {
                      world.GetResource<platform::physics::PhysicsWorld>(),
                      Cache_,
                      Rows_,
+                     Row_,
                      Transforms_,
                      Deads_,
                      HitBans_,

@@ -12,6 +12,7 @@
 #include "battle/Bullet/BulletHitCreature.h"
 #include "battle/Bullet/BulletProperties.h"
 #include "battle/Bullet/BulletRepel.h"
+#include "battle/Bullet/BulletRowMemo.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
 #include "battle/Cache/CacheProperties.h"
 #include "battle/rules/CacheHelper.h"
@@ -71,6 +72,7 @@ private:
     platform::ecs::BufferLookup<BulletTriggerBuffer> Triggers_;
     RuleLookups Rules_;
     BulletConfigIndex Rows_;
+    BulletRowMemo Row_;
     BanMemo Bans_;
     std::vector<Scratch> Scratch_;
 };

@@ -35,6 +35,7 @@ float3 ChannelStep(float3 direction, float& speed, float acceleration, float dt)
 struct MoveJob {
     float Dt;
     const BulletConfigIndex& Rows;
+    BulletRowMemo& Row;
     const platform::ecs::ComponentLookup<platform::ecs::WorldMatrix>& WorldMatrices;
     const platform::ecs::ComponentLookup<InDeadTag>& Deads;
     const platform::ecs::ComponentLookup<platform::ecs::EntityTransform>& Transforms;
@@ -69,7 +70,7 @@ struct MoveJob {
             Writer.SetComponentEnabled<BulletDestroyTag>(key, bullet, true);
             return;
         }
-        const BulletConfig* found = Rows.Find(b.BulletId);
+        const BulletConfig* found = Row.Find(Rows, b.BulletId);
         if (!found) return;
         const BulletConfig& row = *found;
 
@@ -204,7 +205,8 @@ void BulletMoveSystem::OnUpdate() {
         TriggeredBits_[i / 64] |= uint64_t{1} << (i % 64);
     });
     Present_.Reset(world.Jobs().WorkerCount() + 1);
-    const MoveJob job{DeltaTime(), Rows_, WorldMatrices_, Deads_, Transforms_, Present_, TriggeredBits_, writer};
+    Row_.Reset(world.Jobs().WorkerCount() + 1);
+    const MoveJob job{DeltaTime(), Rows_, Row_, WorldMatrices_, Deads_, Transforms_, Present_, TriggeredBits_, writer};
     Bullets_.ParallelForEach([&](Entity bullet, int32_t key, platform::ecs::EntityTransform& transform,
                                  BulletProperties& b, app::RandomSeed& random) { job(bullet, key, transform, b, random); });
 }

@@ -14,6 +14,7 @@
 #include "battle/Bullet/BulletBombTag.h"
 #include "battle/Bullet/BulletDestroyTag.h"
 #include "battle/Bullet/BulletProperties.h"
+#include "battle/Bullet/BulletRowMemo.h"
 #include "battle/Bullet/BulletTriggerBuffer.h"
 #include "battle/Cache/CacheProperties.h"
 #include "battle/rules/CacheHelper.h"
@@ -39,6 +40,7 @@ private:
     platform::ecs::EntityQuery<const platform::ecs::Buffer<BulletTriggerBuffer>> Triggered_;
     std::vector<uint64_t> TriggeredBits_;  // by entity index; grows to the highest index met
     BulletConfigIndex Rows_;
+    BulletRowMemo Row_;
 };
 
 }  // namespace battle
