@@ -21,7 +21,7 @@ protected:
 
 private:
     using Bullets = platform::ecs::EntityQuery<const BulletProperties>;
-    // The unfinished bullets the mover's query leaves out, in parts that do not overlap.
+    // The unfinished bullets the mover's query leaves out, split into queries that do not overlap.
     Bullets Exploding_;
     Bullets WithoutTransform_;
     Bullets WithoutRandom_;

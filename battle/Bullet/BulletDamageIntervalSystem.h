@@ -20,7 +20,7 @@ protected:
 
 private:
     using Lists = platform::ecs::EntityQuery<platform::ecs::Buffer<BulletHitCreature>>;
-    // The lists the hit test's query leaves out, in parts that do not overlap: without a bullet's
+    // The lists the hit test's query leaves out, split into queries that do not overlap: without a bullet's
     // main component, generator or transform, or exploding, or finished.
     Lists WithoutProperties_;
     Lists WithoutRandom_;
