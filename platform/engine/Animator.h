@@ -76,7 +76,8 @@ private:
         int32_t RunState = -1;         // state "Run"
     };
     void FindStepSlots();
-    // The step's own parameter when name is one of them, without a walk over the list; else the walk.
+    // The walk over the list. Find takes the step's own parameters from their slots instead (the
+    // views set two of them every frame) and walks for any other name.
     AnimatorParameter* FindListed(PropertyName name, AnimatorParameterType type);
 
     int32_t StateIndex(PropertyName name) const;

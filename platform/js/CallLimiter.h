@@ -29,7 +29,7 @@ struct EnvironmentState;
 size_t MemoryInUse(JSContext* cx);
 
 // Requests an interrupt every millisecond while armed; sleeps once it has been disarmed for
-// kLingerTicks of them. The battle arms it several times a frame for calls of a few microseconds:
+// kLingerTicks of them. A host arms it several times a frame for calls of a few microseconds:
 // while it still ticks, arming and disarming are two stores, with no lock the ticking thread may
 // hold (it may be off its core on a busy machine) and no wake-up to send.
 class Watchdog {
