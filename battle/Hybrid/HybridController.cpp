@@ -224,8 +224,8 @@ void HybridController::SetBlendShader(float opacity, Color color) {
     for (size_t i = 0; i < materials.size(); ++i) {
         platform::engine::Material& m = *materials[i];
         if (i < 32 ? (_blendMask >> i & 1u) == 0 : !TakesBlend(m)) continue;
-        if (m.HasFloat(kBlendOpacity)) m.SetFloat(kBlendOpacity, opacity);
-        if (m.HasColor(kBlendColor)) m.SetColor(kBlendColor, color);
+        m.SetFloatIfPresent(kBlendOpacity, opacity);
+        m.SetColorIfPresent(kBlendColor, color);
     }
 }
 
@@ -294,9 +294,11 @@ void HybridController::Start() {
     if (type == HybridType::Servant) PlayAnimation("4");
 }
 
+void HybridController::OnCreate() { Clock_ = &GetEngine().Clock(); }
+
 void HybridController::Update() {
     if (FadeSettled()) return;
-    UpdateColor(GetEngine().Clock().DeltaTime());
+    UpdateColor((Clock_ != nullptr ? *Clock_ : GetEngine().Clock()).DeltaTime());
 }
 
 void HybridController::LateUpdate() {

@@ -86,6 +86,7 @@ public:
     Color PrevColor() const { return _prevColor; }
 
 protected:
+    void OnCreate() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -124,6 +125,9 @@ private:
     platform::engine::Ref<platform::engine::SceneObject> _weaponPointR;
     platform::engine::RoutineHandle _delayCoroutine;
     std::vector<platform::engine::Renderer*> _renderers;
+    // The owner's clock from OnCreate on (null before, and after a Recycle until the next one), so
+    // that a fading view's update does not go through its object for the frame time.
+    const platform::engine::WorldClock* Clock_ = nullptr;
 };
 
 }  // namespace battle

@@ -13,6 +13,8 @@
 
 namespace platform::engine {
 
+class WorldClock;
+
 enum class AnimatorParameterType : uint8_t { Bool, Float, Trigger };
 
 struct AnimatorParameter {
@@ -58,9 +60,26 @@ public:
     void ResetFrom(const Animator& source);
 
 protected:
+    void OnCreate() override;
     void LateUpdate() override;
 
 private:
+    // Where the step's parameters and states are (-1: not declared with the type the step reads),
+    // found again whenever a parameter or a state is declared: every view's animator steps every
+    // frame, and its lists never change once it is set up.
+    struct StepSlots {
+        int32_t Attack = -1;           // bool "Attack"
+        int32_t InMove = -1;           // bool "InMove"
+        int32_t MoveSpeedFactor = -1;  // float "MoveSpeedFactor"
+        int32_t AttackTrigger = -1;    // trigger "AttackTrigger"
+        int32_t AttackState = -1;      // state "Attack"
+        int32_t RunState = -1;         // state "Run"
+    };
+    void FindStepSlots();
+    // The walk over the list. Find takes the step's own parameters from their slots instead (the
+    // views set two of them every frame) and walks for any other name.
+    AnimatorParameter* FindListed(PropertyName name, AnimatorParameterType type);
+
     int32_t StateIndex(PropertyName name) const;
     AnimatorParameter* Find(PropertyName name, AnimatorParameterType type);
     const AnimatorParameter* Find(PropertyName name, AnimatorParameterType type) const;
@@ -74,6 +93,10 @@ private:
     uint32_t PlayCount_ = 0;
     int32_t Shown_ = -1;
     bool Restart_ = false;  // played since the last step
+    StepSlots Slots_;
+    // The owner's clock, kept from OnCreate on so that the late update does not go through the
+    // object (one more scattered line a view a frame); null before.
+    const WorldClock* Clock_ = nullptr;
 };
 
 }  // namespace platform::engine

@@ -22,6 +22,14 @@ void SetProperty(V& list, std::vector<uint64_t>& hashes, PropertyName name, T va
     hashes.push_back(name.Hash);
 }
 
+template <typename V, typename T>
+bool SetPresentProperty(V& list, const std::vector<uint64_t>& hashes, PropertyName name, T value) {
+    const int32_t at = FindProperty(list, hashes, name);
+    if (at < 0) return false;
+    list[static_cast<size_t>(at)].second = value;
+    return true;
+}
+
 }  // namespace
 
 bool Material::HasFloat(PropertyName property) const { return FindProperty(Floats_, FloatHashes_, property) >= 0; }
@@ -33,6 +41,10 @@ float Material::GetFloat(PropertyName property) const {
 
 void Material::SetFloat(PropertyName property, float value) { SetProperty(Floats_, FloatHashes_, property, value); }
 
+bool Material::SetFloatIfPresent(PropertyName property, float value) {
+    return SetPresentProperty(Floats_, FloatHashes_, property, value);
+}
+
 bool Material::HasColor(PropertyName property) const { return FindProperty(Colors_, ColorHashes_, property) >= 0; }
 
 Color Material::GetColor(PropertyName property) const {
@@ -41,5 +53,9 @@ Color Material::GetColor(PropertyName property) const {
 }
 
 void Material::SetColor(PropertyName property, Color value) { SetProperty(Colors_, ColorHashes_, property, value); }
+
+bool Material::SetColorIfPresent(PropertyName property, Color value) {
+    return SetPresentProperty(Colors_, ColorHashes_, property, value);
+}
 
 }  // namespace platform::engine

@@ -30,11 +30,14 @@ public:
     float GetFloat(PropertyName property) const;
     // Adds the property when the material does not have it yet.
     void SetFloat(PropertyName property, float value);
+    // HasFloat, then SetFloat when it has it, in one walk over the names.
+    bool SetFloatIfPresent(PropertyName property, float value);
 
     bool HasColor(PropertyName property) const;
     // Transparent black for a property the material does not have.
     Color GetColor(PropertyName property) const;
     void SetColor(PropertyName property, Color value);
+    bool SetColorIfPresent(PropertyName property, Color value);
 
     // In the order the properties were first set.
     const std::vector<std::pair<std::string, float>>& Floats() const { return Floats_; }

@@ -80,28 +80,34 @@ Watchdog::~Watchdog() {
 }
 
 void Watchdog::Arm() {
-    {
-        std::lock_guard lock(Mutex_);
-        Armed_ = true;
-    }
+    Armed_.store(true);
+    if (!Sleeping_.load()) return;  // still ticking: it sees the flag at its next tick
+    std::lock_guard lock(Mutex_);
     Wake_.notify_one();
 }
 
-void Watchdog::Disarm() {
-    std::lock_guard lock(Mutex_);
-    Armed_ = false;
-}
+void Watchdog::Disarm() { Armed_.store(false); }
 
 void Watchdog::Run() {
     std::unique_lock lock(Mutex_);
+    int idleTicks = 0;
     while (!Quit_) {
-        if (!Armed_) {
-            Wake_.wait(lock, [this] { return Armed_ || Quit_; });
+        if (idleTicks >= kLingerTicks) {
+            Sleeping_.store(true);
+            Wake_.wait(lock, [this] { return Armed_.load() || Quit_; });
+            Sleeping_.store(false);
+            idleTicks = 0;
             continue;
         }
         Wake_.wait_for(lock, std::chrono::milliseconds(1), [this] { return Quit_; });
+        if (Quit_) break;
         // Safe from any thread; the check itself runs on the script's thread.
-        if (Armed_ && !Quit_) JS_RequestInterruptCallback(Cx_);
+        if (Armed_.load()) {
+            idleTicks = 0;
+            JS_RequestInterruptCallback(Cx_);
+        } else {
+            ++idleTicks;
+        }
     }
 }
 

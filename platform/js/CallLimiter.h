@@ -28,9 +28,14 @@ struct EnvironmentState;
 // engine's garbage-collected heap, which lives in mapped chunks outside malloc.
 size_t MemoryInUse(JSContext* cx);
 
-// Requests an interrupt every millisecond while armed; sleeps otherwise.
+// Requests an interrupt every millisecond while armed; sleeps once it has been disarmed for
+// kLingerTicks of them. A host arms it several times a frame for calls of a few microseconds:
+// while it still ticks, arming and disarming are two stores, with no lock the ticking thread may
+// hold (it may be off its core on a busy machine) and no wake-up to send.
 class Watchdog {
 public:
+    static constexpr int kLingerTicks = 100;
+
     explicit Watchdog(JSContext* cx);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
@@ -43,8 +48,11 @@ private:
     JSContext* Cx_;
     std::mutex Mutex_;
     std::condition_variable Wake_;
-    bool Armed_ = false;
-    bool Quit_ = false;
+    // Sequentially consistent, both: Arm stores Armed_ then reads Sleeping_, the thread stores
+    // Sleeping_ then reads Armed_ (under Mutex_), so one of the two sees the other's store.
+    std::atomic<bool> Armed_{false};
+    std::atomic<bool> Sleeping_{false};
+    bool Quit_ = false;  // under Mutex_
     std::thread Thread_;
 };
 

@@ -182,4 +182,23 @@ TEST(Material, NamedFloatAndColourProperties) {
     EXPECT_EQ(m.GetFloat("_Alpha"), 0.25f);
 }
 
+TEST(Material, SettingOnlyWhatItHasAddsNothing) {
+    Material m("Body");
+    m.SetFloat("_Fps", 8);
+    m.SetFloat("_Alpha", 1);
+    m.SetColor("_BlendColor", {1, 1, 1, 1});
+    const Material before = m;
+    EXPECT_FALSE(m.SetFloatIfPresent("_BlendOpacity", 0.5f));
+    EXPECT_FALSE(m.SetFloatIfPresent("_BlendColor", 0.5f)) << "a colour of that name is not a float";
+    EXPECT_FALSE(m.SetColorIfPresent("_Alpha", {0, 0, 0, 0}));
+    EXPECT_EQ(m, before);
+    EXPECT_TRUE(m.SetFloatIfPresent("_Alpha", 0.5f));
+    EXPECT_TRUE(m.SetColorIfPresent("_BlendColor", {1, 0, 0, 1}));
+    EXPECT_EQ(m.GetFloat("_Alpha"), 0.5f);
+    EXPECT_EQ(m.GetFloat("_Fps"), 8);
+    EXPECT_EQ(m.GetColor("_BlendColor"), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(m.Floats().size(), 2u);
+    EXPECT_EQ(m.Colors().size(), 1u);
+}
+
 }  // namespace

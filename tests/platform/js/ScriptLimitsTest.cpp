@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "platform/engine/EngineLog.h"
 #include "platform/js/JsEnvironment.h"
@@ -96,6 +97,40 @@ TEST_F(ScriptLimitsTest, ACallbackThatNeverReturnsFailsWithTheCallBudgetAndCanno
     std::optional<ScriptValue> five = K.Kept.AsObject()->TryCall(std::span(&no, 1), outcome);
     ASSERT_TRUE(five);
     EXPECT_EQ(five->ToInt32(), 5);
+    ExpectUsable();
+}
+
+TEST_F(ScriptLimitsTest, AnEndlessCallIsStoppedRightAfterManyShortOnesAndAfterALongIdleSpellAlike) {
+    ScriptLimits limits;
+    limits.CallBudgetMs = 50;
+    Start({{"scripts/cb.mjs", "Probe.keep(function spin(x) { while (x) {} return 5; });\n"}, {"scripts/ok.mjs", kOk}},
+          limits);
+    ASSERT_TRUE(Env->ImportModule("scripts/cb.mjs"));
+    ASSERT_TRUE(K.Kept.IsCallable());
+    const ScriptValue yes(true), no(false);
+    CallOutcome outcome;
+    auto expectStopped = [&](const char* when) {
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(K.Kept.AsObject()->TryCall(std::span(&yes, 1), outcome)) << when;
+        EXPECT_LT(SecondsSince(t0), 3.0) << when;
+        EXPECT_EQ(outcome.Stop, ScriptStop::Timeout) << when;
+    };
+    // Calls of a few microseconds, as the battle makes them every frame: armed and disarmed in a
+    // row while the interrupt thread ticks.
+    for (int i = 0; i < 2000; ++i) {
+        std::optional<ScriptValue> five = K.Kept.AsObject()->TryCall(std::span(&no, 1), outcome);
+        ASSERT_TRUE(five);
+        ASSERT_EQ(five->ToInt32(), 5);
+    }
+    expectStopped("right after the short calls");
+    // Long enough without a call for the interrupt thread to have gone to sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    expectStopped("after the idle spell");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::optional<ScriptValue> five = K.Kept.AsObject()->TryCall(std::span(&no, 1), outcome);
+    ASSERT_TRUE(five);
+    EXPECT_EQ(five->ToInt32(), 5);
+    expectStopped("after a short call that woke it");
     ExpectUsable();
 }
 
