@@ -134,16 +134,19 @@ public:
         }
     }
     // New chains when none is free anywhere a thread can take from. A size's blocks grow as a
-    // table's rows do, by a fraction of what they already are: threads hold up to two chains of a size
-    // each, and how full those are depends on which thread ran which batch, so the blocks the battle
-    // needs at once swing with the threads' timing; a chain at a time met every new peak of that
-    // swing in a frame of its own. A quarter more (at least one chain) at each growth makes the
-    // warm-up reach the swing's peaks. One chain goes to the caller, the others to the depot.
+    // table's rows do, by a fraction of what they already are: threads hold up to two chains of a
+    // size each, and how full those are depends on which thread ran which batch, so the blocks the
+    // battle needs at once swing with the threads' timing; a chain at a time met every new peak of
+    // that swing in a frame of its own. A quarter more at each growth makes the warm-up reach the
+    // swing's peaks. A growth is at least 256 KiB of blocks (a chain where one is more): a size few
+    // lists use still needs a chain or two for every thread that takes from it, and a quarter of a
+    // few chains is one, so each thread's first lists of that size, or a slow climb, made a growth
+    // of their own. One chain goes to the caller, the others to the depot.
     Chain Grow(size_t c) {
         uint32_t chains = 1;
         {
             std::lock_guard lock(Mutex_);
-            chains = std::max<uint32_t>(1, Carved_[c] / 4);
+            chains = std::max(Carved_[c] / 4, LeastGrowth(c));
             Carved_[c] += chains;
         }
         const size_t size = SizeOf(c);
@@ -203,6 +206,10 @@ public:
     }
 
 private:
+    static uint32_t LeastGrowth(size_t c) {
+        const size_t chainBytes = SizeOf(c) * ChainLength(c);
+        return static_cast<uint32_t>(std::max<size_t>(1, (size_t{256} << 10) / chainBytes));
+    }
     // Blocks that leave the pool for good (only at exit): back to the heap where each is an
     // allocation of its own; carved ones stay with their slab.
     static void Release(size_t c, Chain chain) {

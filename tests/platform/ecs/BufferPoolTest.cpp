@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -113,6 +114,75 @@ TEST(BufferPoolTest, ASizeGrowsByAQuarterOfItsBlocks) {
     EXPECT_LE(growths, 30);  // a chain at a time: 200
     EXPECT_LE(carved, before + kTaken + kTaken / 4 + 8);
     GiveAll(blocks, kBytes);
+}
+
+// A size few lists use grows by several chains at a time, not by a quarter of its few chains (one):
+// threads that each take their first block of it, one after another, share a couple of growths.
+TEST(BufferPoolTest, ThreadsFirstBlocksOfARareSizeShareAFewGrowths) {
+    constexpr size_t kBytes = 2000;  // the 2 KiB blocks, 32 to a chain; no other test here takes them
+    constexpr int kThreads = 8;
+    const size_t before = BufferBlocks::CarvedBlocks(kBytes);
+    // The threads take in turn and stay alive until all have taken, as a pool's workers do, so
+    // each keeps the rest of its chain.
+    std::atomic<int> turn{0};
+    std::atomic<int> growths{0};
+    std::vector<void*> held(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            while (turn.load() != t) std::this_thread::yield();
+            const size_t carved = BufferBlocks::CarvedBlocks(kBytes);
+            held[static_cast<size_t>(t)] = BufferBlocks::Take(kBytes);
+            if (BufferBlocks::CarvedBlocks(kBytes) != carved) ++growths;
+            turn.store(t + 1);
+            while (turn.load() != kThreads) std::this_thread::yield();
+        });
+    }
+    for (std::thread& th : threads) th.join();
+    // Eight threads holding a chain each need eight chains: two growths of four, where a quarter
+    // of what was made (one chain while fewer than eight were) made eight growths.
+    EXPECT_LE(growths.load(), 2);
+    EXPECT_LE(BufferBlocks::CarvedBlocks(kBytes) - before, size_t{8 * 32});
+    for (void* b : held) BufferBlocks::Give(b, kBytes);
+}
+
+// A growth's chains go to the depot while other threads take from it, and blocks freed on the main
+// thread come back to it at the same time: no block reaches two holders, and each keeps what its
+// holder wrote.
+TEST(BufferPoolTest, ChainsGrownWhileOtherThreadsTakeAreHandedOutOnce) {
+    constexpr size_t kBytes = 3000;  // the 4 KiB blocks, 16 to a chain
+    constexpr int kWorkers = 6;
+    constexpr size_t kEach = 400;
+    std::vector<std::vector<void*>> held(kWorkers);
+    std::vector<int> damaged(kWorkers, 0);
+    // The main thread's blocks, freed while the workers grow theirs: the depot gets them back
+    // chain by chain as the workers draw it down.
+    std::vector<void*> freed = TakeMany(kEach * 2, kBytes);
+    for (void* b : freed) std::memset(b, 0xEE, kBytes);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWorkers; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<void*>& mine = held[static_cast<size_t>(t)];
+            mine.reserve(kEach);
+            for (size_t i = 0; i < kEach; ++i) {
+                void* b = BufferBlocks::Take(kBytes);
+                std::memset(b, t + 1, kBytes);
+                mine.push_back(b);
+            }
+            for (void* b : mine)
+                for (size_t i = 0; i < kBytes; i += 97)
+                    if (static_cast<unsigned char*>(b)[i] != t + 1) ++damaged[static_cast<size_t>(t)];
+        });
+    }
+    GiveAll(freed, kBytes);
+    for (std::thread& th : threads) th.join();
+    std::set<void*> distinct;
+    for (int t = 0; t < kWorkers; ++t) {
+        EXPECT_EQ(damaged[static_cast<size_t>(t)], 0) << "thread " << t;
+        distinct.insert(held[static_cast<size_t>(t)].begin(), held[static_cast<size_t>(t)].end());
+    }
+    EXPECT_EQ(distinct.size(), kWorkers * kEach);
+    for (const std::vector<void*>& blocks : held) GiveAll(blocks, kBytes);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
