@@ -19,6 +19,12 @@ public:
                                                      const platform::ecs::BufferLookup<BuffEntities>& buffLists,
                                                      const platform::ecs::ComponentLookup<BuffTag>& tags,
                                                      float& opacity);
+    // The same through the creature's location, found once by the caller.
+    static platform::engine::float4 GetCreatureColor(const platform::ecs::EntityLocation& at,
+                                                     const platform::ecs::ComponentLookup<InFreezeTag>& freezes,
+                                                     const platform::ecs::BufferLookup<BuffEntities>& buffLists,
+                                                     const platform::ecs::ComponentLookup<BuffTag>& tags,
+                                                     float& opacity);
 };
 
 }  // namespace battle

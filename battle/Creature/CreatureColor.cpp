@@ -48,11 +48,13 @@ void CreatureColor::OnUpdate() {
     auto writer = Commands().AsParallelWriter();
     Creatures_.ParallelForEach([&](Entity e, int32_t index, MaterialBlendOpacity& opacity, MaterialBlendColor& color,
                                    CreatureProperties& creature) {
-        if (Dead_.IsEnabled(e)) return;
+        // Found once for its states, its buff list and its view's actions.
+        const platform::ecs::EntityLocation at = Dead_.Locate(e);
+        if (Dead_.IsEnabled(at)) return;
         float stateOpacity = 0;
-        const float4 state = ColorHelper::GetCreatureColor(e, Freezes_, BuffLists_, BuffTags_, stateOpacity);
+        const float4 state = ColorHelper::GetCreatureColor(at, Freezes_, BuffLists_, BuffTags_, stateOpacity);
         if (!Fade(state, stateOpacity, dt, creature.Color, color, opacity)) return;
-        if (!Views_.HasBuffer(e)) return;
+        if (!Views_.HasBuffer(at)) return;
         HybridActionBuffer action;
         action.HybridActionType = HybridActionType::SetColor;
         action.FloatValue = stateOpacity;

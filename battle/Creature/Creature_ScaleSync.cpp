@@ -21,12 +21,14 @@ void Creature_ScaleSync::OnCreate() {
 
 void Creature_ScaleSync::OnUpdate() {
     Creatures_.ParallelForEach([&](Entity e, int32_t, const CreatureTag&, EntityTransform& transform) {
-        const CreatureProperties* props = Rules_.Creatures.TryGet(e);
+        // Found once for the creature's row and its slide.
+        const platform::ecs::EntityLocation at = Slides_.Locate(e);
+        const CreatureProperties* props = Rules_.Creatures.TryGet(at);
         if (!props) return;
         const float factor = BuffHelper::GetBuffAddFactor(e, app::BuffType::CreatureScale, 0, 0, 0, false, Rules_);
         float s = BuffHelper::CalcFactor(props->OriginScale, factor);
         // The pop is added after the buffs, so it does not grow with them.
-        if (const CreatureRepelPosition* slide = Slides_.TryGet(e); slide && Slides_.IsEnabled(e))
+        if (const CreatureRepelPosition* slide = Slides_.TryGet(at); slide && Slides_.IsEnabled(at))
             s += slide->ExtraScale;
         if (std::fabs(transform.Scale - s) > DeadBand) transform.Scale = s;
     });

@@ -571,7 +571,7 @@ struct MonsterMoveSystem::Job {
             return;
         }
         float addFactor = 0, addValue = 0;
-        CreatureHelper::GetMoveSpeedAdd(e, L.Rules, addFactor, addValue);
+        CreatureHelper::GetMoveSpeedAdd(e, *creature, L.Rules, addFactor, addValue);
 
         Step s;
         switch (mv.Mode) {

@@ -168,7 +168,11 @@ float BuffHelper::WalkDamageByEnemyBuffFactor(EDamageFrom from, int32_t fromPara
 bool BuffHelper::CheckHasBuffType(BuffType buffType, Entity creature,
                                   const platform::ecs::BufferLookup<BuffEntities>& buffLists,
                                   const platform::ecs::ComponentLookup<BuffTag>& tags) {
-    const auto list = buffLists.TryGet(creature);
+    return CheckHasBuffType(buffType, buffLists.TryGet(creature), tags);
+}
+
+bool BuffHelper::CheckHasBuffType(BuffType buffType, platform::ecs::DynamicBuffer<BuffEntities> list,
+                                  const platform::ecs::ComponentLookup<BuffTag>& tags) {
     if (!list.IsCreated()) return false;
     for (const BuffEntities& b : list) {
         const BuffTag* tag = tags.TryGet(b.Value);

@@ -104,6 +104,9 @@ public:
                                  const platform::ecs::BufferLookup<BuffEntities>& buffLists,
                                  const platform::ecs::ComponentLookup<BuffTag>& tags);
     static bool CheckHasBuffType(BuffType buffType, Entity creature, const RuleLookups& l);
+    // The same over a buff list already found (not created: none).
+    static bool CheckHasBuffType(BuffType buffType, platform::ecs::DynamicBuffer<BuffEntities> list,
+                                 const platform::ecs::ComponentLookup<BuffTag>& tags);
     static bool CheckHasBuffId(int32_t buffId, Entity creature, const RuleLookups& l);
     static int32_t GetBuffLayerCount(int32_t buffId, Entity creature, const RuleLookups& l);
     static int32_t CheckHasFreeze(Entity creature, const RuleLookups& l);

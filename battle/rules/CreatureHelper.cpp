@@ -328,7 +328,11 @@ void CreatureHelper::GetMoveSpeedAdd(Entity creature, const RuleLookups& l, floa
     addFactor = 0;
     addValue = 0;
     const CreatureProperties* props = l.Creatures.TryGet(creature);
-    if (!props) return;
+    if (props) GetMoveSpeedAdd(creature, *props, l, addFactor, addValue);
+}
+
+void CreatureHelper::GetMoveSpeedAdd(Entity creature, const CreatureProperties& props, const RuleLookups& l,
+                                     float& addFactor, float& addValue) {
     // Skipped where both sums would find nothing (the shield test is only their input).
     const bool speedBuffs = !l.Presence || l.Presence->MayHave(creature, app::BuffType::MoveSpeed, l) ||
                             l.Presence->MayHave(creature, app::BuffType::Ice, l);
@@ -338,7 +342,7 @@ void CreatureHelper::GetMoveSpeedAdd(Entity creature, const RuleLookups& l, floa
         BuffHelper::GetTwoBuffFactorAndValue(creature, app::BuffType::MoveSpeed, app::BuffType::Ice, shield, l, move,
                                              ice);
     }
-    addFactor = props->Props.SpeedFac + move.Factor + ice.Factor;
+    addFactor = props.Props.SpeedFac + move.Factor + ice.Factor;
     addValue = move.Value + ice.Value;
 }
 

@@ -151,6 +151,9 @@ public:
     // flat speed; both 0 for an entity without CreatureProperties. Buffs that need a shield count
     // while one is up.
     static void GetMoveSpeedAdd(Entity creature, const RuleLookups& l, float& addFactor, float& addValue);
+    // The same for a caller that already holds the creature's properties.
+    static void GetMoveSpeedAdd(Entity creature, const CreatureProperties& props, const RuleLookups& l,
+                                float& addFactor, float& addValue);
     // Some shield with value left.
     static bool CheckHasShield(Entity creature, const RuleLookups& l);
 };

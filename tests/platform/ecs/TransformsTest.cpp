@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "TestComponents.h"
@@ -61,6 +64,64 @@ TEST(TransformsTest, EveryKindOfRootGetsItsOwnMatrixBitForBit) {
     t.Runner.RunSimulation();
     EXPECT_TRUE(SameBits(t.Of(posted), float4x4::TRS(float3(-7, 1, 0), pose.Rotation, pose.Scale) * post));
     EXPECT_TRUE(SameBits(t.Of(plain), float4x4::TRS(pose.Position, pose.Rotation, 4)));
+}
+
+// Roots with post matrices over two tables, neither a multiple of four (one thread poses them four
+// at a time, a group ending with its table): every matrix is its transform's TRS times its post matrix bit for bit,
+// with signed zeros, infinities, unnormalised and zero rotations and negative scales, on one thread
+// and with workers. A NaN entry only has to be a NaN: which NaN a sum of two keeps is the order of
+// its operands, which the compiler may swap.
+TEST(TransformsTest, PostedRootsMatchTheirProductBitForBitOnOneThreadAndOnMany) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const uint32_t workers : {0u, 3u}) {
+        TransformWorld t;
+        t.W.SetWorkerCount(workers);
+        std::vector<Entity> roots;
+        for (int32_t i = 0; i < 23; ++i) {
+            const float f = static_cast<float>(i);
+            EntityTransform pose{float3(f * 1.5f - 9, 7 - f, -0.01f * f), quaternion(0, 0, 0.1f * f - 1, 0.05f * f + 0.3f),
+                                 i % 5 == 4 ? -1.25f : 0.5f + 0.1f * f};
+            float4x4 post = float4x4::TRS(float3(0.1f * f, -0.2f, 0), quaternion(0.01f * f, 0, 0.2f, 0.9f), 1.1f);
+            switch (i % 7) {
+            case 1: post = float4x4{}; break;                              // the identity, as most have
+            case 2: pose.Scale = -0.0f; break;
+            case 3: pose.Rotation = quaternion(0, 0, 0, 0); break;
+            case 4: pose.Position.x = i % 2 ? inf : -inf; break;
+            case 5: post.c1 = {-0.0f, inf, -inf, 0}; break;
+            case 6: pose.Rotation = quaternion(0.5f, -0.25f, 2, -3); break;  // not normalised
+            default: break;
+            }
+            if (i == 11) pose.Rotation.z = nan;
+            if (i == 19) post.c2.x = nan;
+            // Six rows in the first table (a group of four left open where the table ends), 17 in the other.
+            const Entity e = i % 4 == 1 ? t.W.CreateEntity(pose, WorldMatrix{}, PostMatrix{post}, Marker{})
+                                        : t.W.CreateEntity(pose, WorldMatrix{}, PostMatrix{post});
+            roots.push_back(e);
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            t.Runner.RunSimulation();
+            for (const Entity e : roots) {
+                const EntityTransform& pose = t.W.GetComponent<EntityTransform>(e);
+                const float4x4 want = float4x4::TRS(pose.Position, pose.Rotation, pose.Scale) *
+                                      t.W.GetComponent<PostMatrix>(e).Value;
+                const float4x4 got = t.Of(e);
+                const float* w = &want.c0.x;
+                const float* g = &got.c0.x;
+                for (int k = 0; k < 16; ++k) {
+                    if (std::isnan(w[k])) {
+                        EXPECT_TRUE(std::isnan(g[k])) << "workers " << workers << ", root " << e.Index << ", entry " << k;
+                    } else {
+                        EXPECT_EQ(std::memcmp(&w[k], &g[k], sizeof(float)), 0)
+                            << "workers " << workers << ", root " << e.Index << ", entry " << k << ": " << g[k]
+                            << " for " << w[k];
+                    }
+                }
+            }
+            // Every root moves before the next frame: none keeps last frame's matrix.
+            for (const Entity e : roots) t.W.GetComponent<EntityTransform>(e).Position.y += 0.5f;
+        }
+    }
 }
 
 // Templates are never posed, whatever their shape.
