@@ -231,9 +231,18 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w) {
         };
         if (!m.Filtered() && c.Velocities && c.Masses && c.Dampings && c.Gravities) {
             // The moving crowd's tables: every optional column there, none checked row by row.
-            for (uint32_t r = 0, count = a.Count(); r < count; ++r)
+            // Their positions and velocities are written back after the step: asked for to be
+            // written while they are read here, the lines the workers shared during the frame
+            // arrive owned once, instead of shared now and claimed again at the write.
+            constexpr uint32_t kAhead = 16;
+            for (uint32_t r = 0, count = a.Count(); r < count; ++r) {
+                if (r + kAhead < count) {
+                    PrefetchForWrite(c.Transforms + r + kAhead);
+                    PrefetchForWrite(c.Velocities + r + kAhead);
+                }
                 if (c.Listed(r, WorldIndex_) && !row(r, c.Velocities + r, c.Masses + r, c.Dampings + r, c.Gravities + r))
                     return false;
+            }
         } else {
             bool steady = true;
             ecs::detail::ForEachRow(a, m, 0, a.Count(), [&](uint32_t r) {
