@@ -236,12 +236,15 @@ bool PhysicsStepSystem::GatherSteady(ecs::World& w, Stop& stop) {
         // One listed row at place n; false when it is not the body held there.
         const auto row = [&](uint32_t r, BodyVelocity* v, const BodyMass* mass, const BodyDamping* damping,
                              const BodyGravityFactor* gravity) {
-            stop = {t, r, n};
-            if (n >= size) return false;
+            if (n >= size) {
+                stop = {t, r, n};
+                return false;
+            }
             const PhysicsWorld::Held& h = held[n];
             if (SameBits(h, c.Entities[r], c.Colliders[r].Value.get(), c.Transforms[r], v, mass, damping, gravity)) {
                 results[n] = v ? PhysicsWorld::Result{&c.Transforms[r].Position.x, &v->Linear.x} : PhysicsWorld::Result{};
             } else if (!CompareRow(c, r, h, results[n], changed)) {
+                stop = {t, r, n};
                 return false;
             }
             ++n;
