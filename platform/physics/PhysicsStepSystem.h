@@ -60,10 +60,17 @@ private:
         Relisted,  // bodies gone, moved, new or reshaped: StepRelisted with From_ and Whole_
         Whole,     // a body the world holds unplaced: every state for Step
     };
+    // Where the steady walk met the first row that is not the body held at its place: the table
+    // (its index among the matches), the row, and the place it would have had.
+    struct Stop {
+        size_t Table = 0;
+        uint32_t Row = 0;
+        uint32_t Place = 0;
+    };
     template <class Walk>
-    bool ForEachBodyTable(ecs::World& w, const uint32_t& written, Walk&& walk);
-    Listing GatherChanged(ecs::World& w);
-    bool GatherSteady(ecs::World& w);
+    bool ForEachBodyTable(ecs::World& w, const uint32_t& written, size_t first, Walk&& walk);
+    Listing GatherChanged(ecs::World& w, const Stop& from);
+    bool GatherSteady(ecs::World& w, Stop& stop);
     template <class Changed>
     static bool CompareRow(const Columns& c, uint32_t r, const PhysicsWorld::Held& held, PhysicsWorld::Result& result,
                            Changed&& changed);

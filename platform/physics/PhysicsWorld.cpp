@@ -127,6 +127,7 @@ struct PhysicsWorld::Impl {
     uint32_t RelistStamp = 0;
     std::vector<uint32_t> WholeAt;     // Relist: by new place, its whole state, or kUnlisted
     std::vector<uint32_t> FreshOrder;  // Relist: the whole states of new bodies, by entity index
+    std::vector<uint32_t> Reshaped;    // Relist without new bodies: the records given whole
     std::vector<uint32_t> RelistPlaces;   // StepRelisted: every changed place, the new bodies' too
     std::vector<BodyState> RelistStates;  // and its state
     std::vector<uint32_t> Order;    // this step's states by entity index, when listed by sorting
@@ -309,6 +310,28 @@ bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from, std::span<const 
             RelistStates.push_back(s);
         }
     };
+    if (FreshOrder.empty()) {
+        // Only colliders swapped, no body made: the records stay where they are, and the few
+        // given whole, found by index, are reshaped in ascending entity index as below.
+        Reshaped.clear();
+        bool found = true;
+        for (uint32_t k = 0; k < whole.size() && found; ++k) {
+            const auto it = std::lower_bound(Records.begin(), Records.end(), whole[k].Entity.Index,
+                                             [](const Record& rec, int32_t index) { return rec.Entity.Index < index; });
+            found = it != Records.end() && it->Entity == whole[k].Entity && it->Slot == wholePlaces[k];
+            Reshaped.push_back(uint32_t(it - Records.begin()));
+        }
+        if (found) {
+            std::sort(Reshaped.begin(), Reshaped.end());
+            for (const uint32_t i : Reshaped) {
+                Record& rec = Records[i];
+                const BodyState& s = whole[WholeAt[rec.Slot]];
+                Reshape(rec, Places[rec.Slot], s);
+                settle(rec, s);
+            }
+            return true;
+        }
+    }
     const auto keep = [&](Record& rec) {
         Next.push_back(std::move(rec));
         Record& moved = Next.back();

@@ -160,6 +160,7 @@ TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
         };
         if (frame == 10) leave(12);                     // the crowd's middle
         if (frame == 20) leave(38);                     // the crowd's last row
+        if (frame == 25) leave(bodies.size() - 5);      // the second table's middle alone
         if (frame == 30) leave(0);                      // the first table, before the kinematic one
         if (frame == 40) {                              // both tables at once
             leave(bodies.size() - 1);
@@ -188,7 +189,7 @@ TEST_F(PhysicsStepWorld, BodiesLeavingAndComingGiveTheWorldOfWholeListings) {
         }
     }
     EXPECT_EQ(Physics().BodyCount(), whole.BodyCount());
-    EXPECT_EQ(step->Relistings() - relistedBefore, 7u);
+    EXPECT_EQ(step->Relistings() - relistedBefore, 8u);
     EXPECT_EQ(step->WholeListings(), 1u);  // the first step only
 }
 
