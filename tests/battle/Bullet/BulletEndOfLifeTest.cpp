@@ -8,6 +8,15 @@ using platform::ecs::Entity;
 
 namespace {
 
+// Bullet kind 1 flying up, shot for `owner`.
+BulletCreateBuffer OwnedBy(Entity owner) {
+    BulletCreateBuffer r;
+    r.BulletId = 1;
+    r.ParentCreature = owner;
+    r.Direction = {0, 1, 0};
+    return r;
+}
+
 TEST(BulletEndOfLifeTest, AFinishedBulletIsGoneAtTheEndOfItsSecondNextFrameAlsoWhilePaused) {
     for (const bool paused : {false, true}) {
         SCOPED_TRACE(paused ? "paused" : "playing");
@@ -30,10 +39,7 @@ TEST(BulletEndOfLifeTest, ABulletWhoseOwnerIsDestroyedIsFinishedInTheNextFrameAn
     platform::engine::LogCapture log;
     test::BulletBattle b;
     const Entity owner = b.Creature();
-    BulletCreateBuffer r;
-    r.BulletId = 1;
-    r.ParentCreature = owner;
-    r.Direction = {0, 1, 0};
+    const BulletCreateBuffer r = OwnedBy(owner);
     const Entity e = b.Shoot(r);
     ASSERT_FALSE(e.IsNull());
     b.Frames(1);
@@ -50,10 +56,7 @@ TEST(BulletEndOfLifeTest, APausedBattleFinishesNoBulletOfAGoneOwner) {
     platform::engine::LogCapture log;
     test::BulletBattle b;
     const Entity owner = b.Creature();
-    BulletCreateBuffer r;
-    r.BulletId = 1;
-    r.ParentCreature = owner;
-    r.Direction = {0, 1, 0};
+    const BulletCreateBuffer r = OwnedBy(owner);
     const Entity e = b.Shoot(r);
     ASSERT_FALSE(e.IsNull());
     b.World().DestroyEntity(owner);
@@ -66,20 +69,13 @@ TEST(BulletEndOfLifeTest, APausedBattleFinishesNoBulletOfAGoneOwner) {
     EXPECT_TRUE(b.Finished(e));
 }
 
-}  // namespace
-
-namespace {
-
 // The mover checks the owners of the bullets it visits, the owner check all the others: each is
 // finished in the frame after its owner went, and a finished bullet is not moved any more.
 TEST(BulletEndOfLifeTest, EveryBulletOfAGoneOwnerIsFinishedWhetherOrNotTheMoverVisitsIt) {
     platform::engine::LogCapture log;
     test::BulletBattle b;
     const Entity owner = b.Creature();
-    BulletCreateBuffer r;
-    r.BulletId = 1;
-    r.ParentCreature = owner;
-    r.Direction = {0, 1, 0};
+    const BulletCreateBuffer r = OwnedBy(owner);
     const Entity flying = b.Shoot(r);
     const Entity unmoved = b.Shoot(r);  // without a generator the mover leaves it out
     const Entity kept = b.Shoot(1);     // the hero's
