@@ -164,6 +164,14 @@ struct PhysicsWorld::Impl {
     float AngleOf(Held& h, engine::quaternion rotation);
     void Create(Record& rec, Held& h, const BodyState& s);
     Record& CreateNext(uint32_t slot, const BodyState& s);
+    // Next becomes the records, and the records' old vector the next Next. Both keep the larger
+    // room: a relisting that only reshapes keeps the records where they are, so the two would
+    // otherwise reach a new count of bodies at different times, one of them in a steady frame.
+    void TakeNext() {
+        std::swap(Records, Next);
+        Next.clear();
+        if (Next.capacity() < Records.capacity()) Next.reserve(Records.capacity());
+    }
     void Attach(Record& rec, Held& h, const Collider& shape);
     void SetMass(Held& h, b2Body* body, const BodyState& s);
     void ReadMirror(Held& h, const b2Body& b);
@@ -222,7 +230,13 @@ bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from, std::span<const 
     // Every new body given whole, once; a kept one given whole is the same entity. New bodies have
     // indices the table by index can hold, none shared with a kept body or another new one (an
     // older version of the index, gone, is destroyed first as in Restructure).
-    if (!whole.empty()) WholeAt.assign(from.size(), kUnlisted);
+    if (!whole.empty()) {
+        WholeAt.assign(from.size(), kUnlisted);
+        // Room for every place at the first wave too large for it: a wave that swaps more colliders
+        // than any before it would otherwise grow it in a steady frame; no later wave reaches the
+        // count of bodies listed then.
+        if (Reshaped.capacity() < whole.size()) Reshaped.reserve(from.size());
+    }
     const size_t limit = std::max<size_t>(size_t{1} << 20, 8 * (from.size() + Records.size()));
     FreshOrder.clear();
     for (uint32_t k = 0; k < whole.size(); ++k) {
@@ -353,8 +367,7 @@ bool PhysicsWorld::Impl::Relist(std::span<const uint32_t> from, std::span<const 
         settle(rec, s);
     }
     for (; r < Records.size(); ++r) keep(Records[r]);
-    std::swap(Records, Next);
-    Next.clear();
+    TakeNext();
     return true;
 }
 
@@ -484,8 +497,7 @@ void PhysicsWorld::Impl::CreateAndRebuild(std::span<const BodyState> states) {
         CreateNext(slot, s);
     }
     for (; i < Records.size(); ++i) keep(Records[i]);
-    std::swap(Records, Next);
-    Next.clear();
+    TakeNext();
 }
 
 // A listed record: what its place held before moves to its new place; then a body for one that
