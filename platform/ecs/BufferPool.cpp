@@ -28,11 +28,11 @@ constexpr size_t SizeOf(size_t c) { return size_t{1} << (c + kMinShift); }
 // Blocks in one chain: about 64 KiB of them, at least 4 and at most 64. A thread holds at most two
 // chains of a size; a chain is the unit that moves between a thread and the shared depot, so the
 // depot's lock is taken once per chain, never per block. What threads hold is out of everyone
-// else's reach, so chains of small blocks stay short: with 256 to a chain, nine threads could hold
-// 4,600 blocks of a size of which the battle used 150 (bullets' hit lists, taken on the workers
+// else's reach, so chains of small blocks stay short: with 256 to a chain, eight threads could hold
+// 4,096 blocks of a size of which the battle used 150 (bullets' hit lists, taken on the workers
 // and given back on the main thread), and the size grew again whenever the workers' chains ran
-// out at once. With 64, a size's first growth (256 KiB) covers two chains on every thread for the
-// blocks of up to 256 bytes.
+// out at once. With 64, a size's first growth (256 KiB) holds two chains for each of 16 threads
+// where blocks are 128 bytes or less, and for each of 8 where they are 256.
 constexpr uint32_t ChainLength(size_t c) {
     const size_t n = (size_t{64} << 10) / SizeOf(c);
     return static_cast<uint32_t>(n < 4 ? 4 : n > 64 ? 64 : n);

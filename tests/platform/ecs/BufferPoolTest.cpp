@@ -187,7 +187,7 @@ TEST(BufferPoolTest, ChainsGrownWhileOtherThreadsTakeAreHandedOutOnce) {
 }
 
 // Workers take blocks of a small size and the main thread gives them back, round after round, as
-// bullets' hit lists are: what the threads hold between rounds stays a small part of the first
+// bullets' hit lists are: what the threads hold between rounds stays well within the first
 // growth, so the size grows once, however the workers' chains happen to run out together.
 TEST(BufferPoolTest, ASmallSizeTakenOnWorkersAndFreedOnTheMainThreadGrowsOnce) {
     constexpr size_t kBytes = 100;  // the 128-byte blocks; no other test here takes them
