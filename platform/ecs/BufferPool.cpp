@@ -25,12 +25,17 @@ constexpr size_t kClasses = kMaxShift - kMinShift + 1;
 
 constexpr size_t SizeOf(size_t c) { return size_t{1} << (c + kMinShift); }
 
-// Blocks in one chain: about 64 KiB of them, at least 4 and at most 256. A thread holds at most two
+// Blocks in one chain: about 64 KiB of them, at least 4 and at most 64. A thread holds at most two
 // chains of a size; a chain is the unit that moves between a thread and the shared depot, so the
-// depot's lock is taken once per chain, never per block.
+// depot's lock is taken once per chain, never per block. What threads hold is out of everyone
+// else's reach, so chains of small blocks stay short: with 256 to a chain, eight threads could hold
+// 4,096 blocks of a size of which the battle used 150 (bullets' hit lists, taken on the workers
+// and given back on the main thread), and the size grew again whenever the workers' chains ran
+// out at once. With 64, a size's first growth (256 KiB) holds two chains for each of 16 threads
+// where blocks are 128 bytes or less, and for each of 8 where they are 256.
 constexpr uint32_t ChainLength(size_t c) {
     const size_t n = (size_t{64} << 10) / SizeOf(c);
-    return static_cast<uint32_t>(n < 4 ? 4 : n > 256 ? 256 : n);
+    return static_cast<uint32_t>(n < 4 ? 4 : n > 64 ? 64 : n);
 }
 
 // -1 beyond the largest class.
@@ -141,8 +146,12 @@ public:
     // swing's peaks. A growth is at least 256 KiB of blocks (a chain where one is more): a size few
     // lists use still needs a chain or two for every thread that takes from it, and a quarter of a
     // few chains is one, so each thread's first lists of that size, or a slow climb, made a growth
-    // of their own. One chain goes to the caller, the others to the depot.
+    // of their own. One chain goes to the caller, the others to the depot. Growths are made one at
+    // a time, and a thread that waited for another's takes from it: workers that all found the
+    // depot empty at once made a growth each.
     Chain Grow(size_t c) {
+        std::lock_guard growing(Growing_);
+        if (Chain chain = Take(c); chain.Count > 0) return chain;
         uint32_t chains = 1;
         {
             std::lock_guard lock(Mutex_);
@@ -221,6 +230,7 @@ private:
 #endif
     }
 
+    std::mutex Growing_;  // taken before Mutex_, never after
     std::mutex Mutex_;
     Free* Full_[kClasses]{};
     Chain Loose_[kClasses]{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -183,6 +184,47 @@ TEST(BufferPoolTest, ChainsGrownWhileOtherThreadsTakeAreHandedOutOnce) {
     }
     EXPECT_EQ(distinct.size(), kWorkers * kEach);
     for (const std::vector<void*>& blocks : held) GiveAll(blocks, kBytes);
+}
+
+// Workers take blocks of a small size and the main thread gives them back, round after round, as
+// bullets' hit lists are: what the threads hold between rounds stays well within the first
+// growth, so the size grows once, however the workers' chains happen to run out together.
+TEST(BufferPoolTest, ASmallSizeTakenOnWorkersAndFreedOnTheMainThreadGrowsOnce) {
+    constexpr size_t kBytes = 100;  // the 128-byte blocks; no other test here takes them
+    constexpr int kWorkers = 8;
+    constexpr size_t kEach = 40;
+    constexpr int kRounds = 60;
+    const size_t before = BufferBlocks::CarvedBlocks(kBytes);
+    std::vector<std::vector<void*>> held(kWorkers);
+    std::barrier sync(kWorkers + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kWorkers; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<void*>& mine = held[static_cast<size_t>(t)];
+            mine.reserve(kEach);
+            for (int r = 0; r < kRounds; ++r) {
+                for (size_t i = 0; i < kEach; ++i) mine.push_back(BufferBlocks::Take(kBytes));
+                sync.arrive_and_wait();  // taken
+                sync.arrive_and_wait();  // given back
+            }
+        });
+    }
+    size_t afterFirstRound = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        sync.arrive_and_wait();
+        if (r == 0) afterFirstRound = BufferBlocks::CarvedBlocks(kBytes);
+        for (std::vector<void*>& blocks : held) {
+            GiveAll(blocks, kBytes);
+            blocks.clear();
+        }
+        sync.arrive_and_wait();
+    }
+    for (std::thread& th : threads) th.join();
+    // 320 blocks in use at a time, 24,000 taken in all: the first growth (256 KiB, 2,048 blocks)
+    // serves every round. With 256 blocks to a chain, the workers' chains ran out together every
+    // few rounds and the size grew to 4,096 blocks, then further.
+    EXPECT_LE(afterFirstRound - before, size_t{2048});
+    EXPECT_EQ(BufferBlocks::CarvedBlocks(kBytes), afterFirstRound);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
