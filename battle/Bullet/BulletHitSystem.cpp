@@ -315,7 +315,7 @@ void BulletHitSystem::OnUpdate() {
         // On one thread, each list's entries (scattered over the buffer blocks) are asked for some
         // bullets ahead of the walk. The rows and their sort keys are those of the parallel loop.
         auto far = [](const BulletProperties&, DynamicBuffer<BulletHitCreature> hits, const app::RandomSeed&,
-                      const platform::ecs::EntityTransform&) { AskHitEntries(hits); };
+                      const platform::ecs::EntityTransform&) { PrefetchEntries(hits); };
         auto near = [](const BulletProperties&, DynamicBuffer<BulletHitCreature>, const app::RandomSeed&,
                        const platform::ecs::EntityTransform&) {};
         Bullets_.ForEachAhead<12, 1>(far, near, visit);

@@ -19,11 +19,4 @@ inline void CountDownHitTimers(platform::ecs::DynamicBuffer<BulletHitCreature> h
     }
 }
 
-// The entries of a list live in the buffer blocks, not beside the list: asked for ahead of a walk.
-inline void AskHitEntries(platform::ecs::DynamicBuffer<BulletHitCreature> hits) {
-    if (hits.IsEmpty()) return;
-    __builtin_prefetch(hits.begin());
-    __builtin_prefetch(hits.end() - 1);
-}
-
 }  // namespace battle

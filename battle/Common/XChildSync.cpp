@@ -1,6 +1,7 @@
 #include "battle/Common/XChildSync.h"
 
 #include "battle/Global/GlobalInitialized.h"
+#include "battle/rules/RowPrefetch.h"
 
 namespace battle {
 
@@ -18,12 +19,7 @@ void XChildSync::OnUpdate() {
             if (!transforms.HasComponent(list[i].Value)) list.RemoveAt(i);
         if (list.IsEmpty()) writer.SetBufferEnabled<XChild>(key, parent, false);
     };
-    // A list's entries live apart from the list itself, over the buffer blocks.
-    auto askEntries = [](platform::ecs::DynamicBuffer<XChild> list) {
-        if (list.IsEmpty()) return;
-        __builtin_prefetch(list.begin());
-        __builtin_prefetch(list.end() - 1);
-    };
+    auto askEntries = [](platform::ecs::DynamicBuffer<XChild> list) { PrefetchEntries(list); };
     if (GetWorld().Jobs().WorkerCount() == 0) {
         // On one thread, in stages ahead of the walk: a list's entries eight lists ahead, then,
         // once they are there, where each of their entities lives, three lists ahead (both are
